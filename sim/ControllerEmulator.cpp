@@ -1,0 +1,1 @@
+// Controller emulator core (being written).
