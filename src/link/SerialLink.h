@@ -1,0 +1,49 @@
+#pragma once
+// The serial cable as the console conversation needs it. The application
+// puts a QSerialPort behind it; tests put a scripted peer or the in-process
+// controller emulator behind it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fieldset {
+
+struct PortOpenResult {
+  enum class Status {
+    Opened,
+    NotFound,  // no such port: it is not listed at all
+    InUse,     // held by another program: "COM n has been occupied"
+    OtherError // reported with the system's own text
+  };
+  Status status = Status::Opened;
+  std::string errorText;
+  bool ok() const { return status == Status::Opened; }
+};
+
+class SerialLink {
+ public:
+  virtual ~SerialLink() = default;
+
+  // Opens COM port `portNumber` (1..10) at 115200,n,8,1.
+  virtual PortOpenResult Open(std::uint8_t portNumber) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+
+  virtual void Write(const std::string& bytes) = 0;
+  virtual std::size_t BytesWaiting() = 0;
+  virtual std::string ReadAll() = 0;
+  // Bytes written but not yet handed to the line.
+  virtual std::size_t OutputPending() = 0;
+  virtual void ClearInput() = 0;
+
+  // Monotonic milliseconds; never wraps in practice.
+  virtual std::uint64_t NowMs() = 0;
+  // One pass of pending user-interface events.
+  virtual void ProcessEvents() = 0;
+  // Lets the user interface run until input arrives or the clock reaches
+  // `deadlineMs`, whichever comes first.
+  virtual void WaitForInput(std::uint64_t deadlineMs) = 0;
+};
+
+} // namespace fieldset
