@@ -20,7 +20,7 @@ std::string SignedLongText(std::uint32_t value) {
 std::uint32_t ToUnsigned32(double value) {
   double v = value;
   if (v < 0) v += 4294967296.0;
-  if (!(v >= 0)) return 0; // NaN
+  if (!(v >= 0)) return 0;  // NaN
   if (v >= 4294967296.0) v = std::fmod(v, 4294967296.0);
   return static_cast<std::uint32_t>(v);
 }
@@ -30,8 +30,10 @@ std::uint32_t HexTextToNumber(std::string_view text) {
   for (char c : text) {
     unsigned count = 0;
     if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'F') count = static_cast<unsigned>(c - 'A' + 10);
-    else if (c >= '0' && c <= '9') count = static_cast<unsigned>(c - '0');
+    if (c >= 'A' && c <= 'F')
+      count = static_cast<unsigned>(c - 'A' + 10);
+    else if (c >= '0' && c <= '9')
+      count = static_cast<unsigned>(c - '0');
     value = value * 16 + count;
   }
   return value;
@@ -41,8 +43,10 @@ std::string NumberToHexText(std::uint32_t value) {
   const unsigned high = value >> 16;
   const unsigned low = value & 0xFFFF;
   char buffer[16];
-  if (high == 0) std::snprintf(buffer, sizeof buffer, "%X", low);
-  else std::snprintf(buffer, sizeof buffer, "%X%04X", high, low);
+  if (high == 0)
+    std::snprintf(buffer, sizeof buffer, "%X", low);
+  else
+    std::snprintf(buffer, sizeof buffer, "%X%04X", high, low);
   return buffer;
 }
 
@@ -52,7 +56,9 @@ std::string PaddedDecimal(long long value, int digits) {
   return value < 0 ? "-" + text : text;
 }
 
-double RoundHalfEven(double value) { return std::nearbyint(value); }
+double RoundHalfEven(double value) {
+  return std::nearbyint(value);
+}
 
 double LeadingNumber(std::string_view text) {
   std::size_t i = 0;
@@ -61,10 +67,16 @@ double LeadingNumber(std::string_view text) {
   std::size_t end = i;
   if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
   bool digits = false;
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') { ++end; digits = true; }
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+    ++end;
+    digits = true;
+  }
   if (end < text.size() && text[end] == '.') {
     ++end;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') { ++end; digits = true; }
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+      ++end;
+      digits = true;
+    }
   }
   if (!digits) return 0;
   if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
@@ -86,4 +98,4 @@ std::string TrimSpaces(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
-} // namespace fieldset
+}  // namespace fieldset

@@ -39,4 +39,4 @@ double LeadingNumber(std::string_view text);
 // Removes spaces (only spaces) at both ends.
 std::string TrimSpaces(std::string_view text);
 
-} // namespace fieldset
+}  // namespace fieldset

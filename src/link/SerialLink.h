@@ -41,8 +41,9 @@ class SerialLink {
   virtual std::uint64_t NowMs() = 0;
   // One pass of pending user-interface events.
   virtual void ProcessEvents() = 0;
-  // Lets the user interface run until input arrives or the clock reaches
-  // `deadlineMs`, whichever comes first.
+  // Lets the user interface run until new input arrives or the clock
+  // reaches `deadlineMs`, whichever comes first. Input already waiting does
+  // not end the wait; only input arriving during it does.
   virtual void WaitForInput(std::uint64_t deadlineMs) = 0;
 };
 

@@ -3,11 +3,11 @@
 namespace fieldset {
 
 namespace {
-const std::array<const char*, 8> kCanopenBaud = {
-    "    10   Kbps", "    20   Kbps", "    50   Kbps", "  125   Kbps",
-    "  250   Kbps",  "  500   Kbps",  "  800   Kbps",  "1000   Kbps"};
+const std::array<const char*, 8> kCanopenBaud = {"    10   Kbps", "    20   Kbps", "    50   Kbps",
+                                                 "  125   Kbps",  "  250   Kbps",  "  500   Kbps",
+                                                 "  800   Kbps",  "1000   Kbps"};
 const std::array<const char*, 3> kDeviceNetBaud = {"  125   Kbps", "  250   Kbps", "  500   Kbps"};
-} // namespace
+}  // namespace
 
 void LoadBaudRateText(SharedState& state, Application application) {
   if (application == Application::CANopen) {
@@ -74,4 +74,4 @@ std::int32_t Block0SizeFor(std::uint8_t slotCount, Application application) {
   return 23 * slotCount + 24 + (application == Application::DeviceNet ? 4 : 0);
 }
 
-} // namespace fieldset
+}  // namespace fieldset

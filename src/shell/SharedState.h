@@ -131,4 +131,4 @@ std::string BaudDisplayText(const SharedState& state);
 // Byte size of the block-0 image: 23 x S + 24, plus 4 for DeviceNet.
 std::int32_t Block0SizeFor(std::uint8_t slotCount, Application application);
 
-} // namespace fieldset
+}  // namespace fieldset

@@ -1,0 +1,47 @@
+#pragma once
+// The two exchanges every conversation with the controller is built from:
+// send a line and wait for a marker, or send a line and read the number the
+// long editor prints between its label and its "-->" prompt.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "link/SerialLink.h"
+#include "shell/SharedState.h"
+
+namespace fieldset {
+
+class Console {
+ public:
+  Console(SharedState& state, SerialLink& link) : state_(state), link_(link) {}
+
+  // Sends `command` (spaces trimmed, one carriage return appended) and waits
+  // until `expected` is in the reply and nothing more is waiting. On success
+  // ConsoleReply holds the text printed before the marker.
+  bool SendAndExpect(std::string_view command, std::string_view expected);
+
+  // Sends `command` and waits for the editor's "-->" prompt, then reads the
+  // number between `label` and the prompt. A prompt without the label fails
+  // at once.
+  bool SendAndReadValue(std::string_view command, std::string_view label, double& value);
+
+  // Lets the user interface run for `ms` milliseconds.
+  void WaitMilliseconds(std::uint32_t ms);
+
+  // Exchanges made since construction (for the benchmark and the fault sweeps).
+  std::size_t ExchangeCount() const { return exchanges_; }
+
+  SharedState& state() { return state_; }
+  SerialLink& link() { return link_; }
+
+ private:
+  bool SendLine(std::string_view command);
+  void AppendWaiting(std::string& reply);
+
+  SharedState& state_;
+  SerialLink& link_;
+  std::size_t exchanges_ = 0;
+};
+
+}  // namespace fieldset
