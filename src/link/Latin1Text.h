@@ -1,0 +1,16 @@
+#pragma once
+// The EDS files are read by master configuration tools that expect 8-bit
+// Latin-1 text, while the windows hand over user texts in UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace fieldset {
+
+// UTF-8 to Latin-1. A character beyond U+00FF becomes '?'. Bytes that do not
+// form valid UTF-8 are kept as they are (they already are 8-bit text).
+// Control characters (a pasted line break, a tab) become a blank, so a user
+// text can never split or end a line of the file.
+std::string Utf8ToLatin1Line(std::string_view text);
+
+}  // namespace fieldset
