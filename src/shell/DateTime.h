@@ -13,4 +13,4 @@ struct LocalDateTime {
   int Second = 0;
 };
 
-} // namespace fieldset
+}  // namespace fieldset

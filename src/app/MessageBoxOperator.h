@@ -1,0 +1,26 @@
+#pragma once
+// The person at the screen: real message boxes.
+
+#include <QWidget>
+
+#include "link/Operator.h"
+
+namespace fieldset {
+
+inline constexpr const char* kProgramTitle = "Fieldset";
+
+class MessageBoxOperator : public Operator {
+ public:
+  explicit MessageBoxOperator(QWidget* parent = nullptr) : parent_(parent) {}
+  void setParent(QWidget* parent) { parent_ = parent; }
+
+  void ShowMessage(const std::string& text, const std::string& title, Icon icon) override;
+  bool AskYesNo(const std::string& text, const std::string& title) override;
+  bool AskOkCancel(const std::string& text, const std::string& title) override;
+  void SetStatus(const std::string&) override {}
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace fieldset
