@@ -1,0 +1,72 @@
+#pragma once
+// Everything that makes one emulated controller: its switches, its rack, its
+// firmware, where its EEPROM lives, how fast its console line is and which
+// faults it shows. Filled by ParseEmulatorOptions or directly by a test.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fieldset::sim {
+
+enum class Application { Canopen, DeviceNet };
+
+struct RackSlot {
+  enum class Kind {
+    Empty,     // nothing on either bus
+    Parallel,  // answers its two-character ID code on the parallel read
+    Serial     // parallel read sees nothing; the name comes over the serial bus
+  };
+  Kind kind = Kind::Empty;
+  std::string text;  // the ID code (Parallel) or the reported name (Serial)
+};
+
+struct FirmwareId {
+  int major = 1;
+  int minor = 2;
+  int year = 2007;
+  int month = 11;
+  int day = 5;
+};
+
+struct EmulatorConfig {
+  // Rack: 8 or 4 slots; `rack` has one entry per slot (missing entries are
+  // empty slots).
+  int slotCount = 8;
+  std::vector<RackSlot> rack;
+
+  // Switches.
+  Application application = Application::Canopen;
+  int nodeId = 1;
+  int baudCode = 3;
+
+  FirmwareId firmware;
+
+  // EEPROM file; empty keeps the EEPROM in memory only.
+  std::string eepromFile;
+
+  // Console line: bytes leave at paceBaud/10 per second (0: at once), each
+  // reply after latencyMs of thinking time.
+  std::uint32_t paceBaud = 115200;
+  std::uint32_t latencyMs = 1;
+
+  // Faults. A count N means "from the N-th received line on"; 0 is off.
+  std::size_t silentAfter = 0;
+  std::size_t hangupAfter = 0;
+  std::size_t garbleAfter = 0;
+  std::size_t slowAfter = 0;
+  std::uint32_t slowMs = 0;
+  bool chunks = false;
+  std::uint32_t chunkGapMs = 2;
+  std::uint64_t seed = 1;
+
+  // Program only (not used by the core).
+  std::string linkPath;
+  bool verbose = false;
+};
+
+// The default rack: every kind of slot, both buses, an empty slot last.
+std::vector<RackSlot> DefaultRack(int slotCount);
+
+}  // namespace fieldset::sim

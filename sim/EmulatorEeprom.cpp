@@ -1,0 +1,83 @@
+#include "EmulatorEeprom.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fieldset::sim {
+
+EmulatorEeprom::EmulatorEeprom() {
+  bytes_.fill(0xFF);
+}
+
+std::uint32_t EmulatorEeprom::ReadLong(int block, int address) const {
+  if (!ValidAddress(block, address)) return 0xFFFFFFFFu;
+  const std::size_t offset = static_cast<std::size_t>(block * kBlockBytes + address);
+  return static_cast<std::uint32_t>(bytes_[offset]) | static_cast<std::uint32_t>(bytes_[offset + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes_[offset + 2]) << 16 |
+         static_cast<std::uint32_t>(bytes_[offset + 3]) << 24;
+}
+
+bool EmulatorEeprom::WriteLong(int block, int address, std::uint32_t value) {
+  if (!ValidAddress(block, address)) return false;
+  const std::size_t offset = static_cast<std::size_t>(block * kBlockBytes + address);
+  for (int i = 0; i < 4; ++i) bytes_[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return path_.empty() || Save();
+}
+
+void EmulatorEeprom::PutFirmware(const FirmwareId& firmware) {
+  const std::string path = std::move(path_);
+  path_.clear();
+  WriteLong(0, 0, static_cast<std::uint32_t>((firmware.major & 0xFF) << 8 | (firmware.minor & 0xFF)));
+  WriteLong(0, 4,
+            static_cast<std::uint32_t>(firmware.year & 0xFFFF) << 16 |
+                static_cast<std::uint32_t>((firmware.month & 0xFF) << 8 | (firmware.day & 0xFF)));
+  path_ = path;
+}
+
+bool EmulatorEeprom::Attach(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<std::uint8_t, kBytes> loaded{};
+    in.read(reinterpret_cast<char*>(loaded.data()), kBytes);
+    const bool full = in.gcount() == kBytes;
+    char extra = 0;
+    const bool longer = full && static_cast<bool>(in.read(&extra, 1));
+    if (!in.is_open() || !full || longer) {
+      lastError_ = path + ": not an EEPROM image of " + std::to_string(kBytes) + " bytes";
+      return false;
+    }
+    bytes_ = loaded;
+  }
+  path_ = path;
+  return true;
+}
+
+bool EmulatorEeprom::Save() {
+  if (path_.empty()) return true;
+  const std::string temporary = path_ + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes_.data()), kBytes);
+    out.close();
+    if (!out) {
+      lastError_ = temporary + ": " + std::strerror(errno);
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path_, ec);
+  if (ec) {
+    lastError_ = path_ + ": " + ec.message();
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fieldset::sim
