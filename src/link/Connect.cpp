@@ -1,0 +1,321 @@
+#include "link/Connect.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "link/Block0Decode.h"
+#include "link/Block0Image.h"
+#include "link/EepromTransfer.h"
+#include "link/NumberText.h"
+#include "modules/Catalogue.h"
+
+namespace fieldset {
+
+namespace {
+
+constexpr std::string_view kTop = "TRLCAN";
+constexpr std::string_view kEeprom = "[EEPROM:]";
+constexpr std::string_view kCom0 = "[COM0:]";
+constexpr const char* kTimeout = "Timeout";
+constexpr const char* kIllegal = "Received data is illegal";
+// The longest block-2 image the program writes: 16 + 16 user-defined assemblies.
+constexpr std::int32_t kLongestBlock2 = 12 + 4 * 4 + 40 * 16 + 40 * 16;
+
+struct Failure {
+  const char* message;
+  const char* status;
+};
+
+const Failure kTimeoutFailure{kTimeout, kTimeout};
+const Failure kIllegalFailure{kIllegal, kIllegal};
+const Failure kNodeFailure{"NodeID Error", "NodeID or Application error"};
+
+// The characters after "data=" in the last reply, or nullopt when it is missing.
+std::optional<std::string> PortReadData(const SharedState& state) {
+  const std::string reply = TrimSpaces(state.ConsoleReply);
+  const auto at = reply.find("data=");
+  if (at == std::string::npos) return std::nullopt;
+  return reply.substr(at + 5);
+}
+
+std::string CharAt(const std::string& text, std::size_t oneBased) {
+  return oneBased <= text.size() ? std::string(1, text[oneBased - 1]) : std::string{};
+}
+
+std::string HexAddress(unsigned value, int digits) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
+  return buffer;
+}
+
+class ConnectRun {
+ public:
+  ConnectRun(Console& console, Operator& op) : console_(console), op_(op), state_(console.state()) {}
+
+  // Steps 2 to 9 once the port is open; nullopt on success.
+  std::optional<Failure> Run() {
+    if (auto f = ResetConsole()) return f;
+    if (auto f = ReadSwitches()) return f;
+    if (auto f = ScanParallelBus()) return f;
+    if (auto f = ProbeSerialBus()) return f;
+    Identify();
+    if (auto f = ReadStoredConfiguration()) return f;
+    if (!console_.SendAndExpect("exit", kTop)) return kTimeoutFailure;
+    return std::nullopt;
+  }
+
+ private:
+  bool Expect(std::string_view command, std::string_view marker) {
+    return console_.SendAndExpect(command, marker);
+  }
+
+  std::optional<Failure> PortRead(const std::string& command, std::string& data) {
+    if (!Expect(command, kTop)) return kTimeoutFailure;
+    auto found = PortReadData(state_);
+    if (!found) return kIllegalFailure;
+    data = *found;
+    return std::nullopt;
+  }
+
+  std::optional<Failure> ResetConsole() {
+    Expect("/q", kTop);
+    Expect("exit", kTop);
+    // Leaves a long editor that may still be open; at the top level the
+    // console does not know the line, so this one waits out its time-out.
+    Expect(".", kEeprom);
+    if (!Expect("exit", kTop)) return kTimeoutFailure;
+    return std::nullopt;
+  }
+
+  std::optional<Failure> ReadSwitches() {
+    std::string data;
+    if (auto f = PortRead("inp 0x3a0", data)) return f;
+    // The node-ID switches print their two digits in reverse order.
+    const auto nodeValue = HexTextToNumber(TrimSpaces(CharAt(data, 2) + CharAt(data, 1)));
+    unsigned node = (255u - nodeValue) & 0xFF;
+    if (state_.SelectedApplication == Application::DeviceNet) node = (node / 16) * 10 + node % 16;
+    state_.NodeId = static_cast<std::uint8_t>(node);
+    if (node >= 128) return kNodeFailure;
+
+    if (auto f = PortRead("inp 0x3c0", data)) return f;
+    const auto baudValue = HexTextToNumber(TrimSpaces(CharAt(data, 1) + CharAt(data, 2)));
+    const unsigned baud = (255u - baudValue) & 0xFF;
+    state_.BaudCode = static_cast<std::uint8_t>(baud);
+    if (baud > 15) return kNodeFailure;
+
+    if (auto f = PortRead("inp 0x1c0", data)) return f;
+    state_.SlotCount = LeadingNumber(CharAt(data, 1) + CharAt(data, 2)) == 50 ? 8 : 4;
+    ClearSlotTable(state_);
+    ClearRackSummary(state_);
+    return std::nullopt;
+  }
+
+  std::optional<Failure> ScanParallelBus() {
+    emptyParallel_.fill(false);
+    for (int slot = 0; slot < state_.SlotCount; ++slot) {
+      const bool lowSlots = slot < 4;
+      const unsigned address = lowSlots ? 256u + 128u * slot : 64u + 32u * (slot - 4);
+      const std::string addressText = lowSlots ? HexAddress(address, 4) : HexAddress(address, 2);
+      std::string data;
+      if (auto f = PortRead((lowSlots ? "inp 0x0" : "inp 0x1") + addressText, data)) return f;
+      keys_[slot] = data.substr(0, 2);
+      // Slots 0..3 read "FF" when no parallel module answers; slots 4..7 read
+      // back their own address.
+      emptyParallel_[slot] = lowSlots ? keys_[slot] == "FF" : keys_[slot] == addressText;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Failure> ProbeSerialBus() {
+    if (!Expect("use com0", kCom0)) return kTimeoutFailure;
+    if (!Expect("/slot " + SignedText(0), kCom0)) return kTimeoutFailure;
+    // The first query wakes the serial bus; a bus that sleeps gets two seconds.
+    if (!Expect("$00M", kCom0)) {
+      console_.WaitMilliseconds(2000);
+      if (!Expect("use com0", kCom0)) return kTimeoutFailure;
+    }
+    for (int slot = 0; slot < state_.SlotCount; ++slot) {
+      if (!emptyParallel_[slot]) continue;
+      if (!Expect("/slot " + SignedText(slot), kCom0) || !Expect("$00M", kCom0)) return kTimeoutFailure;
+      const std::string reply = TrimSpaces(state_.ConsoleReply);
+      const auto bang = reply.find('!');
+      if (bang == std::string::npos) return kIllegalFailure;
+      const auto brace = reply.rfind('{');
+      // "!", two address characters, the name, "{" and two check characters.
+      if (brace != std::string::npos)
+        keys_[slot] = brace > bang + 3 ? reply.substr(bang + 3, brace - bang - 3) : std::string{};
+    }
+    return std::nullopt;
+  }
+
+  void Identify() {
+    for (int slot = 0; slot < state_.SlotCount; ++slot) {
+      const auto s = static_cast<std::uint8_t>(slot);
+      if (emptyParallel_[slot])
+        IdentifySerialModule(state_, s, keys_[slot]);
+      else
+        IdentifyParallelModule(state_, s, keys_[slot]);
+    }
+  }
+
+  std::optional<Failure> ReadStoredConfiguration() {
+    if (!Expect("/q", kTop) || !Expect("use eeprom", kEeprom) || !Expect("block 0", kEeprom))
+      return kTimeoutFailure;
+    std::vector<std::uint32_t> firmware;
+    if (!TransferEditorRun(console_, 0, 2, firmware, TransferDirection::Read)) return kTimeoutFailure;
+    DecodeFirmwareWords(state_, firmware[0], firmware[1]);
+
+    state_.Block0Size = Block0SizeFor(state_.SlotCount, state_.SelectedApplication);
+    const auto words =
+        static_cast<std::size_t>(Block0WordCount(state_.SlotCount, state_.SelectedApplication));
+    state_.Block0Image.clear();
+    if (!TransferWords(console_, 0, 40, words, state_.Block0Image, TransferDirection::Read))
+      return kTimeoutFailure;
+    DecodeBlock0Header(state_);
+    const ModuleComparison comparison = CompareStoredModules(state_);
+
+    StoredConfigOutcome outcome = StoredConfigOutcome::Kept;
+    if (state_.EepromConfigInvalid) {
+      outcome = StoredConfigOutcome::Invalid;
+    } else {
+      if (state_.EepromConfigValid == 1 && comparison.NewModulesFound &&
+          !op_.AskYesNo(
+              "New additional Modules have been detected. Do you want to reserve the old information?"))
+        state_.EepromConfigValid = 0;
+      if (state_.EepromConfigValid != 1) {
+        op_.ShowMessage("Module Arrangement has benn changed!");
+        outcome = StoredConfigOutcome::Discarded;
+      }
+    }
+    SettleStoredConfig(state_, outcome);
+    if (outcome != StoredConfigOutcome::Kept) return std::nullopt;
+
+    state_.Block1Image.clear();
+    if (!TransferWords(console_, 1, 0, static_cast<std::size_t>(state_.Block1Size / 4), state_.Block1Image,
+                       TransferDirection::Read))
+      return kTimeoutFailure;
+    // A size no configuration of this program can have means the header lies:
+    // nothing after it is trusted.
+    if (state_.Block2Size < 0 || state_.Block2Size > kLongestBlock2) {
+      state_.Block2Size = 0;
+      state_.EepromConfigValid = 0;
+    }
+    state_.Block2Image.clear();
+    state_.EepromBlock = 2;
+    if (!TransferBlockChain(console_, static_cast<std::size_t>(state_.Block2Size / 4), state_.Block2Image,
+                            TransferDirection::Read))
+      return kTimeoutFailure;
+    state_.Block2ImageCopy = state_.Block2Image;
+    return std::nullopt;
+  }
+
+  Console& console_;
+  Operator& op_;
+  SharedState& state_;
+  std::array<bool, MaxSlots> emptyParallel_{};
+  std::array<std::string, MaxSlots> keys_{};
+};
+
+OperationResult Fail(Console& console, Operator& op, const Failure& failure) {
+  op.ShowMessage(failure.message);
+  op.SetStatus(failure.status);
+  if (console.link().IsOpen()) console.link().Close();
+  console.state().Busy = false;
+  return OperationResult::Failed;
+}
+
+}  // namespace
+
+OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t portNumber) {
+  if (portNumber == 0) {
+    op.ShowMessage("No COM port was found on this PC. Attach the controller's cable and restart the program.",
+                   "Warning", Operator::Icon::Warning);
+    return OperationResult::NotStarted;
+  }
+  if (link.IsOpen()) return OperationResult::Done;
+  link.ClearInput();
+  const PortOpenResult opened = link.Open(portNumber);
+  switch (opened.status) {
+    case PortOpenResult::Status::Opened:
+      return OperationResult::Done;
+    case PortOpenResult::Status::InUse: {
+      const std::string text = "COM" + SignedText(portNumber) + " has been occupied";
+      op.ShowMessage(text);
+      op.SetStatus(text);
+      return OperationResult::Failed;
+    }
+    case PortOpenResult::Status::OtherError:
+      op.ShowMessage(opened.errorText);
+      op.SetStatus("");
+      return OperationResult::Failed;
+    case PortOpenResult::Status::NotFound:
+      break;
+  }
+  op.ShowMessage("Can't open COM" + SignedText(portNumber) + "!", "Warning", Operator::Icon::Warning);
+  return OperationResult::NotStarted;
+}
+
+OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber) {
+  SharedState& state = console.state();
+  if (state.Busy) return OperationResult::NotStarted;
+  const OperationResult opened = OpenControllerPort(console.link(), op, portNumber);
+  if (opened == OperationResult::Failed) {
+    state.Busy = false;
+    return OperationResult::Failed;
+  }
+  if (opened != OperationResult::Done) return opened;
+  op.OperationStarted();
+  op.SetStatus("Connecting");
+  ResetForConnect(state);
+  state.SlotIsNew.fill(false);
+
+  ConnectRun run(console, op);
+  if (const auto failure = run.Run()) return Fail(console, op, *failure);
+  console.link().Close();
+  state.RackKnown = true;
+  state.Busy = false;
+  return OperationResult::Done;
+}
+
+int ResetEepromWordLimit(std::uint8_t slotCount) {
+  return static_cast<int>(RoundHalfEven(slotCount / 4.0 * 7 + 17));
+}
+
+OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNumber) {
+  SharedState& state = console.state();
+  if (!op.AskOkCancel(
+          "Are you sure to delete data stored in TrellisCAN EEPROM, and reconnect to TrellisCAN") ||
+      state.Busy)
+    return OperationResult::NotStarted;
+  const OperationResult opened = OpenControllerPort(console.link(), op, portNumber);
+  if (opened != OperationResult::Done) return opened;
+  state.EepromBlock = 0;
+  op.OperationStarted();
+  op.SetStatus("Connecting");
+  console.link().ProcessEvents();
+
+  console.SendAndExpect("exit", kTop);
+  console.SendAndExpect(".", kEeprom);
+  bool ok = console.SendAndExpect("exit", kTop) && console.SendAndExpect("use eeprom", kEeprom) &&
+            console.SendAndExpect("block 0", kEeprom);
+  double value = 0;
+  ok = ok && console.SendAndReadValue("el 40", "Long(40)=", value);
+  // Zero from address 40 on: the header and the module arrangement, so the
+  // next Connect finds no valid image.
+  const int limit = ResetEepromWordLimit(state.SlotCount);
+  for (int j = 11; ok && j <= limit; ++j)
+    ok = console.SendAndReadValue("0", "Long(" + std::to_string(4 * j) + ")=", value);
+  ok = ok && console.SendAndExpect(".", kEeprom) && console.SendAndExpect("exit", kTop);
+  if (!ok) return Fail(console, op, kTimeoutFailure);
+  console.link().Close();
+  state.Busy = false;
+  return OperationResult::Done;
+}
+
+std::string FirmwareText(const SharedState& state) {
+  return std::to_string(state.FirmwareMajor) + "." + PaddedDecimal(state.FirmwareMinor) + "---" +
+         std::to_string(state.FirmwareYear) + "/" + PaddedDecimal(state.FirmwareMonth) + "/" +
+         PaddedDecimal(state.FirmwareDay);
+}
+
+}  // namespace fieldset

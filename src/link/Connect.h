@@ -1,0 +1,40 @@
+#pragma once
+// Connect: identify the controller, its switches and every slot's module,
+// read the firmware and the stored configuration, and keep what matches.
+// Reset EEPROM: forget the stored configuration, then Connect again.
+
+#include <cstdint>
+#include <string>
+
+#include "link/Console.h"
+#include "link/Operator.h"
+
+namespace fieldset {
+
+enum class OperationResult {
+  NotStarted,  // busy, cancelled, or the port could not be opened: nothing changed
+  Failed,      // reported to the person; the port is closed and Busy is clear
+  Done,
+};
+
+// Opens COM `portNumber` for an operation. Reports the failure to the person
+// as Connect does: an empty port list, "COM n has been occupied", the port's
+// own error text, or "Can't open COM n!". Returns NotStarted when the
+// operation should simply return, Failed when it should restore the idle
+// state, Done when the port is open.
+OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t portNumber);
+
+OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber);
+
+// Asks first; on OK zeroes the start of the block-0 image. The caller runs
+// Connect afterwards when this returns Done.
+OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNumber);
+
+// "1.02---2007/11/05"
+std::string FirmwareText(const SharedState& state);
+
+// The words Reset EEPROM zeroes run from address 40 up to 4 x n - 4, with
+// n = round(SlotCount / 4 x 7 + 17).
+int ResetEepromWordLimit(std::uint8_t slotCount);
+
+}  // namespace fieldset

@@ -1,0 +1,84 @@
+#include "link/EepromTransfer.h"
+
+#include <string>
+
+#include "link/NumberText.h"
+
+namespace fieldset {
+
+namespace {
+constexpr std::string_view kEepromPrompt = "[EEPROM:]";
+constexpr std::size_t kLongsPerBlock = 64;
+
+std::string Label(int address) {
+  return "Long(" + std::to_string(address) + ")=";
+}
+
+// The line that answers the editor: the long to store, as the console takes it.
+std::string WordText(std::uint32_t word) {
+  return TrimSpaces(SignedLongText(word));
+}
+
+bool ReadInto(Console& console, const std::string& command, int address, std::vector<std::uint32_t>& words,
+              std::size_t index, TransferDirection direction) {
+  double value = 0;
+  if (!console.SendAndReadValue(command, Label(address), value)) return false;
+  if (direction == TransferDirection::Read) {
+    if (words.size() <= index) words.resize(index + 1);
+    words[index] = ToUnsigned32(value);
+  }
+  return true;
+}
+}  // namespace
+
+bool EnterEepromConsole(Console& console) {
+  console.SendAndExpect("exit", "TRLCAN");
+  console.SendAndExpect(".", kEepromPrompt);
+  return console.SendAndExpect("exit", "TRLCAN") && console.SendAndExpect("use eeprom", kEepromPrompt);
+}
+
+bool TransferEditorRun(Console& console, int startAddress, std::size_t count,
+                       std::vector<std::uint32_t>& words, TransferDirection direction) {
+  if (direction == TransferDirection::Write && words.size() < count) words.resize(count, 0);
+  if (!ReadInto(console, "el " + std::to_string(startAddress), startAddress, words, 0, direction))
+    return false;
+  for (std::size_t i = 1; i <= count; ++i) {
+    const std::string text = WordText(words[i - 1]);
+    if (!ReadInto(console, text, startAddress + 4 * static_cast<int>(i), words, i, direction)) return false;
+  }
+  return console.SendAndExpect(".", kEepromPrompt);
+}
+
+bool TransferWords(Console& console, int block, int startAddress, std::size_t count,
+                   std::vector<std::uint32_t>& words, TransferDirection direction) {
+  return console.SendAndExpect("block " + std::to_string(block), kEepromPrompt) &&
+         TransferEditorRun(console, startAddress, count, words, direction);
+}
+
+bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::uint32_t>& words,
+                        TransferDirection direction) {
+  SharedState& state = console.state();
+  if (direction == TransferDirection::Write && words.size() < count) words.resize(count, 0);
+  state.EepromBlock = 2;
+  if (!console.SendAndExpect("block 2", kEepromPrompt)) return false;
+  if (!ReadInto(console, "el 0", 0, words, 0, direction)) return false;
+  for (std::size_t i = 1; i <= count; ++i) {
+    if (i % kLongsPerBlock == 0) {
+      // Word i - 1 belongs at address 252, the last long of the block. Storing
+      // it closes the editor; on reading it was read already, and the block
+      // command typed at the editor's prompt leaves without storing.
+      if (direction == TransferDirection::Write &&
+          !console.SendAndExpect(WordText(words[i - 1]), kEepromPrompt))
+        return false;
+      ++state.EepromBlock;
+      if (!console.SendAndExpect("block " + SignedText(state.EepromBlock), kEepromPrompt)) return false;
+      if (!ReadInto(console, "el 0", 0, words, i, direction)) return false;
+      continue;
+    }
+    const int address = 4 * static_cast<int>(i) - 256 * (state.EepromBlock - 2);
+    if (!ReadInto(console, WordText(words[i - 1]), address, words, i, direction)) return false;
+  }
+  return console.SendAndExpect(".", kEepromPrompt);
+}
+
+}  // namespace fieldset

@@ -1,0 +1,36 @@
+#pragma once
+// Moving 32-bit words through the console's long editor. The editor shows
+// "Long(A)=", the stored value and "-->"; a decimal line stores a long and
+// shows the next address. A block is 256 bytes: the editor closes after
+// storing at address 252 and prints "[EEPROM:]".
+
+#include <cstdint>
+#include <vector>
+
+#include "link/Console.h"
+
+namespace fieldset {
+
+enum class TransferDirection { Read, Write };
+
+// "exit", ".", "exit", "use eeprom": from wherever the console was, into the
+// EEPROM sub-console. The first two may fail; the last two must succeed.
+bool EnterEepromConsole(Console& console);
+
+// Opens the editor at `startAddress` of the selected block and steps through
+// `count` words, then closes it with ".". Reading answers each long with the
+// value just read and keeps it; writing answers with the new words. On
+// reading, `words` gets count + 1 values: the last is the long after the image.
+bool TransferEditorRun(Console& console, int startAddress, std::size_t count,
+                       std::vector<std::uint32_t>& words, TransferDirection direction);
+
+// "block N", then TransferEditorRun.
+bool TransferWords(Console& console, int block, int startAddress, std::size_t count,
+                   std::vector<std::uint32_t>& words, TransferDirection direction);
+
+// `count` words from block 2 (address 0) on, across as many blocks as they
+// need (64 longs each). state.EepromBlock counts the selected block.
+bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::uint32_t>& words,
+                        TransferDirection direction);
+
+}  // namespace fieldset

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "link/Block0Image.h"
+#include "link/Connect.h"
+#include "modules/ChannelRanges.h"
+#include "support/EmulatorLink.h"
+#include "support/ScriptedOperator.h"
+
+namespace fieldset {
+namespace {
+
+using testing::EmulatorLink;
+using testing::FastConfig;
+using testing::ScriptedOperator;
+
+const LocalDateTime kWritten{2026, 12, 11, 14, 35, 7};
+
+struct ConnectFixture : ::testing::Test {
+  SharedState state;
+  ScriptedOperator person;
+  std::unique_ptr<EmulatorLink> link;
+
+  void Rack(int slots, std::vector<std::string> rack, Application app = Application::CANopen, int node = 5) {
+    auto config = FastConfig(slots, std::move(rack));
+    config.nodeId = node;
+    config.application =
+        app == Application::CANopen ? sim::Application::Canopen : sim::Application::DeviceNet;
+    link = std::make_unique<EmulatorLink>(config);
+    LoadBaudRateText(state, Application::CANopen);
+    LoadBaudRateText(state, app);
+  }
+
+  OperationResult RunConnect() {
+    Console console(state, *link);
+    return Connect(console, person, 1);
+  }
+
+  // Stores a block-0 image for the current state as a finish would.
+  void StoreImage(Application app) {
+    state.Block1Size = 28;
+    state.Block2Size = 0;
+    const auto words = BuildBlock0Image(state, app, kWritten);
+    for (std::size_t i = 0; i < words.size(); ++i)
+      link->emulator->WriteLong(0, 40 + 4 * static_cast<int>(i), words[i]);
+  }
+};
+
+TEST_F(ConnectFixture, ErasedEepromGivesDefaultsWithoutArrangementMessage) {
+  Rack(8, {"PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", "-"});
+  ASSERT_EQ(RunConnect(), OperationResult::Done);
+  EXPECT_TRUE(state.RackKnown);
+  EXPECT_FALSE(state.Busy);
+  EXPECT_FALSE(link->IsOpen());
+  EXPECT_EQ(state.NodeId, 5);
+  EXPECT_EQ(state.BaudCode, 3);
+  EXPECT_EQ(state.SlotCount, 8);
+  EXPECT_TRUE(state.EepromConfigInvalid);
+  EXPECT_EQ(state.EepromConfigValid, 0);
+  EXPECT_TRUE(person.messages.empty());
+  EXPECT_EQ(FirmwareText(state), "1.02---2007/11/05");
+  const char* models[] = {"PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", ""};
+  for (int s = 0; s < 8; ++s) EXPECT_EQ(state.SlotTable[s].ModelName, models[s]) << s;
+  EXPECT_EQ(state.SlotTable[7].ModuleCode, UnknownModule);
+  EXPECT_EQ(state.SlotTable[1].RangeCode[0], 0x08);  // first range of the list
+  EXPECT_EQ(state.Block2Size, 0);
+  EXPECT_EQ(person.statuses.front(), "Connecting");
+}
+
+TEST_F(ConnectFixture, StoredImageThatMatchesRestoresTheRanges) {
+  Rack(4, {"PX01", "SX109", "PX05", "-"}, Application::DeviceNet, 12);
+  ASSERT_EQ(RunConnect(), OperationResult::Done);
+  EXPECT_EQ(state.NodeId, 12);  // two decimal digits on the DeviceNet switches
+  const int chosen[] = {1, 2, 3, 4, 0, 1, 2, 3};
+  SetChannelRanges(state, 0, chosen);
+  const int tc[] = {20, 19, 18, 17, 16, 15, 14, 13, 12, 7};
+  SetChannelRanges(state, 1, tc);
+  StoreImage(Application::DeviceNet);
+
+  SharedState fresh;
+  LoadBaudRateText(fresh, Application::DeviceNet);
+  state = fresh;
+  ASSERT_EQ(RunConnect(), OperationResult::Done);
+  EXPECT_FALSE(state.EepromConfigInvalid);
+  EXPECT_EQ(state.EepromConfigValid, 1);
+  EXPECT_EQ(state.StoredApplication, 1);
+  for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(state.SlotTable[0].RangeIndex[ch], chosen[ch]) << ch;
+  for (int ch = 0; ch < 10; ++ch)
+    EXPECT_EQ(state.SlotTable[1].RangeIndex[ch], tc[ch]) << "SX109 channel " << ch;
+  EXPECT_TRUE(person.messages.empty());
+}
+
+TEST_F(ConnectFixture, NewModuleAskedAndAnsweredNoDiscardsTheImage) {
+  for (bool keep : {true, false}) {
+    person = {};
+    state = {};
+    Rack(4, {"PX01", "-", "SX101", "-"});
+    ASSERT_EQ(RunConnect(), OperationResult::Done);
+    const int chosen[] = {2, 2, 2, 2, 2, 2, 2, 2};
+    SetChannelRanges(state, 0, chosen);
+    StoreImage(Application::CANopen);
+    link->Replace(FastConfig(4, {"PX01", "PX02", "SX101", "-"}));
+    person.answers = {keep};
+    ASSERT_EQ(RunConnect(), OperationResult::Done);
+    ASSERT_EQ(person.questions.size(), 1u);
+    EXPECT_EQ(person.questions[0].text,
+              "New additional Modules have been detected. Do you want to reserve the old information?");
+    EXPECT_TRUE(state.SlotIsNew[1]);
+    if (keep) {
+      EXPECT_EQ(state.EepromConfigValid, 1);
+      EXPECT_TRUE(person.messages.empty());
+      EXPECT_EQ(state.SlotTable[0].RangeIndex[0], 2);  // the other slots keep their ranges
+      EXPECT_EQ(state.SlotTable[1].RangeIndex[0], 0);  // the new one starts at the first range
+    } else {
+      EXPECT_EQ(state.EepromConfigValid, 0);
+      EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Module Arrangement has benn changed!"});
+      EXPECT_EQ(state.SlotTable[0].RangeIndex[0], 0);
+    }
+  }
+}
+
+TEST_F(ConnectFixture, RemovedModuleIsAChangedArrangement) {
+  Rack(4, {"PX01", "PX02", "-", "-"});
+  ASSERT_EQ(RunConnect(), OperationResult::Done);
+  StoreImage(Application::CANopen);
+  link->Replace(FastConfig(4, {"PX01", "-", "-", "-"}));
+  ASSERT_EQ(RunConnect(), OperationResult::Done);
+  EXPECT_TRUE(person.questions.empty());
+  EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Module Arrangement has benn changed!"});
+  EXPECT_EQ(state.EepromConfigValid, 0);
+}
+
+TEST_F(ConnectFixture, BadRepliesAndSilenceFailWithTheirMessages) {
+  struct Case {
+    const char* name;
+    std::size_t silentAfter;
+    int node;
+    const char* message;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"silence at the node-ID read", 5, 5, "Timeout", "Timeout"},
+      {"silence in the EEPROM read", 40, 5, "Timeout", "Timeout"},
+      {"node ID 128", 0, 128, "NodeID Error", "NodeID or Application error"},
+  };
+  for (const auto& c : cases) {
+    state = {};
+    person = {};
+    auto config = FastConfig(8, {"PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", "-"});
+    config.silentAfter = c.silentAfter;
+    config.nodeId = c.node;
+    link = std::make_unique<EmulatorLink>(config);
+    LoadBaudRateText(state, Application::CANopen);
+    EXPECT_EQ(RunConnect(), OperationResult::Failed) << c.name;
+    EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{c.message}) << c.name;
+    EXPECT_EQ(person.LastStatus(), c.status) << c.name;
+    EXPECT_FALSE(state.Busy) << c.name;
+    EXPECT_FALSE(state.RackKnown) << c.name;
+    EXPECT_FALSE(link->IsOpen()) << c.name;
+  }
+}
+
+TEST_F(ConnectFixture, PortOpeningFailuresAreReported) {
+  struct Case {
+    std::uint8_t port;
+    PortOpenResult::Status status;
+    OperationResult result;
+    const char* message;
+    const char* title;
+  };
+  const Case cases[] = {
+      {3, PortOpenResult::Status::InUse, OperationResult::Failed, "COM 3 has been occupied", ""},
+      {3, PortOpenResult::Status::OtherError, OperationResult::Failed, "port text", ""},
+      {3, PortOpenResult::Status::NotFound, OperationResult::NotStarted, "Can't open COM 3!", "Warning"},
+  };
+  for (const auto& c : cases) {
+    person = {};
+    Rack(4, {"PX01"});
+    link->openResult = {c.status, "port text"};
+    Console console(state, *link);
+    EXPECT_EQ(Connect(console, person, c.port), c.result) << c.message;
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_EQ(person.messages[0].text, c.message);
+    EXPECT_EQ(person.messages[0].title, c.title);
+    EXPECT_FALSE(state.Busy);
+  }
+  person = {};
+  Console console(state, *link);
+  const int opensBefore = link->opens;
+  EXPECT_EQ(Connect(console, person, 0), OperationResult::NotStarted);  // empty port list
+  EXPECT_EQ(person.messages.size(), 1u);
+  EXPECT_EQ(link->opens, opensBefore);
+}
+
+TEST_F(ConnectFixture, ResetThenConnectFindsNoImage) {
+  Rack(8, {"PX01", "PX02", "-", "-", "-", "-", "-", "PX05"});
+  ASSERT_EQ(RunConnect(), OperationResult::Done);
+  StoreImage(Application::CANopen);
+  ASSERT_EQ(RunConnect(), OperationResult::Done);
+  ASSERT_EQ(state.EepromConfigValid, 1);
+  Console console(state, *link);
+  ASSERT_EQ(ResetEeprom(console, person, 1), OperationResult::Done);
+  for (int address = 40; address <= 120; address += 4) EXPECT_EQ(link->emulator->ReadLong(0, address), 0u);
+  ASSERT_EQ(RunConnect(), OperationResult::Done);
+  EXPECT_TRUE(state.EepromConfigInvalid);
+  EXPECT_TRUE(person.messages.empty());
+  EXPECT_EQ(ResetEepromWordLimit(0), 17);
+  EXPECT_EQ(ResetEepromWordLimit(4), 24);
+  EXPECT_EQ(ResetEepromWordLimit(8), 31);
+}
+
+}  // namespace
+}  // namespace fieldset
