@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "modules/ChannelRanges.h"
 #include "shell/MainWindow.h"
 #include "shell/RackPictureView.h"
 
@@ -142,8 +143,49 @@ void MainWindow::ShowRack() {
   }
 }
 
-void MainWindow::ShowChannelRangesFor(int) {}
-void MainWindow::OnChannelRowChosen(int) {}
-void MainWindow::OnSetRanges() {}
+void MainWindow::ShowChannelRangesFor(int slot) {
+  fillingRanges_ = true;
+  for (int r = 0; r < 10; ++r) {
+    SettingChannel[r]->hide();
+    ChannelValue[r]->hide();
+    ChannelValue[r]->clear();
+  }
+  const ChannelRangePanel panel = ShowChannelRanges(state_, slot);
+  if (panel.HasFamily) {
+    QStringList items;
+    for (const auto& item : panel.Items) items << QString::fromStdString(item);
+    for (int r = 0; r < panel.Rows && r < 10; ++r) {
+      SettingChannel[r]->show();
+      ChannelValue[r]->addItems(items);
+      ChannelValue[r]->show();
+      ChannelValue[r]->setCurrentIndex(panel.Selected[static_cast<std::size_t>(r)]);
+    }
+    SettingParameter->show();
+  }
+  fillingRanges_ = false;
+}
+
+void MainWindow::OnChannelRowChosen(int row) {
+  if (fillingRanges_ || SelectedSlot >= NoSlot) return;
+  std::vector<RangeRowState> rows(10);
+  for (int r = 0; r < 10; ++r)
+    rows[r] = {std::max(0, ChannelValue[r]->currentIndex()), !ChannelValue[r]->isHidden(),
+               ChannelValue[r]->count() > 0};
+  const auto positions = LinkedRowPositions(state_.SlotTable[SelectedSlot], row, rows);
+  fillingRanges_ = true;
+  for (int r = 0; r < 10 && r < static_cast<int>(positions.size()); ++r)
+    if (ChannelValue[r]->count() > positions[r]) ChannelValue[r]->setCurrentIndex(positions[r]);
+  fillingRanges_ = false;
+}
+
+void MainWindow::OnSetRanges() {
+  if (SelectedSlot >= NoSlot) return;
+  const SlotRecord& record = state_.SlotTable[SelectedSlot];
+  std::vector<int> positions;
+  for (int ch = 0; ch < record.ChannelCount && ch < 10; ++ch)
+    positions.push_back(std::max(0, ChannelValue[ch]->currentIndex()));
+  SetChannelRanges(state_, SelectedSlot, positions);
+  op().SetStatus("Setting Ok");
+}
 
 }  // namespace fieldset

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "link/BuildEds.h"
+#include "link/Connect.h"
 #include "link/NumberText.h"
 #include "shell/AboutWindow.h"
 #include "shell/RackPictureView.h"
@@ -37,7 +39,13 @@ class MainWindow::StatusOperator : public Operator {
     window_.CommunicationState->setText(QString::fromStdString(text));
     person_.SetStatus(text);
   }
-  void OperationStarted() override { window_.DisableForOperation(); }
+  void OperationStarted() override {
+    window_.DisableForOperation();
+    window_.HideRackAndPanel();
+    window_.FirmwareVer->clear();
+    window_.CANNodeId->clear();
+    window_.CANBaud->clear();
+  }
 
  private:
   MainWindow& window_;
@@ -442,8 +450,61 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 namespace fieldset {
 
-void MainWindow::Connect() {}
-void MainWindow::ResetEeprom() {}
-void MainWindow::BuildEdsFile() {}
+void MainWindow::Connect() {
+  if (state_.Busy) return;
+  Console console(state_, link_);
+  const OperationResult result = fieldset::Connect(console, op(), SelectedPortNumber());
+  if (result == OperationResult::Failed) RestoreIdleState();
+  if (result != OperationResult::Done) return;
+  ShowRack();
+  OnOffline[0]->setEnabled(true);
+  OnOffline[1]->setEnabled(true);
+  const int layer = state_.StoredApplication == 0 ? 0 : 1;
+  SetOptionChecked(ApplicationSelect[layer], ApplicationSelect[1 - layer]);
+  OnApplicationSelected(layer);
+  TimeOutSetting->setEnabled(true);
+  ConnectButton->setEnabled(true);
+  ResetEEPROMButton->setEnabled(true);
+  FirmwareVer->setText(QString::fromStdString(FirmwareText(state_)));
+  CANNodeId->setText(QString::number(state_.NodeId));
+  op().SetStatus("Waiting for configuration");
+  CANBaud->setText(QString::fromStdString(BaudDisplayText(state_)));
+  ModuleInfo->show();
+  ApplicationSelect[0]->setEnabled(true);
+  ApplicationSelect[1]->setEnabled(true);
+  ComPort->setEnabled(true);
+  ModuleTypeText->clear();
+  ChannelNumberText->clear();
+  WriteEDS->setEnabled(true);
+  EixtProgram->setEnabled(true);
+}
+
+void MainWindow::ResetEeprom() {
+  Console console(state_, link_);
+  const OperationResult result = fieldset::ResetEeprom(console, op(), SelectedPortNumber());
+  if (result == OperationResult::Failed) RestoreIdleState();
+  if (result == OperationResult::Done) Connect();
+}
+
+void MainWindow::BuildEdsFile() {
+  switch (ChooseConfigurationRoad(state_)) {
+    case ConfigurationRoad::RackUnknown:
+      op().SetStatus("Connect to Trellis first");
+      return;
+    case ConfigurationRoad::NodeIdError:
+      op().ShowMessage("NodeID Error");
+      op().SetStatus("NodeID or Application error");
+      RestoreIdleState();
+      return;
+    case ConfigurationRoad::Canopen:
+      if (openCanopenWindow) openCanopenWindow(*this);
+      hide();
+      return;
+    case ConfigurationRoad::DeviceNet:
+      if (openDeviceNetWindow) openDeviceNetWindow(*this);
+      hide();
+      return;
+  }
+}
 
 }  // namespace fieldset

@@ -1,5 +1,3 @@
-#include "shell/MainWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "shell/MainWindow.h"
 #include "shell/TimeOutDialog.h"
 #include "support/ScriptedOperator.h"
 #include "windows/ProbeLink.h"
@@ -38,12 +37,34 @@ struct MainWindowFixture : ::testing::Test {
 TEST_F(MainWindowFixture, StartsOnlineWithDeviceNetAndEveryDocumentedControl) {
   link.ports = {{1, PortOpenResult::Status::Opened}};
   Open();
-  for (const char* name : {"Frame1", "Frame2", "SettingStates", "ApplicationLayerFrame", "CANParameterRegion",
-                           "FirmwareVer", "CANBaud", "CANNodeId", "CommunicationRegion", "ComPort", "Connect",
-                           "CommunicationState", "WriteEDS", "EixtProgram", "ConfigurationRegion", "ModuleInfo",
-                           "ModuleTypeText", "ChannelNumberText", "SettingParameter", "Slot_0", "Slot_7",
-                           "MousePoint_7", "Trellis_3", "OnOffline_1", "ApplicationSelect_1", "SettingChannel_9",
-                           "ChannelValue_0", "ChannelValue_9"})
+  for (const char* name : {"Frame1",
+                           "Frame2",
+                           "SettingStates",
+                           "ApplicationLayerFrame",
+                           "CANParameterRegion",
+                           "FirmwareVer",
+                           "CANBaud",
+                           "CANNodeId",
+                           "CommunicationRegion",
+                           "ComPort",
+                           "Connect",
+                           "CommunicationState",
+                           "WriteEDS",
+                           "EixtProgram",
+                           "ConfigurationRegion",
+                           "ModuleInfo",
+                           "ModuleTypeText",
+                           "ChannelNumberText",
+                           "SettingParameter",
+                           "Slot_0",
+                           "Slot_7",
+                           "MousePoint_7",
+                           "Trellis_3",
+                           "OnOffline_1",
+                           "ApplicationSelect_1",
+                           "SettingChannel_9",
+                           "ChannelValue_0",
+                           "ChannelValue_9"})
     EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
   for (const char* name : {"ExitProgram", "TimeOutSetting", "ConnectButton", "ResetEEPROMButton", "About"})
     EXPECT_NE(window->findChild<QAction*>(name), nullptr) << name;
@@ -67,7 +88,8 @@ TEST_F(MainWindowFixture, StartsOnlineWithDeviceNetAndEveryDocumentedControl) {
 }
 
 TEST_F(MainWindowFixture, ProbingListsPresentAndOccupiedPortsOnly) {
-  link.ports = {{1, PortOpenResult::Status::Opened}, {3, PortOpenResult::Status::InUse},
+  link.ports = {{1, PortOpenResult::Status::Opened},
+                {3, PortOpenResult::Status::InUse},
                 {7, PortOpenResult::Status::OtherError}};
   Open();
   ASSERT_EQ(window->ComPort->count(), 3);
@@ -139,8 +161,8 @@ TEST_F(MainWindowFixture, TimeOutDialogAcceptsOnlyValuesItsLabelAllows) {
   const struct {
     const char* text;
     std::uint32_t after;
-  } cases[] = {{"250", 250},  {"0", 300},     {"-5", 300},        {"abc", 300}, {"100000", 300},
-               {"99999", 99999}, {" 40ms", 40}, {"32768", 32768}, {"2.5", 2},  {"0.4", 300}};
+  } cases[] = {{"250", 250},     {"0", 300},    {"-5", 300},      {"abc", 300}, {"100000", 300},
+               {"99999", 99999}, {" 40ms", 40}, {"32768", 32768}, {"2.5", 2},   {"0.4", 300}};
   for (auto c : cases) {
     SharedState s;
     EXPECT_EQ(ApplyTimeOutText(s, c.text), c.after != 300) << c.text;
