@@ -1,0 +1,123 @@
+#include "canopen/CanopenParameters.h"
+
+#include <algorithm>
+
+#include "link/NumberText.h"
+
+namespace fieldset {
+
+namespace {
+
+std::uint32_t WordAt(const std::vector<std::uint32_t>& words, std::size_t index) {
+  return index < words.size() ? words[index] : 0;
+}
+
+bool Within(double value, double highest) {
+  return value >= 0 && value <= highest;
+}
+
+void SetFlag(std::uint8_t& flags, std::uint8_t flag, bool on) {
+  flags = static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);
+}
+
+}  // namespace
+
+CanopenParameterView LoadCanopenParameters(SharedState& state) {
+  CanopenParameterView view;
+  if (state.EepromConfigValid != 1) {
+    state.UserDefinedFlags = 0;
+    state.HeartbeatTime = 0;
+    state.GuardTime = 0;
+    state.LifeTimeFactor = 0;
+    state.SyncWindowLength = 0;
+    return view;
+  }
+  const std::uint32_t word0 = WordAt(state.Block2Image, 0);
+  const std::uint32_t word1 = WordAt(state.Block2Image, 1);
+  state.UserDefinedFlags = static_cast<std::uint8_t>(word0 >> 24);
+  state.SyncWindowLength = word1;
+  const std::uint32_t time = (word0 >> 8) & 0xFFFF;
+  view.Heartbeat = (state.UserDefinedFlags & HeartbeatFlag) != 0;
+  if (view.Heartbeat) {
+    state.HeartbeatTime = time;
+    state.GuardTime = 0;
+    state.LifeTimeFactor = 0;
+  } else {
+    state.GuardTime = time;
+    state.LifeTimeFactor = static_cast<std::uint8_t>(word0 & 0xFF);
+    state.HeartbeatTime = 0;
+  }
+  view.TimeStamp = state.UserDefinedFlags >= 8;
+  SetFlag(state.UserDefinedFlags, TimeStampFlag, view.TimeStamp);
+  view.HeartbeatText = std::to_string(state.HeartbeatTime);
+  view.GuardTimeText = std::to_string(state.GuardTime);
+  view.LifeFactorText = std::to_string(state.LifeTimeFactor);
+  view.SyncWindowText = std::to_string(word1);
+  return view;
+}
+
+CanopenParameterCheck ValidateCanopenParameters(const CanopenParameterInput& input) {
+  CanopenParameterCheck check;
+  check.Heartbeat = input.Heartbeat;
+  check.TimeStamp = input.TimeStamp;
+  if (input.Heartbeat) {
+    const double heartbeat = LeadingNumber(input.HeartbeatText);
+    if (!Within(heartbeat, 65535)) {
+      check.Message = "Consumer Heartbeat Time is overflow";
+      return check;
+    }
+    check.HeartbeatTime = static_cast<std::uint32_t>(RoundHalfEven(heartbeat));
+  } else {
+    const double guard = LeadingNumber(input.GuardTimeText);
+    if (!Within(guard, 65535)) {
+      check.Message = "Guard Time is overflow";
+      return check;
+    }
+    const double life = LeadingNumber(input.LifeFactorText);
+    if (!Within(life, 255)) {
+      check.Message = "Life factor is overflow";
+      return check;
+    }
+    check.GuardTime = static_cast<std::uint32_t>(RoundHalfEven(guard));
+    check.LifeTimeFactor = static_cast<std::uint8_t>(RoundHalfEven(life));
+  }
+  const double window = LeadingNumber(input.SyncWindowText);
+  if (!Within(window, 4294967295.0)) {
+    check.Message = "Synchronous Window Length is overflow";
+    return check;
+  }
+  check.SyncWindowLength = window;
+  return check;
+}
+
+void ApplyCanopenParameters(SharedState& state, const CanopenParameterCheck& check) {
+  if (!check.Ok()) return;
+  if (check.Heartbeat) {
+    state.HeartbeatTime = check.HeartbeatTime;
+  } else {
+    state.GuardTime = check.GuardTime;
+    state.LifeTimeFactor = check.LifeTimeFactor;
+  }
+  state.SyncWindowLength = check.SyncWindowLength;
+  SetFlag(state.UserDefinedFlags, HeartbeatFlag, check.Heartbeat);
+  SetFlag(state.UserDefinedFlags, TimeStampFlag, check.TimeStamp);
+}
+
+std::vector<std::uint32_t> BuildCanopenBlock2Image(const SharedState& state) {
+  const std::uint32_t flags = state.UserDefinedFlags & ~0x03u;
+  const bool heartbeat = (flags & HeartbeatFlag) != 0;
+  // The time field is 16 bits wide; the window accepts nothing larger.
+  const std::uint32_t time = (heartbeat ? state.HeartbeatTime : state.GuardTime) & 0xFFFF;
+  const std::uint32_t life = heartbeat ? 0 : state.LifeTimeFactor;
+  // A fractional window length is stored as the nearest whole microsecond.
+  double window = RoundHalfEven(state.SyncWindowLength);
+  if (!(window >= 0)) window = 0;
+  window = std::min(window, 4294967295.0);
+  return {
+      flags << 24 | time << 8 | life,
+      static_cast<std::uint32_t>(window),
+      static_cast<std::uint32_t>(state.RxPdoCount) << 24 | static_cast<std::uint32_t>(state.TxPdoCount) << 16,
+  };
+}
+
+}  // namespace fieldset
