@@ -1,0 +1,126 @@
+#include "devicenet/ConnectionSettings.h"
+
+namespace fieldset {
+
+ConnectionSettings::ConnectionSettings(SharedState& state) : state_(state) {}
+
+// Choices stored with other assemblies would point at the wrong data, so
+// they are only taken back while the editor left the assemblies alone. Its
+// opening counts one mode click per side.
+bool ConnectionSettings::StoredSettingsApply() const {
+  return state_.EepromConfigValid == 1 && state_.AssembliesEdited != 1 && state_.ModeClickCount <= 2;
+}
+
+void ConnectionSettings::ResetToDefaults() {
+  SelectDefault(ConnectionPoll);
+  for (std::size_t j = 0; j < ConnectionKinds; ++j) SelectProduced(j, 0);
+  SelectConsumed(ConnectionPoll, 0);
+}
+
+std::vector<UserMessage> ConnectionSettings::Open() {
+  std::vector<UserMessage> messages;
+  controls_ = ConnectionControls{};
+  controls_.ConsumedList = ConsumedConnectionList(state_);
+  controls_.ProducedList = ProducedConnectionList(state_);
+
+  const auto addMessage = [&](std::optional<UserMessage> message) {
+    if (message) messages.push_back(*message);
+  };
+
+  if (!StoredSettingsApply()) {
+    messages.push_back({"The Connection Path setting is default value!", "Warning"});
+    SelectDefault(ConnectionPoll);
+    if (state_.RxPdoCount > 0) {
+      SelectConsumed(ConnectionPoll, 0);
+    } else {
+      controls_.ConsumedEnabled[ConnectionPoll] = false;
+    }
+    for (std::size_t j = 0; j < ConnectionKinds; ++j) {
+      if (state_.TxPdoCount > 0) {
+        addMessage(SelectProduced(j, 0));
+      } else {
+        controls_.ProducedEnabled[j] = false;
+      }
+    }
+    return messages;
+  }
+
+  const auto word = [&](std::size_t index) -> std::uint32_t {
+    return index < state_.Block1Image.size() ? state_.Block1Image[index] : 0;
+  };
+  const std::uint32_t storedDefault = word(0) / 65536;
+  if (storedDefault < DefaultConnectionCount) {
+    SelectDefault(static_cast<int>(storedDefault));
+  } else {
+    state_.EepromConfigInvalid = true;
+  }
+  if (state_.EepromConfigInvalid) {
+    messages.push_back({"This is a new Setting for KDN-X ", ""});
+    ResetToDefaults();
+    return messages;
+  }
+
+  std::array<std::uint32_t, ConnectionKinds> produced{};
+  bool beyondLists = false;
+  for (std::size_t j = 0; j < ConnectionKinds; ++j) {
+    produced[j] = word(j + 1) / 16777216;
+    state_.ProducedChoice[j] = static_cast<std::uint8_t>(produced[j]);
+    beyondLists = beyondLists || produced[j] >= controls_.ProducedList.size();
+  }
+  const std::uint32_t consumed = word(4) / 16777216;
+  state_.ConsumedChoice[ConnectionPoll] = static_cast<std::uint8_t>(consumed);
+  beyondLists = beyondLists || consumed >= controls_.ConsumedList.size();
+  if (beyondLists) {
+    messages.push_back({"EEPROM ERROR,We show the default value.", ""});
+    ResetToDefaults();
+    return messages;
+  }
+
+  if (state_.TxPdoTable[0].MapCount > 0) {
+    for (std::size_t j = 0; j < ConnectionKinds; ++j)
+      addMessage(SelectProduced(j, static_cast<int>(produced[j])));
+  } else {
+    controls_.ProducedEnabled.fill(false);
+  }
+  if (state_.RxPdoTable[0].MapCount > 0) {
+    SelectConsumed(ConnectionPoll, static_cast<int>(consumed));
+  } else {
+    controls_.ConsumedEnabled[ConnectionPoll] = false;
+  }
+  return messages;
+}
+
+void ConnectionSettings::SelectConsumed(std::size_t kind, int position) {
+  if (kind >= ConnectionKinds || position < 0 || position >= static_cast<int>(controls_.ConsumedList.size()))
+    return;
+  state_.ConsumedChoice[kind] = static_cast<std::uint8_t>(position);
+  controls_.ConsumedShown[kind] = position;
+}
+
+std::optional<UserMessage> ConnectionSettings::SelectProduced(std::size_t kind, int position) {
+  if (kind >= ConnectionKinds || position < 0 ||
+      position >= static_cast<int>(controls_.ProducedList.size())) {
+    return std::nullopt;
+  }
+  if (kind == ConnectionStrobe) {
+    std::optional<UserMessage> refusal =
+        StrobeLengthRefusal(state_, position, controls_.ProducedList[static_cast<std::size_t>(position)]);
+    if (refusal) {
+      const int previous = state_.ProducedChoice[kind];
+      controls_.ProducedShown[kind] =
+          previous < static_cast<int>(controls_.ProducedList.size()) ? previous : -1;
+      return refusal;
+    }
+  }
+  state_.ProducedChoice[kind] = static_cast<std::uint8_t>(position);
+  controls_.ProducedShown[kind] = position;
+  return std::nullopt;
+}
+
+void ConnectionSettings::SelectDefault(int option) {
+  if (option < 0 || option >= DefaultConnectionCount) return;
+  state_.DefaultConnection = static_cast<std::uint8_t>(option);
+  controls_.DefaultOption = option;
+}
+
+}  // namespace fieldset

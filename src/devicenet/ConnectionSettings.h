@@ -1,0 +1,62 @@
+#pragma once
+// The "DNSEDS" step of a DeviceNet configuration: which data each I/O
+// connection produces and consumes and which connection the EDS names as
+// default. The window forwards its events here, shows the returned
+// messages and copies `Controls()` into its widgets.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devicenet/ConnectionPaths.h"
+#include "devicenet/UserMessage.h"
+#include "shell/SharedState.h"
+
+namespace fieldset {
+
+struct ConnectionControls {
+  // Every consumed list (OutPut 0..2) holds ConsumedList, every produced
+  // list (InpPut 0..2) ProducedList.
+  std::vector<std::string> ConsumedList;
+  std::vector<std::string> ProducedList;
+  std::array<bool, ConnectionKinds> ConsumedEnabled{true, true, true};
+  std::array<bool, ConnectionKinds> ProducedEnabled{true, true, true};
+  // Only the poll connection has a consumed list the user sees.
+  std::array<bool, ConnectionKinds> ConsumedVisible{true, false, false};
+  // Item shown by each list; -1 when none is.
+  std::array<int, ConnectionKinds> ConsumedShown{-1, -1, -1};
+  std::array<int, ConnectionKinds> ProducedShown{-1, -1, -1};
+  // IO_Info option selected ("Poll ", "Strobe", "COS", "Cyclic"), or -1.
+  int DefaultOption = -1;
+};
+
+class ConnectionSettings {
+ public:
+  explicit ConnectionSettings(SharedState& state);
+
+  // Builds the lists and restores the stored choices from block 1 when the
+  // assemblies were not changed in the editor; otherwise, or when the stored
+  // choices cannot be used, starts from the defaults. Returns the messages
+  // to show, in order.
+  std::vector<UserMessage> Open();
+
+  // OutPut j item chosen.
+  void SelectConsumed(std::size_t kind, int position);
+  // InpPut j item chosen. A strobe choice longer than 8 bytes is refused
+  // (the list goes back to the previous choice) with the returned message.
+  std::optional<UserMessage> SelectProduced(std::size_t kind, int position);
+  // IO_Info option i chosen.
+  void SelectDefault(int option);
+
+  const ConnectionControls& Controls() const { return controls_; }
+
+ private:
+  bool StoredSettingsApply() const;
+  void ResetToDefaults();
+
+  SharedState& state_;
+  ConnectionControls controls_;
+};
+
+}  // namespace fieldset

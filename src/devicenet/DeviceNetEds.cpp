@@ -1,0 +1,145 @@
+#include "devicenet/DeviceNetEds.h"
+
+#include <algorithm>
+
+#include "devicenet/DeviceNetEdsLines.h"
+#include "link/Latin1Text.h"
+#include "link/NumberText.h"
+
+#ifndef FIELDSET_DEVICENET_VENDOR_CODE
+#define FIELDSET_DEVICENET_VENDOR_CODE 0
+#endif
+
+namespace fieldset {
+
+namespace eds {
+
+int UsedSlots(const SharedState& state) {
+  return std::min<int>(state.SlotCount, MaxSlots);
+}
+
+}  // namespace eds
+
+namespace {
+
+using eds::Blanks;
+using eds::LineWriter;
+using eds::Quoted;
+
+std::string Version(const SharedState& state) {
+  return std::to_string(state.FirmwareMajor) + "." + std::to_string(state.FirmwareMinor);
+}
+
+std::string DateText(const LocalDateTime& now) {
+  return PaddedDecimal(now.Month) + "-" + PaddedDecimal(now.Day) + "-" + PaddedDecimal(now.Year, 4);
+}
+
+std::string TimeText(const LocalDateTime& now) {
+  return PaddedDecimal(now.Hour) + ":" + PaddedDecimal(now.Minute) + ":" + PaddedDecimal(now.Second);
+}
+
+void WriteHeader(LineWriter& out, const SharedState& state, std::string_view description,
+                 std::string_view author) {
+  out.Line("$ ORVANT-DNS Electronic Data Sheet");
+  out.Line("$ Version " + Version(state));
+  out.Line("$ File Description Section :");
+  out.Line("$" + Utf8ToLatin1Line(description));
+  out.Line("$ Created by : " + Utf8ToLatin1Line(author));
+  out.Line("$" + std::string(91, '='));
+  out.Line("$" + Blanks(17) + "Controller Information: " + std::to_string(state.SlotCount) +
+           " slot DeviceNet Slave Device");
+  out.Line("$");
+}
+
+void WriteFileSection(LineWriter& out, const SharedState& state, const LocalDateTime& now) {
+  const std::string indent = Blanks(12);
+  out.Line("[File]");
+  out.Line(indent + "DescText   = " + Quoted("ORVANT DeviceNet I/O Controller ") + "; ");
+  out.Line(indent + "CreateDate = " + DateText(now) + ";" + "      $ created");
+  out.Line(indent + "CreateTime = " + TimeText(now) + ";");
+  out.Line(indent + "ModDate    = " + DateText(now) + ";");
+  out.Line(indent + "Revision   = " + Version(state) + "; $ revision of EDS");
+  out.Empty();
+}
+
+void WriteDeviceSection(LineWriter& out, const SharedState& state, bool offline, long vendorCode) {
+  const std::string indent = Blanks(12);
+  out.Line("[Device]");
+  out.Line(indent + "VendCode    = " + std::to_string(vendorCode) + ";" + Blanks(12) + "$ Vendor Code");
+  out.Line(indent + "VendName    = " + Quoted("ORVANT") + ";" + Blanks(7) + "$ Vendor Name");
+  out.Line(indent + "ProdType    = 0; " + Blanks(13) + "$ Product Type");
+  out.Line(indent + "ProdTypeStr = " + Quoted("Generic") + ";");
+  // A configuration built without the controller is a product of its own.
+  out.Line(indent + (offline ? "ProdCode    = 2;" : "ProdCode    = 3;"));
+  out.Line(indent + "MajRev      = " + std::to_string(state.FirmwareMajor) + ";");
+  out.Line(indent + "MinRev      = " + std::to_string(state.FirmwareMinor) + ";");
+  out.Line(indent + "ProdName    = " + Quoted("ORVANT KDN-X") + ";" + Blanks(3) + "$ Product Name");
+  out.Empty();
+}
+
+std::string JoinNames(int mask, int bits) {
+  static const char* kNames[] = {"Poll", "Strobe", "COS", "Cyclic"};
+  std::string names;
+  for (int bit = 0; bit < bits; ++bit) {
+    if ((mask & (1 << bit)) == 0) continue;
+    if (!names.empty()) names += "/";
+    names += kNames[bit];
+  }
+  return names;
+}
+
+}  // namespace
+
+long DeviceNetVendorCode() {
+  return FIELDSET_DEVICENET_VENDOR_CODE;
+}
+
+EdsConnectionMasks DeviceNetConnectionMasks(const SharedState& state) {
+  const auto& p = state.ProducedChoice;
+  const auto& c = state.ConsumedChoice;
+  EdsConnectionMasks masks;
+  if (p[0] >= 1 || c[0] >= 1) masks.Connections |= 1;
+  if (p[1] >= 1 || c[1] >= 1) masks.Connections |= 2;
+  // Change of state and cyclic share one pair of paths.
+  if (p[2] >= 1 || c[2] >= 1) masks.Connections |= 4 | 8;
+  masks.Names = JoinNames(masks.Connections, 4);
+  masks.PollStrobe = JoinNames(masks.Connections, 2);
+  const auto ownMask = [](const std::array<std::uint8_t, 4>& choice) {
+    int mask = 0;
+    for (int j = 0; j < 3; ++j) {
+      if (choice[j] >= 1) mask |= 1 << j;
+    }
+    if (choice[2] >= 1) mask |= 8;
+    return mask;
+  };
+  masks.Produced = ownMask(p);
+  masks.Consumed = ownMask(c);
+  return masks;
+}
+
+void WriteDeviceNetEdsForVendor(std::ostream& stream, const SharedState& state, std::string_view description,
+                                std::string_view author, bool offline, LocalDateTime now, long vendorCode) {
+  LineWriter out(stream);
+  WriteHeader(out, state, description, author);
+  eds::WriteModuleTable(out, state);
+  eds::WriteApplicationObjectTable(out, state);
+  eds::WriteAssemblyTable(out, state);
+  WriteFileSection(out, state, now);
+  WriteDeviceSection(out, state, offline, vendorCode);
+  const EdsConnectionMasks masks = DeviceNetConnectionMasks(state);
+  if (state.RxPdoCount > 0 || state.TxPdoCount > 0) eds::WriteIoInfo(out, state, masks);
+  eds::WriteInputEntries(out, state, masks);
+  eds::WriteOutputEntries(out, state, masks);
+  out.Line("$ End of ORVANT-DNS EDS File");
+}
+
+void WriteDeviceNetEds(std::ostream& out, const SharedState& state, std::string_view description,
+                       std::string_view author, bool offline, LocalDateTime now) {
+  WriteDeviceNetEdsForVendor(out, state, description, author, offline, now, DeviceNetVendorCode());
+}
+
+std::string DeviceNetEdsFileName(const SharedState& state) {
+  return "TAVODNS" + SignedText(state.NodeId) + ".eds";
+}
+
+}  // namespace fieldset

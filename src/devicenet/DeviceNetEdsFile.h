@@ -1,0 +1,19 @@
+#pragma once
+// Writes the DeviceNet EDS file into a folder (the program's own), whole:
+// a failure leaves any earlier file as it was and is reported with the path
+// and the reason.
+
+#include <filesystem>
+#include <string_view>
+
+#include "link/FileOutput.h"
+#include "shell/DateTime.h"
+#include "shell/SharedState.h"
+
+namespace fieldset {
+
+FileWriteResult WriteDeviceNetEdsFile(const std::filesystem::path& folder, const SharedState& state,
+                                      std::string_view description, std::string_view author, bool offline,
+                                      LocalDateTime now);
+
+}  // namespace fieldset

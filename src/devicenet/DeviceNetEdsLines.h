@@ -1,0 +1,40 @@
+#pragma once
+// Pieces shared by the parts of the DeviceNet EDS writer.
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "devicenet/DeviceNetEds.h"
+#include "shell/SharedState.h"
+
+namespace fieldset::eds {
+
+class LineWriter {
+ public:
+  explicit LineWriter(std::ostream& out) : out_(out) {}
+  // Every line of the file ends in carriage return and line feed.
+  void Line(std::string_view text) { out_ << text << "\r\n"; }
+  void Empty() { Line({}); }
+
+ private:
+  std::ostream& out_;
+};
+
+inline std::string Blanks(std::size_t count) {
+  return std::string(count, ' ');
+}
+inline std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+int UsedSlots(const SharedState& state);
+
+void WriteModuleTable(LineWriter& out, const SharedState& state);
+void WriteApplicationObjectTable(LineWriter& out, const SharedState& state);
+void WriteAssemblyTable(LineWriter& out, const SharedState& state);
+void WriteIoInfo(LineWriter& out, const SharedState& state, const EdsConnectionMasks& masks);
+void WriteInputEntries(LineWriter& out, const SharedState& state, const EdsConnectionMasks& masks);
+void WriteOutputEntries(LineWriter& out, const SharedState& state, const EdsConnectionMasks& masks);
+
+}  // namespace fieldset::eds

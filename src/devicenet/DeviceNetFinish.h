@@ -1,0 +1,20 @@
+#pragma once
+// What the DeviceNet finish stores besides the configuration header: the
+// connection choices (EEPROM block 1) and the assembly section (block 2 and
+// the blocks after it).
+
+#include "shell/SharedState.h"
+
+namespace fieldset {
+
+// Byte size of the DeviceNet block-1 image (seven words).
+inline constexpr std::int32_t DeviceNetBlock1Size = 28;
+
+// Takes the modes chosen in the assembly editor (NextUserDefinedFlags) into
+// UserDefinedFlags and builds the two images the online finish writes:
+// Block1Image / Block1Size (the connection choices) and Block2ImageCopy /
+// Block2Size (the assembly section). Marks the configuration valid, so the
+// next run of the editor restores what was stored. Block 0 is built apart.
+void PrepareDeviceNetImages(SharedState& state);
+
+}  // namespace fieldset
