@@ -43,8 +43,11 @@ bool ControllerEmulator::Quiet(std::size_t lineNumber) const {
 }
 
 void ControllerEmulator::Receive(std::string_view bytes, std::uint64_t nowMs) {
+  ReceiveUs(bytes, nowMs * kUsPerMs);
+}
+
+void ControllerEmulator::ReceiveUs(std::string_view bytes, std::uint64_t nowUs) {
   if (hungUp_) return;
-  const std::uint64_t nowUs = nowMs * kUsPerMs;
   std::string echo;
   for (char c : bytes) {
     if (lastWasCr_ && c == '\n') {
@@ -145,15 +148,28 @@ void ControllerEmulator::Garble(std::string& text) {
 }
 
 std::string ControllerEmulator::TakeOutput(std::uint64_t nowMs) {
+  return TakeOutputUs(nowMs * kUsPerMs);
+}
+
+std::string ControllerEmulator::TakeOutputUs(std::uint64_t nowUs) {
   if (hungUp_) return {};
-  return schedule_.Take(nowMs * kUsPerMs);
+  return schedule_.Take(nowUs);
 }
 
 std::optional<std::uint64_t> ControllerEmulator::NextOutputDueMs() const {
-  if (hungUp_) return std::nullopt;
-  auto due = schedule_.NextDueUs();
+  auto due = NextOutputDueUs();
   if (!due) return std::nullopt;
   return (*due + kUsPerMs - 1) / kUsPerMs;
+}
+
+std::optional<std::uint64_t> ControllerEmulator::NextOutputDueUs() const {
+  if (hungUp_) return std::nullopt;
+  return schedule_.NextDueUs();
+}
+
+std::optional<std::uint64_t> ControllerEmulator::LastOutputDueUs() const {
+  if (hungUp_) return std::nullopt;
+  return schedule_.LastDueUs();
 }
 
 }  // namespace fieldset::sim

@@ -40,6 +40,14 @@ class ControllerEmulator {
   // When more output becomes due, if any is pending.
   std::optional<std::uint64_t> NextOutputDueMs() const;
 
+  // The same on a microsecond clock, for a server that wants to keep the
+  // exact pace of a fast line; LastOutputDueUs is when everything queued
+  // will have left.
+  void ReceiveUs(std::string_view bytes, std::uint64_t nowUs);
+  std::string TakeOutputUs(std::uint64_t nowUs);
+  std::optional<std::uint64_t> NextOutputDueUs() const;
+  std::optional<std::uint64_t> LastOutputDueUs() const;
+
   // The line was closed by --hangup-after; nothing more comes or goes.
   bool HungUp() const { return hungUp_; }
 

@@ -40,4 +40,9 @@ std::optional<std::uint64_t> OutputSchedule::NextDueUs() const {
   return DepartureUs(segment, segment.taken);
 }
 
+std::optional<std::uint64_t> OutputSchedule::LastDueUs() const {
+  if (segments_.empty()) return std::nullopt;
+  return tailEndUs_;
+}
+
 }  // namespace fieldset::sim

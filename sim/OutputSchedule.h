@@ -27,6 +27,8 @@ class OutputSchedule {
 
   // When the next byte leaves, if any is queued.
   std::optional<std::uint64_t> NextDueUs() const;
+  // When the last queued byte will have left, if any is queued.
+  std::optional<std::uint64_t> LastDueUs() const;
 
   void Clear() { segments_.clear(); }
   bool Empty() const { return segments_.empty(); }

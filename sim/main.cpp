@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -31,10 +32,14 @@ void OnStopSignal(int) {
   stopRequested = 1;
 }
 
-std::uint64_t MonotonicMs() {
+// While a reply is being paced out, the loop wakes at most this often to hand
+// on what has left, and once more exactly when the last byte has left.
+constexpr std::uint64_t kPacingStepUs = 1000;
+
+std::uint64_t MonotonicUs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000;
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000;
 }
 
 void MakeRaw(int fd) {
@@ -76,11 +81,12 @@ void RemoveLink(const std::string& linkPath, const std::string& device) {
 // Serves until a stop signal or a hang-up. Returns the exit status.
 int Serve(ControllerEmulator& emulator, int master, const sigset_t& waitMask) {
   std::string pending;  // taken from the emulator, not yet accepted by the pty
-  const std::uint64_t start = MonotonicMs();
-  auto now = [start] { return MonotonicMs() - start; };
+  const std::uint64_t start = MonotonicUs();
+  auto now = [start] { return MonotonicUs() - start; };
 
   while (!stopRequested) {
-    pending += emulator.TakeOutput(now());
+    const std::uint64_t takenAt = now();
+    pending += emulator.TakeOutputUs(takenAt);
     FlushDiagnostics(emulator);
     if (emulator.HungUp()) return 0;
     while (!pending.empty()) {
@@ -96,11 +102,13 @@ int Serve(ControllerEmulator& emulator, int master, const sigset_t& waitMask) {
 
     timespec timeout{};
     timespec* timeoutPointer = nullptr;
-    if (auto due = emulator.NextOutputDueMs()) {
+    if (auto due = emulator.NextOutputDueUs()) {
+      const std::uint64_t wake =
+          std::min(std::max(*due, takenAt + kPacingStepUs), *emulator.LastOutputDueUs());
       const std::uint64_t current = now();
-      const std::uint64_t wait = *due > current ? *due - current : 0;
-      timeout.tv_sec = static_cast<time_t>(wait / 1000);
-      timeout.tv_nsec = static_cast<long>(wait % 1000) * 1'000'000;
+      const std::uint64_t wait = wake > current ? wake - current : 0;
+      timeout.tv_sec = static_cast<time_t>(wait / 1'000'000);
+      timeout.tv_nsec = static_cast<long>(wait % 1'000'000) * 1000;
       timeoutPointer = &timeout;
     }
     pollfd descriptor{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
@@ -113,7 +121,7 @@ int Serve(ControllerEmulator& emulator, int master, const sigset_t& waitMask) {
     if (descriptor.revents & POLLIN) {
       char buffer[4096];
       const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n > 0) emulator.Receive(std::string_view(buffer, static_cast<std::size_t>(n)), now());
+      if (n > 0) emulator.ReceiveUs(std::string_view(buffer, static_cast<std::size_t>(n)), now());
     } else if (descriptor.revents & (POLLHUP | POLLERR)) {
       // Cannot happen while our own slave descriptor is open; if it does,
       // the line is gone.
