@@ -20,9 +20,13 @@ std::uint32_t Byte(std::uint32_t word, int b) {
   return (word >> (8 * b)) & 0xFF;
 }
 
+// Slots whose channels carry a range code in the image. The serial counter
+// module (class 6) keeps its counting mode there too, so it is restored and
+// reset with the analog modules; leaving it out would let the next finish
+// overwrite its stored mode with 0.
 bool IsAnalog(const SlotRecord& record) {
   const std::uint8_t cls = ModuleClassOf(record.ModuleType);
-  return cls == ClassAnalogInput || cls == ClassAnalogOutput;
+  return cls == ClassAnalogInput || cls == ClassAnalogOutput || cls == ClassCounterWithOutputs;
 }
 
 int UsedSlots(const SharedState& state) {

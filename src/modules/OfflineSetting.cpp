@@ -154,6 +154,9 @@ OfflineSaveResult SaveOfflineSetting(SharedState& state, std::string_view nodeId
     ApplyChannelRanges(state, s);
   }
   state.RackKnown = true;
+  // An offline rack has no stored configuration: whatever a Connect read
+  // before belongs to another controller and must not preload the windows.
+  state.EepromConfigValid = 0;
   return {true, {}, {}};
 }
 

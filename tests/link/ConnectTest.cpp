@@ -210,3 +210,21 @@ TEST_F(ConnectFixture, ResetThenConnectFindsNoImage) {
 
 }  // namespace
 }  // namespace fieldset
+
+namespace fieldset {
+namespace {
+
+TEST_F(ConnectFixture, CounterModesSurviveAReconnect) {
+  Rack(4, {"SX132", "PX23", "-", "-"});
+  ASSERT_EQ(RunConnect(), OperationResult::Done);
+  EXPECT_EQ(state.SlotTable[0].RangeCode[0], 0x50);  // a fresh rack starts in counter mode
+  const int frequency[] = {1, 1};
+  SetChannelRanges(state, 0, frequency);
+  StoreImage(Application::CANopen);
+  ASSERT_EQ(RunConnect(), OperationResult::Done);
+  EXPECT_EQ(state.SlotTable[0].RangeIndex[0], 1);
+  EXPECT_EQ(state.SlotTable[0].RangeCode[1], 0x51);
+}
+
+}  // namespace
+}  // namespace fieldset

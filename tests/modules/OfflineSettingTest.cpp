@@ -107,6 +107,7 @@ bool SameBlock(const IoBlock& b, int slot, int kind, int channels, int size) {
 
 TEST(OfflineSetting, SaveIdentifiesEverySlotOnce) {
   SharedState state = OpenedWindow(Application::DeviceNet, 4);
+  state.EepromConfigValid = 1;  // left from an earlier Connect to a real controller
   ApplyOfflineChoice(state, 0, "PX05");
   ApplyOfflineChoice(state, 1, "SX101");
   ApplyOfflineChoice(state, 2, "None");
@@ -135,6 +136,7 @@ TEST(OfflineSetting, SaveIdentifiesEverySlotOnce) {
   EXPECT_EQ(state.FirmwareDay, 7);
   EXPECT_TRUE(state.RackKnown);
   EXPECT_FALSE(state.RangesAreListIndices);
+  EXPECT_EQ(state.EepromConfigValid, 0);
 }
 
 TEST(OfflineSetting, DefaultRangesOfEachModule) {
