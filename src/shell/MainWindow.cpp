@@ -13,9 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "canopen/CanopenWindow.h"
+#include "devicenet/AssemblyEditorWindow.h"
 #include "link/BuildEds.h"
 #include "link/Connect.h"
 #include "link/NumberText.h"
+#include "modules/OfflineWindow.h"
 #include "shell/AboutWindow.h"
 #include "shell/RackPictureView.h"
 #include "shell/TimeOutDialog.h"
@@ -94,6 +97,15 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
       portMapDescription_(std::move(portMapDescription)) {
   setObjectName("Main_F");
   setWindowTitle("General Setting");
+  openOfflineWindow = OpenOfflineWindow;
+  closeOfflineWindow = CloseOfflineWindow;
+  openCanopenWindow = OpenCanopenWindow;
+  openDeviceNetWindow = OpenAssemblyEditorWindow;
+  closeConfigurationWindows = [this] {
+    CloseOfflineWindow(*this);
+    CloseCanopenWindows(*this);
+    CloseDeviceNetWindows(*this);
+  };
   BuildControls();
   BuildMenus();
   StartUp();
