@@ -64,6 +64,9 @@ struct EmulatorConfig {
   // Program only (not used by the core).
   std::string linkPath;
   bool verbose = false;
+  // Serve only while standard output is open: a parent that reads the
+  // device path from a pipe and dies takes the emulator with it.
+  bool untilStdoutClosed = false;
 };
 
 // The default rack: every kind of slot, both buses, an empty slot last.

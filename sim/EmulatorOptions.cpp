@@ -152,6 +152,10 @@ EmulatorOptions ParseEmulatorOptions(const std::vector<std::string>& rawArgs) {
       config.verbose = true;
       continue;
     }
+    if (name == "--until-stdout-closed") {
+      config.untilStdoutClosed = true;
+      continue;
+    }
     const bool known = name == "--slots" || name == "--rack" || name == "--node" || name == "--baud" ||
                        name == "--app" || name == "--firmware" || name == "--eeprom" || name == "--pace" ||
                        name == "--latency" || name == "--silent-after" || name == "--hangup-after" ||
@@ -264,6 +268,7 @@ Line
   --latency MS           thinking time per command (default 1)
   --link PATH            also make a symlink PATH to the device
   --verbose              log every command line to standard error
+  --until-stdout-closed  stop when the reader of standard output goes away
 Faults (counts start at 1 and cover every line received)
   --silent-after N       answer nothing from the N-th line on
   --hangup-after N       close the line at the N-th line

@@ -45,6 +45,10 @@ bool SimProcess::Start(const std::string& program, const std::vector<std::string
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  // Should this process die without stopping the child, the closed pipe
+  // stops it, so no emulator outlives a crashed test.
+  static const std::string kUntilStdoutClosed = "--until-stdout-closed";
+  argv.push_back(const_cast<char*>(kUntilStdoutClosed.c_str()));
   argv.push_back(nullptr);
 
   const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);

@@ -17,7 +17,8 @@ class SimProcess {
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
 
-  // Starts `program` with `args` (without the program name) and waits up to
+  // Starts `program` with `args` (without the program name) and
+  // --until-stdout-closed, and waits up to
   // `timeoutMs` for the device path. False, with Error() set, when the
   // program cannot be started or prints no path in time (it is then stopped).
   bool Start(const std::string& program, const std::vector<std::string>& args, int timeoutMs = 5000);

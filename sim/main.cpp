@@ -79,7 +79,7 @@ void RemoveLink(const std::string& linkPath, const std::string& device) {
 }
 
 // Serves until a stop signal or a hang-up. Returns the exit status.
-int Serve(ControllerEmulator& emulator, int master, const sigset_t& waitMask) {
+int Serve(ControllerEmulator& emulator, int master, const sigset_t& waitMask, bool untilStdoutClosed) {
   std::string pending;  // taken from the emulator, not yet accepted by the pty
   const std::uint64_t start = MonotonicUs();
   auto now = [start] { return MonotonicUs() - start; };
@@ -111,8 +111,10 @@ int Serve(ControllerEmulator& emulator, int master, const sigset_t& waitMask) {
       timeout.tv_nsec = static_cast<long>(wait % 1'000'000) * 1000;
       timeoutPointer = &timeout;
     }
-    pollfd descriptor{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
-    const int ready = ppoll(&descriptor, 1, timeoutPointer, &waitMask);
+    pollfd descriptors[2] = {{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0},
+                             {STDOUT_FILENO, 0, 0}};
+    const int ready = ppoll(descriptors, untilStdoutClosed ? 2 : 1, timeoutPointer, &waitMask);
+    const pollfd& descriptor = descriptors[0];
     if (ready < 0) {
       if (errno == EINTR) continue;
       std::fprintf(stderr, "trellis-sim: poll: %s\n", std::strerror(errno));
@@ -127,6 +129,7 @@ int Serve(ControllerEmulator& emulator, int master, const sigset_t& waitMask) {
       // the line is gone.
       return 0;
     }
+    if (untilStdoutClosed && (descriptors[1].revents & (POLLERR | POLLHUP | POLLNVAL))) return 0;
   }
   return 0;
 }
@@ -184,7 +187,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", device.c_str());
   std::fflush(stdout);
 
-  const int status = Serve(emulator, master, waitMask);
+  const int status = Serve(emulator, master, waitMask, options.config.untilStdoutClosed);
 
   close(master);
   close(slave);

@@ -82,7 +82,8 @@ TEST(EmulatorOptions, AcceptedCommandLines) {
        "P2E,SSX105,P05,SSX113,P61,SSX132,P2C,-,",
        [](auto& c) {
          return c.silentAfter == 3 && c.hangupAfter == 4 && c.garbleAfter == 5 && c.slowAfter == 6 &&
-                c.slowMs == 250 && c.chunks && c.chunkGapMs == 7 && c.seed == 8;
+                c.slowMs == 250 && c.chunks && c.chunkGapMs == 7 && c.seed == 8 && c.verbose &&
+                c.untilStdoutClosed;
        }},
   };
   for (const Case& c : cases) {

@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -114,6 +116,16 @@ TEST(TrellisSimPty, HangupAfterClosesTheLineAndEnds) {
   while (sim.Running() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(sim.Running());
   EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST(TrellisSimPty, EndsWhenTheReaderOfItsOutputGoesAway) {
+  // head takes the device path and exits; the emulator must follow, or the
+  // shell (and this test) would wait for it until the time-out kills it.
+  const std::string command = std::string("timeout 10 sh -c '") + TRELLIS_SIM_PATH +
+                              " --until-stdout-closed | head -n 1 > /dev/null'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(TrellisSimPty, BadOptionsEndWithoutADevice) {
