@@ -78,7 +78,7 @@ TEST(EmulatorOptions, AcceptedCommandLines) {
                 c.linkPath == "/tmp/trellis";
        }},
       {{"--silent-after", "3", "--hangup-after", "4", "--garble-after", "5", "--slow-after", "6", "250",
-        "--chunks", "--chunk-gap", "7", "--seed", "8"},
+        "--chunks", "--chunk-gap", "7", "--seed", "8", "--verbose", "--until-stdout-closed"},
        "P2E,SSX105,P05,SSX113,P61,SSX132,P2C,-,",
        [](auto& c) {
          return c.silentAfter == 3 && c.hangupAfter == 4 && c.garbleAfter == 5 && c.slowAfter == 6 &&
