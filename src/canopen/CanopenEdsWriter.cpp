@@ -1,0 +1,245 @@
+#include "canopen/CanopenEdsWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "canopen/CanopenEdsProfile.h"
+#include "canopen/CanopenParameters.h"
+#include "canopen/EdsBlocks.h"
+#include "link/Latin1Text.h"
+#include "link/NumberText.h"
+
+#ifndef FIELDSET_CANOPEN_VENDOR_ID
+#define FIELDSET_CANOPEN_VENDOR_ID 0
+#endif
+
+namespace fieldset {
+
+namespace {
+
+std::string Dec(long long value) {
+  return std::to_string(value);
+}
+
+// The master tools read a 12-hour clock; the controller's own tools always
+// wrote noon hours as "AM", and the files have kept that form.
+std::string TimeText(const LocalDateTime& time) {
+  const bool afternoon = time.Hour > 12;
+  const int hour = afternoon ? time.Hour - 12 : time.Hour;
+  return PaddedDecimal(hour) + ":" + PaddedDecimal(time.Minute) + (afternoon ? "PM" : "AM");
+}
+
+std::string DateText(const LocalDateTime& date) {
+  return PaddedDecimal(date.Month) + "-" + PaddedDecimal(date.Day) + "-" + PaddedDecimal(date.Year, 4);
+}
+
+// The controller model is named after the rack size.
+std::optional<std::string> ModelOf(std::uint8_t slotCount) {
+  switch (slotCount) {
+    case 8:
+      return "KCO-D";
+    case 4:
+      return "KCO-C";
+    case 2:
+      return "KCO-B";
+    case 1:
+      return "KCO-A";
+    default:
+      return std::nullopt;
+  }
+}
+
+bool HeartbeatChosen(const SharedState& state) {
+  return (state.UserDefinedFlags & HeartbeatFlag) != 0;
+}
+
+void WriteFileInfo(EdsBlocks& eds, const SharedState& state, const LocalDateTime& creation,
+                   const LocalDateTime& modification) {
+  eds.Line("[FileInfo]");
+  eds.Line("FileName=COPN" + Dec(state.NodeId) + ".eds");
+  eds.Line("FileVersion=1");
+  eds.Line("FileRevision=0");
+  eds.Line("EDSVersion=1.0");
+  eds.Line("Description=" + (state.EdsDescription.empty() ? std::string("ORVANT CANopen I/O Slave Device")
+                                                          : Utf8ToLatin1Line(state.EdsDescription)));
+  eds.Line("CreationTime=" + TimeText(creation));
+  eds.Line("CreationDate=" + DateText(creation));
+  eds.Line("CreatedBy=" +
+           (state.EdsCreatedBy.empty() ? std::string("ORVANT") : Utf8ToLatin1Line(state.EdsCreatedBy)));
+  eds.Line("ModificationTime=" + TimeText(modification));
+  eds.Line("ModificationDate=" + DateText(modification));
+  eds.Line("ModifiedBy=None");
+  eds.EmptyLine();
+}
+
+void WriteDeviceInfo(EdsBlocks& eds, const SharedState& state) {
+  char vendor[16];
+  std::snprintf(vendor, sizeof vendor, "%08X", static_cast<unsigned>(FIELDSET_CANOPEN_VENDOR_ID));
+  eds.Line("[DeviceInfo]");
+  eds.Line("VendorName=ORVANT CO. LTd.");
+  eds.Line(std::string("VendorNumber=0x") + vendor);
+  if (const auto model = ModelOf(state.SlotCount)) {
+    eds.Line("ProductName=ORVANT CANopen Slave Device");
+    eds.Line("ProductNumber=" + *model);
+    eds.Line("RevisionNumber= 0");
+    eds.Line("OrderCode=" + *model);
+  }
+  for (int w = 7; w >= 0; --w) {
+    const std::string key = TrimSpaces(std::string_view(state.BaudRateText[w]).substr(0, 7));
+    eds.Line("BaudRate_" + key + (w == state.BaudCode ? "=1" : "=0"));
+  }
+  for (const char* line :
+       {"SimpleBootUpSlave=1", "SimpleBootUpMaster=0", "Granularity=8", "DynamicChannelsSupported=0",
+        "GroupMessaging=0", "NrOfRxPdo=16", "NrOfTxPdo=16", "LSS_Supported=0"}) {
+    eds.Line(line);
+  }
+  eds.EmptyLine();
+}
+
+void WriteDummyUsage(EdsBlocks& eds) {
+  eds.Line("[DummyUsage]");
+  for (int d = 1; d <= 7; ++d) eds.Line("Dummy000" + Dec(d) + "=0");
+  eds.EmptyLine();
+}
+
+// Device type 401 (the I/O profile) with one function bit per kind of I/O.
+std::uint32_t DeviceType(const SharedState& state) {
+  std::uint32_t type = 401;
+  if (state.DiByteCount > 0) type += 0x10000;
+  if (state.DoByteCount > 0) type += 0x20000;
+  if (state.AiByteCount > 0) type += 0x40000;
+  if (state.AoByteCount > 0) type += 0x80000;
+  return type;
+}
+
+void WriteMandatoryObjects(EdsBlocks& eds, const SharedState& state) {
+  eds.Line("[MandatoryObjects]");
+  eds.Line("SupportedObjects=3");
+  eds.Line("1=0x1000");
+  eds.Line("2=0x1001");
+  eds.Line("3=0x1018");
+  eds.EmptyLine();
+  const std::optional<std::string> empty = std::string();
+  eds.Entry("1000", "Device Type", "0x7", "0x0007", "ro", "0x" + EdsHex(DeviceType(state)), "0");
+  eds.Entry("1001", "Error Register", "0x7", "0x0005", "ro", empty, "0");
+  eds.Header("1018", "5", "Identity Object", "0x9");
+  eds.Entry("1018sub0", "number of entries", "0x7", "0x0005", "ro", "0x4", "0");
+  eds.Entry("1018sub1", "Vendor ID", "0x7", "0x0007", "ro", empty, "0");
+  eds.Entry("1018sub2", "Product code", "0x7", "0x0007", "ro", empty, "0");
+  eds.Entry("1018sub3", "Revision number", "0x7", "0x0007", "ro", empty, "0");
+  eds.Entry("1018sub4", "Serial number", "0x7", "0x0007", "ro", empty, "0");
+}
+
+std::vector<std::string> OptionalObjects(const SharedState& state) {
+  const bool heartbeat = HeartbeatChosen(state);
+  std::vector<std::string> list = {"1003", "1005", "1008", "1009", "100A"};
+  if (!heartbeat) list.insert(list.end(), {"100C", "100D"});
+  list.insert(list.end(), {"1014", "1015"});
+  if (heartbeat) list.push_back("1017");
+  list.push_back("1200");
+  const auto addPdoObjects = [&list](const char* communication, const char* mapping) {
+    for (int v = 0; v < 16; ++v) list.push_back(communication + EdsHex(v));
+    for (int v = 0; v < 16; ++v) list.push_back(mapping + EdsHex(v));
+  };
+  if (state.RxPdoCount > 0) addPdoObjects("140", "160");
+  if (state.TxPdoCount > 0) addPdoObjects("180", "1A0");
+  if (state.DiByteCount > 0) list.push_back("6000");
+  if (state.DoByteCount > 0) list.insert(list.end(), {"6200", "6206", "6207"});
+  if (state.AiByteCount > 0) list.push_back("6401");
+  if (state.AoByteCount > 0) list.insert(list.end(), {"6411", "6443", "6444"});
+  return list;
+}
+
+void WriteOptionalList(EdsBlocks& eds, const SharedState& state) {
+  const std::vector<std::string> list = OptionalObjects(state);
+  eds.Line("[OptionalObjects]");
+  eds.Line("SupportedObjects= " + Dec(static_cast<long long>(list.size())));
+  for (std::size_t n = 0; n < list.size(); ++n)
+    eds.Line(Dec(static_cast<long long>(n + 1)) + "=0x" + list[n]);
+  eds.EmptyLine();
+}
+
+void WriteCommunicationObjects(EdsBlocks& eds, const SharedState& state) {
+  eds.Header("1003", "6", "pre-defined error field", "0x08");
+  eds.Entry("1003sub0", "number of errors", "0x7", "0x0005", "rw", "0x0", "0");
+  for (int sub = 1; sub <= 5; ++sub) {
+    eds.Entry("1003sub" + Dec(sub), "standard error field", "0x7", "0x0007", "ro", "0x0", "0");
+  }
+  eds.Entry("1005", "COB-ID SYNC", "0x7", "0x0007", "rw", "0x80", "0");
+  eds.Entry("1008", "Manufacturer device name", "0x7", "0x0009", "const", ModelOf(state.SlotCount), "0");
+  eds.Entry("1009", "Manufacturer hardware version", "0x7", "0x0009", "const", "01", "0");
+  eds.Entry("100A", "Manufacturer software version", "0x7", "0x0009", "const", "0.00-20030130", "0");
+  const bool heartbeat = HeartbeatChosen(state);
+  if (!heartbeat) {
+    eds.Entry("100C", "Guard Time", "0x7", "0x0006", "rw", "0x" + EdsHex(state.GuardTime), "0");
+    eds.Entry("100D", "life time factor", "0x7", "0x0005", "rw", "0x" + EdsHex(state.LifeTimeFactor), "0");
+  }
+  eds.Entry("1014", "COB-ID Emergency Message", "0x7", "0x0007", "rw", "$NODEID+0x80", "0");
+  eds.Entry("1015", "Inhibit Time EMCY", "0x7", "0x0006", "rw", "0x0", "0");
+  if (heartbeat) {
+    eds.Entry("1017", "Producer Heartbeat Time", "0x7", "0x0006", "rw", "0x" + EdsHex(state.HeartbeatTime),
+              "0");
+  }
+  eds.Header("1200", "3", "Server SDO Parameter", "0x09");
+  eds.Entry("1200sub0", "number of entries", "0x7", "0x0005", "ro", "0x02", "0");
+  eds.Entry("1200sub1", "COB_ID Client->Server (rx)", "0x7", "0x0007", "ro", "$NODEID+0x600", "0");
+  eds.Entry("1200sub2", "COB_ID Server ->Client (tx)", "0x7", "0x0007", "ro", "$NODEID+0x580", "0");
+}
+
+// One object per slot (0x2004 for slot 0 on) with the range codes of an
+// analog module's channels; the controller reads them at boot.
+void WriteManufacturerObjects(EdsBlocks& eds, const SharedState& state) {
+  const int slots = std::min<int>(state.SlotCount, static_cast<int>(MaxSlots));
+  eds.Line("[ManufacturerObjects]");
+  if (slots == 0) {
+    eds.Line("SupportedObjects=0");
+    return;
+  }
+  eds.Line("SupportedObjects=0x" + EdsHex(slots));
+  for (int u = 1; u <= slots; ++u) eds.Line(Dec(u) + "=0x200" + EdsHex(u + 3));
+  for (int u = 1; u <= slots; ++u) {
+    const SlotRecord& record = state.SlotTable[u - 1];
+    const std::string section = "200" + EdsHex(u + 3);
+    const std::string name = "Type Code of PX / SX Module on the slot " + Dec(u - 1);
+    const bool analog = record.AiChannels + record.AoChannels > 0;
+    const int channels =
+        analog ? std::min<int>(record.ChannelCount, static_cast<int>(record.RangeCode.size())) : 0;
+    eds.Header(section, Dec(channels + 1), name, "0x8");
+    eds.Entry(section + "sub0", "Number of Channels of AI / AO Module", "0x7", "0x0005", "ro",
+              "0x" + EdsHex(channels), "0");
+    for (int ch = 1; ch <= channels; ++ch) {
+      eds.Entry(section + "sub" + EdsHex(ch), "Type Code of Channel " + Dec(ch - 1), "0x7", "0x0005", "rw",
+                "0x" + EdsHex(record.RangeCode[ch - 1]), "0");
+    }
+  }
+}
+
+}  // namespace
+
+std::string CanopenEdsFileName(std::uint8_t nodeId) {
+  return "COPn" + std::to_string(nodeId) + ".eds";
+}
+
+void WriteCanopenEds(std::ostream& out, const SharedState& state, bool online, LocalDateTime creation,
+                     LocalDateTime modification) {
+  EdsBlocks eds(out);
+  WriteFileInfo(eds, state, creation, modification);
+  WriteDeviceInfo(eds, state);
+  WriteDummyUsage(eds);
+  WriteMandatoryObjects(eds, state);
+  WriteOptionalList(eds, state);
+  WriteCommunicationObjects(eds, state);
+  if (state.RxPdoCount > 0) WritePdoObjects(eds, state.RxPdoTable, true);
+  if (state.TxPdoCount > 0) WritePdoObjects(eds, state.TxPdoTable, false);
+  WriteProcessDataObjects(eds, state, online);
+  eds.EmptyLine();
+  WriteManufacturerObjects(eds, state);
+  eds.EmptyLine();
+  eds.Line("[Comments]");
+  eds.Line("Lines=0");
+  eds.EmptyLine();
+}
+
+}  // namespace fieldset

@@ -1,0 +1,39 @@
+#pragma once
+// Line-level pieces of a CANopen EDS file (CiA 306): sections of one object
+// ("entry block") or of an object with sub-indices ("header block"), CR LF
+// line ends, and the number forms the file uses.
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace fieldset {
+
+class EdsBlocks {
+ public:
+  explicit EdsBlocks(std::ostream& out) : out_(out) {}
+
+  void Line(std::string_view text);
+  void EmptyLine() { Line({}); }
+
+  // [section], the six keys of an object, then an empty line. Without a
+  // default value the DefaultValue line is left out; an empty one is written
+  // as "DefaultValue=".
+  void Entry(std::string_view section, std::string_view name, std::string_view objectType,
+             std::string_view dataType, std::string_view access,
+             const std::optional<std::string>& defaultValue, std::string_view pdoMapping);
+
+  // [section], SubNumber, ParameterName, ObjectType, then an empty line.
+  void Header(std::string_view section, std::string_view subNumber, std::string_view name,
+              std::string_view objectType);
+
+ private:
+  std::ostream& out_;
+};
+
+// Upper-case hex without leading zeros; a negative value gives the eight
+// digits of its 32-bit two's complement.
+std::string EdsHex(long long value);
+
+}  // namespace fieldset
