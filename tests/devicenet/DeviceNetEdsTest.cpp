@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "devicenet/AssemblyTypes.h"
+#include "devicenet/DefaultAssemblies.h"
+#include "devicenet/DeviceNetEds.h"
+#include "devicenet/DeviceNetEdsFile.h"
+#include "devicenet/DeviceNetRack.h"
+
+namespace fieldset {
+namespace {
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(FIELDSET_FIXTURES) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// Byte-for-byte comparison that names the first line that differs.
+void ExpectSameFile(const std::string& fixture, const std::string& written) {
+  const std::string golden = ReadFixture(fixture);
+  ASSERT_FALSE(golden.empty()) << "missing fixture " << fixture;
+  if (golden == written) return;
+  const std::vector<std::string> want = SplitLines(golden);
+  const std::vector<std::string> got = SplitLines(written);
+  for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+    const std::string w = i < want.size() ? want[i] : "<end of file>";
+    const std::string g = i < got.size() ? got[i] : "<end of file>";
+    if (w != g) {
+      ADD_FAILURE() << fixture << ": first difference at line " << i + 1 << "\n  expected: [" << w
+                    << "]\n  written:  [" << g << "]";
+      return;
+    }
+  }
+  ADD_FAILURE() << fixture << ": same lines, different line ends";
+}
+
+std::string Written(const SharedState& state, std::string_view description, std::string_view author,
+                    bool offline, LocalDateTime now) {
+  std::ostringstream out;
+  WriteDeviceNetEdsForVendor(out, state, description, author, offline, now, 0);
+  return out.str();
+}
+
+TEST(DeviceNetEds, DefaultAssembliesWithDigitalAndAnalogInputs) {
+  SharedState state = testing::Rack({{0, "SX101"}, {2, "PX03"}, {3, "PX12"}}, 4);
+  state.NodeId = 5;
+  state.FirmwareMajor = 2;
+  state.FirmwareMinor = 3;
+  GenerateDefaultAssemblies(state, "Rx");
+  GenerateDefaultAssemblies(state, "Tx");
+  state.ProducedChoice = {1, 0, 0, 0};
+  state.ConsumedChoice = {1, 0, 0, 0};
+  ExpectSameFile("devicenet_default_di32_ai4.eds",
+                 Written(state, "KDN rack A", "J. Smith", false, {2026, 3, 7, 9, 5, 2}));
+}
+
+TEST(DeviceNetEds, OutputsOnlyOffline) {
+  SharedState state = testing::Rack({{0, "PX02"}, {1, "PX17"}}, 2);
+  state.NodeId = 12;
+  state.FirmwareMajor = 1;
+  state.FirmwareMinor = 0;
+  GenerateDefaultAssemblies(state, "Rx");
+  state.TxPdoCount = 0;
+  state.ConsumedChoice = {2, 0, 0, 0};
+  ExpectSameFile("devicenet_outputs_only.eds", Written(state, "", "", true, {2025, 12, 31, 23, 59, 59}));
+}
+
+void PutUnit(PdoRecord& record, std::uint8_t kind, std::uint8_t slot, std::uint8_t index,
+             const std::string& unit) {
+  for (int i = 0; i < UnitWidth(kind); ++i) {
+    record.Mapping[record.MapCount] = MappingEntry(kind, slot, index);
+    record.MapSlot[record.MapCount] = std::to_string(slot);
+    record.MapChannel[record.MapCount] = unit;
+    ++record.MapCount;
+  }
+}
+
+TEST(DeviceNetEds, UserDefinedAssembliesWithPollAndChangeOfState) {
+  SharedState state =
+      testing::Rack({{0, "PX05"}, {1, "SX132"}, {2, "PX01"}, {3, "SX113"}, {4, "SX121"}, {6, "PX23"}});
+  state.NodeId = 63;
+  state.FirmwareMajor = 1;
+  state.FirmwareMinor = 12;
+  ClearAssemblies(state, "Rx");
+  ClearAssemblies(state, "Tx");
+  // As the assembly editor composes them: list texts without blanks.
+  PutUnit(state.RxPdoTable[0], DoByte, 0, 0, "00~07");
+  PutUnit(state.RxPdoTable[0], DoByte, 0, 1, "08~15");
+  PutUnit(state.RxPdoTable[0], AoChannel, 3, 2, "2");
+  PutUnit(state.RxPdoTable[1], DoByte, 1, 0, "00~01");
+  PutUnit(state.TxPdoTable[0], CounterValue, 1, 1, "1");
+  PutUnit(state.TxPdoTable[0], AiChannel, 2, 7, "7");
+  PutUnit(state.TxPdoTable[0], DiByte, 0, 1, "08~15");
+  PutUnit(state.TxPdoTable[1], AiChannel, 2, 0, "0");
+  PutUnit(state.TxPdoTable[2], DiByte, 4, 1, "08~15");
+  state.RxPdoCount = 2;
+  state.TxPdoCount = 3;
+  state.ProducedChoice = {2, 0, 3, 0};
+  state.ConsumedChoice = {1, 0, 0, 0};
+  ExpectSameFile("devicenet_user_poll_cos.eds",
+                 Written(state, "F\xC3\xB6rderband 3", "Ops-Team", false, {2026, 7, 4, 14, 30, 9}));
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+  const std::vector<std::string> lines = SplitLines(text);
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(DeviceNetEds, ConnectionMasksAndNames) {
+  struct Case {
+    const char* name;
+    std::array<std::uint8_t, 4> produced;
+    std::array<std::uint8_t, 4> consumed;
+    std::uint8_t outputs;
+    std::uint8_t inputs;
+    int mask;
+    std::string names;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::string in = std::string(22, ' ');
+  const std::string key = std::string(12, ' ');
+  const std::vector<Case> cases = {
+      {"poll produced and consumed",
+       {1, 0, 0, 0},
+       {1, 0, 0, 0},
+       1,
+       1,
+       1,
+       "Poll",
+       {key + "Default = 0x0001;        $ Poll as default", key + "PollInfo ="},
+       {key + "StrobeInfo =", key + "COSInfo =", ""}},
+      {"change of state produced alone",
+       {0, 0, 1, 0},
+       {0, 0, 0, 0},
+       1,
+       1,
+       12,
+       "COS/Cyclic",
+       {key + "Default = 0x000C;        $ COS/Cyclic as default", in + "0x0004,        $ COS",
+        in + "0x0008,        $ Cyclic"},
+       {key + "PollInfo ="}},
+      {"poll and change of state",
+       {1, 0, 2, 0},
+       {0, 0, 0, 0},
+       1,
+       1,
+       13,
+       "Poll/COS/Cyclic",
+       {in + "0x0005,        $ Poll/COS", in + "0x0009,        $ Poll/Cyclic"},
+       {}},
+      {"strobe consumed alone",
+       {0, 0, 0, 0},
+       {0, 3, 0, 0},
+       1,
+       1,
+       2,
+       "Strobe",
+       {key + "StrobeInfo =", in + " 0, $ Default Input = Input 0", in + " 3; $ Default Ouput = Output 3"},
+       {}},
+      {"no assemblies at all",
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       0,
+       0,
+       0,
+       "",
+       {key + "Input1 = ", std::string(20, ' ') + "0x0000,      $ "},
+       {"[IO_Info]", "$ -- Input Connections -- ", "$ -- Output Connections -- "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedState state = testing::Rack({{0, "PX03"}, {1, "PX12"}});
+    GenerateDefaultAssemblies(state, "Rx");
+    GenerateDefaultAssemblies(state, "Tx");
+    state.RxPdoCount = c.outputs;
+    state.TxPdoCount = c.inputs;
+    state.ProducedChoice = c.produced;
+    state.ConsumedChoice = c.consumed;
+    const EdsConnectionMasks masks = DeviceNetConnectionMasks(state);
+    EXPECT_EQ(masks.Connections, c.mask);
+    EXPECT_EQ(masks.Names, c.names);
+    const std::string text = Written(state, "", "", false, {});
+    for (const std::string& line : c.present) EXPECT_TRUE(HasLine(text, line)) << "missing [" << line << "]";
+    for (const std::string& line : c.absent) {
+      if (line.empty()) {
+        // No empty line between the poll block and the entries.
+        EXPECT_EQ(text.find("Output 1\r\n\r\n"), std::string::npos);
+      } else {
+        EXPECT_FALSE(HasLine(text, line)) << "unexpected [" << line << "]";
+      }
+    }
+  }
+}
+
+TEST(DeviceNetEds, ProducedAndConsumedMasksOfTheEntries) {
+  SharedState state;
+  state.ProducedChoice = {1, 1, 2, 0};
+  state.ConsumedChoice = {1, 0, 0, 0};
+  const EdsConnectionMasks masks = DeviceNetConnectionMasks(state);
+  EXPECT_EQ(masks.Produced, 15);
+  EXPECT_EQ(masks.Consumed, 1);
+  EXPECT_EQ(masks.PollStrobe, "Poll/Strobe");
+}
+
+TEST(DeviceNetEds, ModelNamesOfEveryLengthKeepTheColumns) {
+  struct Case {
+    const char* name;
+    std::size_t moduleFiller;
+    std::size_t appFiller;
+  };
+  const std::vector<Case> cases = {
+      {"PX01", 11, 5}, {"SX101", 10, 4}, {"SX1010", 9, 3}, {"SX10101", 8, 2}, {"AB", 8, 2}};
+  for (const Case& c : cases) {
+    SharedState state = testing::Rack({{0, "PX01"}}, 1);
+    state.SlotTable[0].ModelName = c.name;
+    const std::string text = Written(state, "", "", false, {});
+    const std::string moduleRow = "$" + std::string(19, ' ') + " 0" + std::string(10, ' ') + c.name +
+                                  std::string(c.moduleFiller, ' ') + "08 channel" + std::string(9, ' ') +
+                                  "Type=AI";
+    EXPECT_TRUE(HasLine(text, moduleRow)) << c.name;
+    const std::string appStart =
+        "$     01       " + std::string(c.name) + std::string(c.appFiller, ' ') + "AI(0x03) ****   08";
+    EXPECT_NE(text.find("\r\n" + appStart), std::string::npos) << c.name;
+  }
+}
+
+TEST(DeviceNetEds, VendorCodeAndFileName) {
+  SharedState state = testing::Rack({}, 1);
+  std::ostringstream out;
+  WriteDeviceNetEds(out, state, "", "", false, {});
+  EXPECT_TRUE(
+      HasLine(out.str(), "            VendCode    = " + std::to_string(FIELDSET_DEVICENET_VENDOR_CODE) +
+                             ";            $ Vendor Code"));
+  state.NodeId = 5;
+  EXPECT_EQ(DeviceNetEdsFileName(state), "TAVODNS 5.eds");
+  state.NodeId = 12;
+  EXPECT_EQ(DeviceNetEdsFileName(state), "TAVODNS 12.eds");
+}
+
+TEST(DeviceNetEds, FileIsWrittenWholeOrReported) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "fieldset-devicenet-eds-test";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  SharedState state = testing::Rack({{0, "PX03"}}, 1);
+  state.NodeId = 7;
+  const FileWriteResult written = WriteDeviceNetEdsFile(folder, state, "d", "a", true, {});
+  EXPECT_TRUE(written.Ok) << written.Error;
+  std::ifstream in(folder / "TAVODNS 7.eds", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  std::ostringstream expected;
+  WriteDeviceNetEds(expected, state, "d", "a", true, {});
+  EXPECT_EQ(bytes.str(), expected.str());
+
+  const FileWriteResult failed = WriteDeviceNetEdsFile(folder / "missing", state, "d", "a", true, {});
+  EXPECT_FALSE(failed.Ok);
+  EXPECT_FALSE(failed.Error.empty());
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace fieldset
