@@ -147,13 +147,13 @@ void AssemblyEditor::RunModeHandling(Side side, AssemblyMode mode, EditorOutcome
   } else {
     insTypeItems_[0] = {kInputItem};
   }
-  RunDirectionSelection(item, outcome);
+  RunDirectionSelection(item);
   outcome.ShowViewTab = side;
 }
 
 EditorOutcome AssemblyEditor::SelectDirection(int item) {
   EditorOutcome outcome;
-  if (ValidItem(insTypeItems_[0], item)) RunDirectionSelection(item, outcome);
+  if (ValidItem(insTypeItems_[0], item)) RunDirectionSelection(item);
   return outcome;
 }
 
@@ -165,7 +165,7 @@ void AssemblyEditor::FillInstanceList(bool withNew) {
   if (withNew) items.push_back(NewInstanceItem);
 }
 
-void AssemblyEditor::RunDirectionSelection(int item, EditorOutcome&) {
+void AssemblyEditor::RunDirectionSelection(int item) {
   insTypeSelected_[0] = item;
   edited_ = insTypeItems_[0][item] == kOutputItem ? Side::Output : Side::Input;
 

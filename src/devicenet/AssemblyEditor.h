@@ -126,7 +126,7 @@ class AssemblyEditor {
   const IoBlock* SelectedBlock() const;
   void FillInstanceList(bool withNew);
   void RunModeHandling(Side side, AssemblyMode mode, EditorOutcome& outcome);
-  void RunDirectionSelection(int item, EditorOutcome& outcome);
+  void RunDirectionSelection(int item);
   void RunInstanceSelection(int item);
   void RunModuleSelection(int item);
   void StoreStagedAt(std::size_t position);
