@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +98,12 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
       portMapDescription_(std::move(portMapDescription)) {
   setObjectName("Main_F");
   setWindowTitle("General Setting");
+  EdsFolder = QCoreApplication::applicationDirPath().toStdString();
+  Now = [] {
+    const QDateTime now = QDateTime::currentDateTime();
+    return LocalDateTime{now.date().year(), now.date().month(),  now.date().day(),
+                         now.time().hour(), now.time().minute(), now.time().second()};
+  };
   openOfflineWindow = OpenOfflineWindow;
   closeOfflineWindow = CloseOfflineWindow;
   openCanopenWindow = OpenCanopenWindow;

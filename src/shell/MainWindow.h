@@ -5,11 +5,13 @@
 
 #include <QMainWindow>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "link/Operator.h"
 #include "link/SerialLink.h"
+#include "shell/DateTime.h"
 #include "shell/SharedState.h"
 
 class QAction;
@@ -62,6 +64,11 @@ class MainWindow : public QMainWindow {
   std::function<void(MainWindow&)> openCanopenWindow;
   std::function<void(MainWindow&)> openDeviceNetWindow;
   std::function<void()> closeConfigurationWindows;
+
+  // Where the EDS files go: the program's own folder.
+  std::filesystem::path EdsFolder;
+  // The PC's local date and time (replaced by tests that pin the dates).
+  std::function<LocalDateTime()> Now;
 
   // Exit question answered; false keeps the window.
   bool ConfirmExit();
