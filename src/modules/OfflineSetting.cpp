@@ -80,6 +80,13 @@ std::vector<std::string> OfflineModuleList() {
   return list;
 }
 
+std::vector<std::string> OfflineBaudChoices(const SharedState& state) {
+  // DeviceNet rewrites only the first three texts; the CANopen ones behind
+  // them are left over and must not be offered.
+  const std::size_t count = state.SelectedApplication == Application::CANopen ? 8 : 3;
+  return {state.BaudRateText.begin(), state.BaudRateText.begin() + count};
+}
+
 void ResetForOfflineSetting(SharedState& state) {
   state.RxPdoCount = 0;
   state.TxPdoCount = 0;
@@ -119,7 +126,7 @@ void ApplyOfflineChoice(SharedState& state, std::uint8_t slot, std::string_view 
 OfflineSaveResult SaveOfflineSetting(SharedState& state, std::string_view nodeIdText, int baudPosition) {
   const bool canopen = state.SelectedApplication == Application::CANopen;
   const int highestId = canopen ? 127 : 63;
-  const int highestBaud = canopen ? 7 : 2;
+  const int highestBaud = static_cast<int>(OfflineBaudChoices(state).size()) - 1;
 
   if (LeadingNumber(nodeIdText) > highestId) {
     return Refuse(canopen ? "CANopen Node ID can't more then 127 !"

@@ -19,6 +19,11 @@ std::vector<std::string> SerialModuleChoices();
 // The whole module list: ParallelModuleChoices() then SerialModuleChoices().
 std::vector<std::string> OfflineModuleList();
 
+// The baud rates offered for the selected application, from BaudRateText:
+// the eight CANopen rates or the three DeviceNet ones. A position in this
+// list is the BaudCode the save stores.
+std::vector<std::string> OfflineBaudChoices(const SharedState& state);
+
 // Opening the window: PDO counts, block lists, byte totals and SlotCount are
 // reset, then one slot is chosen (as the window starts on "1  Slot ").
 void ResetForOfflineSetting(SharedState& state);

@@ -1,13 +1,92 @@
 #pragma once
-// "Off-line Setting": a rack built without hardware.
+// "Off-line Setting": a rack built without hardware. The user picks the slot
+// count, applies a module to each slot, types the node ID and picks the baud
+// rate; "Save Setting" rebuilds the rack as a hardware scan would and hands
+// it to the main window.
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
 
 namespace fieldset {
 
 class MainWindow;
+class RackPictureView;
+struct SharedState;
 
 // Loads and shows the window (not modal); the main window is disabled while it is open.
 void OpenOfflineWindow(MainWindow& main);
 // Unloads it without asking (the main window's "Online" option).
 void CloseOfflineWindow(MainWindow& main);
+
+class OfflineWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit OfflineWindow(MainWindow& main);
+  ~OfflineWindow() override;
+
+  // The open window of this main window, or nullptr. There is at most one.
+  static OfflineWindow* Find(const MainWindow& main);
+
+  // Event handlers, public so the main window's hooks and tests reach them.
+  void ChooseSlotCount(int option);
+  void OnSlotPressed(int slot, Qt::MouseButton button);
+  void OnSlotHovered(int slot);
+  void ApplyModule();
+  void SaveSetting();
+  // Closes without the unsaved-changes question.
+  void CloseWithoutAsking();
+
+  // Window-level state.
+  std::array<std::string, 8> SlotChoice{};
+  std::uint8_t EditSlot = 0;
+  int PointedSlot = 8;
+  std::uint8_t ChoiceOpen = 0;
+  std::uint8_t Saved = 0;
+
+  // Controls, named as documented.
+  QGroupBox* SlotSelect = nullptr;
+  std::array<QRadioButton*, 4> SlotNum{};
+  QGroupBox* CANParameterRegion = nullptr;
+  QLineEdit* CANNodeId = nullptr;
+  QComboBox* CANBaudrate = nullptr;
+  QLineEdit* FirmwareVer = nullptr;
+  QGroupBox* Frame2 = nullptr;
+  std::array<RackPictureView*, 4> Trellis{};
+  std::array<QPushButton*, 8> Slot{};
+  QLabel* Label1 = nullptr;
+  QComboBox* ModuleSelect = nullptr;
+  QPushButton* SettingParameter = nullptr;  // "Apply Module"
+  QPushButton* SetExit = nullptr;           // "Save Setting"
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void FillModuleList();
+  void FillSerialModuleList();
+  void ShowSlotCount();
+  void SetSlotColour(int slot, bool red);
+  void GreyAllSlots();
+  void PlaceLabelBy(int slot);
+  void PlaceModuleSelectBy(int slot);
+  void OnFrameHovered();
+  void OnRackHovered();
+  void HandRackToMainWindow(const std::array<bool, 8>& givenModule);
+
+  MainWindow& main_;
+  SharedState& state_;
+  bool askBeforeClosing_ = true;
+};
 
 }  // namespace fieldset

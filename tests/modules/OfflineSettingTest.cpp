@@ -30,6 +30,19 @@ TEST(OfflineSetting, ModuleListOrder) {
   EXPECT_EQ(ParallelModuleChoices().size(), 24u);
 }
 
+TEST(OfflineSetting, BaudChoicesFollowTheApplication) {
+  SharedState state;
+  LoadBaudRateText(state, Application::CANopen);
+  const std::vector<std::string> canopen = OfflineBaudChoices(state);
+  EXPECT_EQ(canopen,
+            (std::vector<std::string>{"    10   Kbps", "    20   Kbps", "    50   Kbps", "  125   Kbps",
+                                      "  250   Kbps", "  500   Kbps", "  800   Kbps", "1000   Kbps"}));
+  // Switching to DeviceNet leaves the CANopen texts behind the first three.
+  LoadBaudRateText(state, Application::DeviceNet);
+  EXPECT_EQ(OfflineBaudChoices(state),
+            (std::vector<std::string>{"  125   Kbps", "  250   Kbps", "  500   Kbps"}));
+}
+
 TEST(OfflineSetting, AppliedModuleIsPendingUntilTheSave) {
   SharedState state = OpenedWindow(Application::CANopen, 2);
   ApplyOfflineChoice(state, 0, "PX06");
