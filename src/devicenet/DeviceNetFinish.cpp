@@ -12,7 +12,6 @@ void PrepareDeviceNetImages(SharedState& state) {
   state.Block2ImageCopy = EncodeAssemblySection(state);
   // The size the transfer uses is that of the section just encoded.
   state.Block2Size = static_cast<std::int32_t>(state.Block2ImageCopy.size() * 4);
-  state.EepromConfigValid = 1;
 }
 
 }  // namespace fieldset

@@ -13,8 +13,9 @@ inline constexpr std::int32_t DeviceNetBlock1Size = 28;
 // Takes the modes chosen in the assembly editor (NextUserDefinedFlags) into
 // UserDefinedFlags and builds the two images the online finish writes:
 // Block1Image / Block1Size (the connection choices) and Block2ImageCopy /
-// Block2Size (the assembly section). Marks the configuration valid, so the
-// next run of the editor restores what was stored. Block 0 is built apart.
+// Block2Size (the assembly section). Block 0 is built apart. The
+// configuration becomes valid (EepromConfigValid) only once the EEPROM
+// holds these images, which the caller knows after the write.
 void PrepareDeviceNetImages(SharedState& state);
 
 }  // namespace fieldset

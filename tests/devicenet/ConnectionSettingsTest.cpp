@@ -283,7 +283,7 @@ TEST(DeviceNetFinish, ImagesTakeTheEditorModes) {
   state.NextUserDefinedFlags = 2;
   PrepareDeviceNetImages(state);
   EXPECT_EQ(state.UserDefinedFlags, 2);
-  EXPECT_EQ(state.EepromConfigValid, 1);
+  EXPECT_EQ(state.EepromConfigValid, 0);  // only a successful write makes it valid
   EXPECT_EQ(state.Block1Size, 28);
   EXPECT_EQ(state.Block1Image.size(), 7u);
   EXPECT_EQ(state.Block2Size, 12 + 40 * 7);

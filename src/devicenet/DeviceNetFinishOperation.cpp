@@ -1,0 +1,113 @@
+#include "devicenet/DeviceNetFinishOperation.h"
+
+#include "devicenet/DeviceNetEdsFile.h"
+#include "devicenet/DeviceNetFinish.h"
+#include "link/Block0Image.h"
+#include "link/Connect.h"
+#include "link/EepromTransfer.h"
+
+namespace fieldset {
+
+namespace {
+
+constexpr std::string_view kTop = "TRLCAN";
+constexpr std::string_view kEeprom = "[EEPROM:]";
+constexpr const char* kEdsOk = "Produce .EDS file is OK";
+constexpr const char* kTimeout = "Timeout";
+
+std::size_t Words(std::int32_t bytes) {
+  return bytes > 0 ? static_cast<std::size_t>(bytes / 4) : 0;
+}
+
+// The console is at its top level after Connect; every exchange must
+// succeed, the first failure ends the write.
+bool WriteImages(Console& console) {
+  SharedState& state = console.state();
+  if (!console.SendAndExpect("use eeprom", kEeprom)) return false;
+  if (!TransferWords(console, 0, 40, Words(state.Block0Size), state.Block0Image, TransferDirection::Write))
+    return false;
+  if (!TransferWords(console, 1, 0, Words(state.Block1Size), state.Block1Image, TransferDirection::Write))
+    return false;
+  if (!TransferBlockChain(console, Words(state.Block2Size), state.Block2ImageCopy, TransferDirection::Write))
+    return false;
+  return console.SendAndExpect("exit", kTop);
+}
+
+// The EEPROM now holds what the header says: the next run of the editor and
+// of the connection window start from it.
+void RecordStoredConfiguration(SharedState& state, const LocalDateTime& now) {
+  state.EepromConfigValid = 1;
+  state.EepromConfigInvalid = false;
+  state.ConfigYear = static_cast<std::int16_t>(now.Year);
+  state.ConfigMonth = static_cast<std::uint8_t>(now.Month);
+  state.ConfigDay = static_cast<std::uint8_t>(now.Day);
+  state.ConfigHour = static_cast<std::uint8_t>(now.Hour);
+  state.ConfigMinute = static_cast<std::uint8_t>(now.Minute);
+  state.ConfigSecond = static_cast<std::uint8_t>(now.Second);
+}
+
+// A file that cannot be written is never reported as produced.
+DeviceNetFinishResult WriteEds(const SharedState& state, Operator& op, const DeviceNetFinishRequest& request,
+                               const char* failedStatus) {
+  const FileWriteResult written = WriteDeviceNetEdsFile(request.EdsFolder, state, request.Description,
+                                                        request.Author, request.Offline, request.Now);
+  if (!written.Ok) {
+    op.ShowMessage(written.Error, {}, Operator::Icon::Warning);
+    op.SetStatus(failedStatus);
+    return DeviceNetFinishResult::FileFailed;
+  }
+  op.SetStatus(kEdsOk);
+  return DeviceNetFinishResult::Done;
+}
+
+DeviceNetFinishResult FinishOffline(Console& console, Operator& op, const DeviceNetFinishRequest& request) {
+  SharedState& state = console.state();
+  if (console.link().IsOpen()) console.link().Close();
+  const DeviceNetFinishResult result = WriteEds(state, op, request, EdsFailedStatus);
+  state.Busy = false;
+  return result;
+}
+
+}  // namespace
+
+DeviceNetFinishResult FinishDeviceNet(Console& console, Operator& op, const DeviceNetFinishRequest& request) {
+  if (request.Offline) return FinishOffline(console, op, request);
+
+  SharedState& state = console.state();
+  if (state.Busy) return DeviceNetFinishResult::NotStarted;
+  state.Busy = true;
+  state.EepromBlock = 0;
+
+  // Block 1 and block 2 first: word 1 of block 0 carries their sizes.
+  state.StoredApplication = 1;
+  PrepareDeviceNetImages(state);
+  StoreBlock0Image(state, Application::DeviceNet, request.Now);
+
+  SerialLink& link = console.link();
+  switch (OpenControllerPort(link, op, request.PortNumber)) {
+    case OperationResult::Done:
+      break;
+    case OperationResult::Failed:
+      state.Busy = false;
+      return DeviceNetFinishResult::Failed;
+    case OperationResult::NotStarted:
+      state.Busy = false;
+      return DeviceNetFinishResult::NotStarted;
+  }
+
+  if (!WriteImages(console)) {
+    op.ShowMessage(kTimeout);
+    op.SetStatus(kTimeout);
+    if (link.IsOpen()) link.Close();
+    state.Busy = false;
+    return DeviceNetFinishResult::Failed;
+  }
+  if (link.IsOpen()) link.Close();
+  RecordStoredConfiguration(state, request.Now);
+
+  const DeviceNetFinishResult result = WriteEds(state, op, request, EepromWrittenEdsFailedStatus);
+  state.Busy = false;
+  return result;
+}
+
+}  // namespace fieldset

@@ -1,0 +1,342 @@
+// The DeviceNet finish against the in-process controller: the EEPROM write,
+// the EDS file, and what a later Connect finds of it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "devicenet/AssemblyEditor.h"
+#include "devicenet/ConnectionSettings.h"
+#include "devicenet/DeviceNetEds.h"
+#include "devicenet/DeviceNetFinishOperation.h"
+#include "link/BuildEds.h"
+#include "link/Connect.h"
+#include "support/EmulatorLink.h"
+#include "support/ScriptedOperator.h"
+
+namespace fieldset {
+namespace {
+
+using testing::EmulatorLink;
+using testing::FastConfig;
+using testing::ScriptedOperator;
+
+const LocalDateTime kNow{2026, 3, 14, 9, 26, 53};
+const char* kEdsOk = "Produce .EDS file is OK";
+
+// Outputs: 16 digital outputs (slot 0), 4 analog outputs (slot 2).
+// Inputs: 32 digital inputs (slot 1), 8 analog inputs (slot 3).
+sim::EmulatorConfig Controller() {
+  auto config = FastConfig(4, {"PX12", "PX03", "PX02", "PX01"});
+  config.application = sim::Application::DeviceNet;
+  config.nodeId = 23;
+  return config;
+}
+
+// Records every line sent, so the order of the conversation can be checked.
+class RecordingLink : public EmulatorLink {
+ public:
+  using EmulatorLink::EmulatorLink;
+  void Write(const std::string& bytes) override {
+    if (IsOpen()) sent += bytes;
+    EmulatorLink::Write(bytes);
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : sent) {
+      if (c == '\r') {
+        lines.push_back(line);
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+    return lines;
+  }
+  std::string sent;
+};
+
+struct FinishFixture : ::testing::Test {
+  SharedState state;
+  ScriptedOperator person;
+  RecordingLink link{Controller()};
+  std::filesystem::path folder;
+
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("fieldset-dn-finish-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  // Connect as the main window does, then "Build EDS File" with DeviceNet.
+  void ConnectTo(SharedState& target) {
+    LoadBaudRateText(target, Application::DeviceNet);
+    target.SelectedApplication = Application::DeviceNet;
+    Console console(target, link);
+    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+    ASSERT_EQ(ChooseConfigurationRoad(target), ConfigurationRoad::DeviceNet);
+  }
+
+  DeviceNetFinishRequest Request(bool offline = false) {
+    return {offline, 1, folder, "Line 4 dosing rack", "Commissioning", kNow};
+  }
+
+  DeviceNetFinishResult Finish(bool offline = false) {
+    Console console(state, link);
+    return FinishDeviceNet(console, person, Request(offline));
+  }
+
+  std::filesystem::path EdsFile() const { return folder / DeviceNetEdsFileName(state); }
+  std::size_t EdsFilesWritten() const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+  }
+
+  // The default assemblies and connection choices, as Next and the
+  // connection window leave them.
+  void DefaultConfiguration() {
+    AssemblyEditor editor(state, false);
+    editor.Open();
+    editor.Next();
+    ConnectionSettings connections(state);
+    connections.Open();
+    connections.SelectProduced(ConnectionPoll, 1);
+  }
+};
+
+// Builds 16 output and 16 input assemblies by hand, each different.
+void SixteenEach(AssemblyEditor& editor) {
+  editor.ClickMode(Side::Output, AssemblyMode::UserDefined);
+  editor.ClickMode(Side::Input, AssemblyMode::UserDefined);
+  for (int direction = 0; direction < 2; ++direction) {
+    editor.SelectDirection(direction);  // 0 "Output", 1 "Input"
+    for (int k = 0; k < 16; ++k) {
+      editor.SelectModule(0);  // the digital module of the side
+      editor.SelectUnit(k % 2);
+      editor.Set();
+      if (k % 2 == direction) {
+        editor.SelectModule(1);  // the analog module
+        editor.SelectUnit(k % 4);
+        editor.Set();
+      }
+      ASSERT_TRUE(editor.Add().Messages.empty()) << direction << " " << k;
+    }
+  }
+}
+
+TEST_F(FinishFixture, LongestImageIsStoredAndComesBackAtTheNextConnect) {
+  ConnectTo(state);
+  AssemblyEditor editor(state, false);
+  editor.Open();
+  SixteenEach(editor);
+  ASSERT_EQ(state.RxPdoCount, 16);
+  ASSERT_EQ(state.TxPdoCount, 16);
+  editor.Next();
+  ConnectionSettings connections(state);
+  connections.Open();
+  ASSERT_FALSE(connections.SelectProduced(ConnectionPoll, 3));
+  ASSERT_FALSE(connections.SelectProduced(ConnectionCosCyclic, 17));  // INPUT  17(DI,App.02)
+  connections.SelectConsumed(ConnectionPoll, 5);
+  connections.SelectDefault(2);
+  const PdoTable outputs = state.RxPdoTable;
+  const PdoTable inputs = state.TxPdoTable;
+  person.messages.clear();
+  link.sent.clear();
+
+  ASSERT_EQ(Finish(), DeviceNetFinishResult::Done) << person.LastStatus();
+  EXPECT_TRUE(person.messages.empty());
+  EXPECT_EQ(person.LastStatus(), kEdsOk);
+  EXPECT_FALSE(state.Busy);
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_EQ(state.EepromConfigValid, 1);
+  EXPECT_EQ(state.UserDefinedFlags, 3);
+  EXPECT_EQ(state.Block2Size, 1308);  // 327 words, blocks 2 to 7
+  EXPECT_TRUE(std::filesystem::exists(EdsFile())) << EdsFile();
+
+  const std::vector<std::string> lines = link.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), "use eeprom");
+  EXPECT_EQ(lines[1], "block 0");
+  EXPECT_EQ(lines[2], "el 40");
+  EXPECT_EQ(lines.back(), "exit");
+  EXPECT_EQ(link.emulator->Level(), sim::ConsoleLevel::Top);
+  for (std::size_t i = 0; i < state.Block0Image.size(); ++i)
+    EXPECT_EQ(link.emulator->ReadLong(0, 40 + 4 * static_cast<int>(i)), state.Block0Image[i])
+        << "block 0 word " << i;
+  for (std::size_t i = 0; i < 7; ++i)
+    EXPECT_EQ(link.emulator->ReadLong(1, 4 * static_cast<int>(i)), state.Block1Image[i])
+        << "block 1 word " << i;
+  ASSERT_EQ(state.Block2ImageCopy.size(), 327u);
+  for (std::size_t i = 0; i < 327; ++i)
+    EXPECT_EQ(link.emulator->ReadLong(2 + static_cast<int>(i / 64), 4 * static_cast<int>(i % 64)),
+              state.Block2ImageCopy[i])
+        << "block-2 chain word " << i;
+
+  // A new run of the program: Connect, "Build EDS File", the editor, Next, the connection window.
+  SharedState again;
+  ConnectTo(again);
+  EXPECT_EQ(again.EepromConfigValid, 1);
+  AssemblyEditor reopened(again, false);
+  EXPECT_TRUE(reopened.Open().Messages.empty());
+  EXPECT_EQ(reopened.Mode(Side::Output), AssemblyMode::UserDefined);
+  EXPECT_EQ(reopened.Mode(Side::Input), AssemblyMode::UserDefined);
+  ASSERT_EQ(again.RxPdoCount, 16);
+  ASSERT_EQ(again.TxPdoCount, 16);
+  for (std::size_t k = 0; k < 16; ++k) {
+    EXPECT_EQ(again.RxPdoTable[k].MapCount, outputs[k].MapCount) << "output " << k;
+    EXPECT_EQ(again.RxPdoTable[k].Mapping, outputs[k].Mapping) << "output " << k;
+    EXPECT_EQ(again.TxPdoTable[k].MapCount, inputs[k].MapCount) << "input " << k;
+    EXPECT_EQ(again.TxPdoTable[k].Mapping, inputs[k].Mapping) << "input " << k;
+  }
+  reopened.Next();
+  ConnectionSettings restored(again);
+  EXPECT_TRUE(restored.Open().empty());
+  const ConnectionControls& c = restored.Controls();
+  EXPECT_EQ(c.ProducedShown, (std::array<int, ConnectionKinds>{3, 0, 17}));
+  EXPECT_EQ(c.ConsumedShown[ConnectionPoll], 5);
+  EXPECT_EQ(c.DefaultOption, 2);
+}
+
+TEST_F(FinishFixture, SilenceDuringTheWriteIsATimeoutAndWritesNoFile) {
+  // Erased EEPROM: the configuration read is not valid, and stays so.
+  ConnectTo(state);
+  DefaultConfiguration();
+  for (const std::size_t silentFrom : {1u, 20u, 40u}) {
+    SCOPED_TRACE(silentFrom);
+    auto config = Controller();
+    config.silentAfter = silentFrom;  // counted from the first line of the finish
+    link.Replace(config);
+    person.messages.clear();
+
+    EXPECT_EQ(Finish(), DeviceNetFinishResult::Failed);
+    EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
+    EXPECT_EQ(person.LastStatus(), "Timeout");
+    EXPECT_FALSE(std::filesystem::exists(EdsFile()));
+    EXPECT_EQ(EdsFilesWritten(), 0u);
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_FALSE(state.Busy);
+    EXPECT_EQ(state.EepromConfigValid, 0);
+  }
+}
+
+TEST_F(FinishFixture, UnwritableFolderIsReportedAndNeverCalledProduced) {
+  ConnectTo(state);
+  DefaultConfiguration();
+  folder /= "no such folder";
+  for (const bool offline : {false, true}) {
+    SCOPED_TRACE(offline ? "offline" : "online");
+    person.messages.clear();
+    person.statuses.clear();
+    EXPECT_EQ(Finish(offline), DeviceNetFinishResult::FileFailed);
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_NE(person.messages[0].text.find("no such folder"), std::string::npos) << person.messages[0].text;
+    EXPECT_EQ(person.LastStatus(), offline ? EdsFailedStatus : EepromWrittenEdsFailedStatus);
+    for (const auto& status : person.statuses) EXPECT_NE(status, kEdsOk);
+    EXPECT_FALSE(state.Busy);
+    EXPECT_FALSE(link.IsOpen());
+  }
+  // Online the EEPROM was written all the same.
+  EXPECT_EQ(state.EepromConfigValid, 1);
+  EXPECT_EQ(link.emulator->ReadLong(0, 40) >> 16, 436u);
+}
+
+TEST_F(FinishFixture, OfflineWritesOnlyTheFile) {
+  ConnectTo(state);
+  DefaultConfiguration();
+  state.UserDefinedFlags = 2;
+  state.NextUserDefinedFlags = 0;
+  const int opens = link.opens;
+  link.sent.clear();
+  ASSERT_EQ(Finish(true), DeviceNetFinishResult::Done);
+  EXPECT_EQ(person.LastStatus(), kEdsOk);
+  EXPECT_EQ(link.opens, opens);
+  EXPECT_TRUE(link.sent.empty());
+  EXPECT_EQ(state.UserDefinedFlags, 2);
+  EXPECT_EQ(state.EepromConfigValid, 0);
+  std::ifstream file(EdsFile(), std::ios::binary);
+  std::string first;
+  std::getline(file, first);
+  EXPECT_EQ(first, "$ ORVANT-DNS Electronic Data Sheet\r");
+}
+
+struct PortCase {
+  const char* name;
+  std::uint8_t port;
+  PortOpenResult open;
+  DeviceNetFinishResult result;
+  const char* message;
+  const char* status;  // nullptr: left alone
+};
+
+class FinishPort : public FinishFixture, public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(FinishPort, OpenFailureEndsTheFinishBeforeAnythingIsSent) {
+  const PortCase& c = GetParam();
+  ConnectTo(state);
+  DefaultConfiguration();
+  person.statuses.clear();
+  link.openResult = c.open;
+  link.sent.clear();
+  Console console(state, link);
+  DeviceNetFinishRequest request = Request();
+  request.PortNumber = c.port;
+  EXPECT_EQ(FinishDeviceNet(console, person, request), c.result);
+  ASSERT_EQ(person.messages.size(), 1u);
+  EXPECT_EQ(person.messages[0].text, c.message);
+  if (c.status) {
+    EXPECT_EQ(person.LastStatus(), c.status);
+  } else {
+    EXPECT_TRUE(person.statuses.empty());
+  }
+  EXPECT_TRUE(link.sent.empty());
+  EXPECT_FALSE(state.Busy);
+  EXPECT_EQ(state.EepromConfigValid, 0);
+  EXPECT_EQ(EdsFilesWritten(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, FinishPort,
+    ::testing::Values(
+        PortCase{"InUse",
+                 3,
+                 {PortOpenResult::Status::InUse, ""},
+                 DeviceNetFinishResult::Failed,
+                 "COM 3 has been occupied",
+                 "COM 3 has been occupied"},
+        PortCase{"OtherError",
+                 3,
+                 {PortOpenResult::Status::OtherError, "Permission denied"},
+                 DeviceNetFinishResult::Failed,
+                 "Permission denied",
+                 ""},
+        PortCase{"Missing",
+                 3,
+                 {PortOpenResult::Status::NotFound, ""},
+                 DeviceNetFinishResult::NotStarted,
+                 "Can't open COM 3!",
+                 nullptr},
+        PortCase{"NoPortAtAll",
+                 0,
+                 {},
+                 DeviceNetFinishResult::NotStarted,
+                 "No COM port was found on this PC. Attach the controller's cable and restart the program.",
+                 nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FinishFixture, SecondStartWhileBusyDoesNothing) {
+  ConnectTo(state);
+  DefaultConfiguration();
+  state.Busy = true;
+  link.sent.clear();
+  EXPECT_EQ(Finish(), DeviceNetFinishResult::NotStarted);
+  EXPECT_TRUE(state.Busy);
+  EXPECT_TRUE(link.sent.empty());
+  EXPECT_TRUE(person.messages.empty());
+}
+
+}  // namespace
+}  // namespace fieldset
