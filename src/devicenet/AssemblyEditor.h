@@ -100,6 +100,10 @@ class AssemblyEditor {
   // Records the chosen modes in NextUserDefinedFlags; the window then shows
   // the connection window and closes.
   void Next();
+  // Back from the connection window: the editor is shown again with the
+  // assemblies as they were left, and closing it now returns to the main
+  // window.
+  void Resume() { leavingForward_ = false; }
   // The window is closing: which window comes next. Without Next the
   // assembly counts are dropped.
   AfterEditorClose Close();

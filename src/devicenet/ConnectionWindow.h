@@ -1,0 +1,71 @@
+#pragma once
+// "DNSEDS": the second and last DeviceNet configuration window. The user
+// picks the data of the poll, bit-strobe and COS/cyclic connections, the
+// default connection and the two texts of the EDS header; "Finish" stores
+// the configuration in the controller and writes the EDS file. A thin shell
+// over ConnectionSettings and FinishDeviceNet.
+
+#include <QWidget>
+#include <array>
+
+#include "devicenet/ConnectionSettings.h"
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace fieldset {
+
+class MainWindow;
+
+class ConnectionWindow : public QWidget {
+ public:
+  explicit ConnectionWindow(MainWindow& main);
+
+  // Creates the window fresh (the lists reflect the assemblies as they are
+  // now), shows the messages of its opening and shows it, not modal.
+  static ConnectionWindow* Open(MainWindow& main);
+  // The connection window of this main window, or nullptr.
+  static ConnectionWindow* Find(const MainWindow& main);
+
+  // Closes without showing another window (program exit).
+  void CloseQuietly();
+
+  // Event handlers, public so tests reach them as a person would.
+  void ChooseProduced(int kind, int position);
+  void ChooseConsumed(int kind, int position);
+  void Finish();
+
+  bool Finished() const { return finished_; }
+  const ConnectionSettings& Settings() const { return settings_; }
+
+  // Controls, named as documented.
+  std::array<QGroupBox*, 3> InfoFrame{};  // "Poll Info", "Strobe Info", "COS/Cyclic Info"
+  std::array<QComboBox*, 3> InpPut{};
+  std::array<QComboBox*, 3> OutPut{};
+  QGroupBox* DefaultFrame = nullptr;
+  std::array<QRadioButton*, 4> IO_Info{};
+  QGroupBox* EdsFrame = nullptr;
+  std::array<QLineEdit*, 2> EDSInfo{};
+  QPushButton* AppObj = nullptr;
+  QPushButton* ShowSettingResult = nullptr;
+  QPushButton* FinishDeviceSet = nullptr;
+  QPushButton* BackButton = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void Refresh();
+  void ShowMessages(const std::vector<UserMessage>& messages);
+
+  MainWindow& main_;
+  ConnectionSettings settings_;
+  bool finished_ = false;
+  bool quiet_ = false;
+};
+
+}  // namespace fieldset
