@@ -1,0 +1,142 @@
+#include "canopen/CanopenFinish.h"
+
+#include <sstream>
+
+#include "canopen/CanopenEdsWriter.h"
+#include "canopen/CanopenParameters.h"
+#include "canopen/OutputErrors.h"
+#include "link/Block0Image.h"
+#include "link/Connect.h"
+#include "link/EepromTransfer.h"
+#include "link/FileOutput.h"
+
+namespace fieldset {
+
+namespace {
+
+constexpr std::string_view kTop = "TRLCAN";
+constexpr const char* kTimeout = "Timeout";
+constexpr const char* kOfflineOk = "Produce EDS file is OK";
+constexpr const char* kOnlineOk = "Produce .EDS file is OK";
+
+std::size_t Words(std::int32_t bytes) {
+  return bytes > 0 ? static_cast<std::size_t>(bytes / 4) : 0;
+}
+
+// Every exchange must succeed; the first failure ends the write. Each run of
+// the long editor is closed with "." by the transfer itself, which leaves the
+// console at "[EEPROM:]" for the next block.
+bool WriteImages(Console& console) {
+  SharedState& state = console.state();
+  if (!EnterEepromConsole(console)) return false;
+  if (!TransferWords(console, 0, 40, Words(state.Block0Size), state.Block0Image, TransferDirection::Write))
+    return false;
+  if (!TransferWords(console, 1, 0, Words(state.Block1Size), state.Block1Image, TransferDirection::Write))
+    return false;
+  state.EepromBlock = 2;
+  if (!TransferBlockChain(console, Words(state.Block2Size), state.Block2Image, TransferDirection::Write))
+    return false;
+  return console.SendAndExpect("exit", kTop);
+}
+
+// Online only, the images just built: block 1 (output error settings, and
+// the bytes the EDS file describes), then block 0 whose word 1 carries the
+// sizes of blocks 1 and 2, and the three parameter words of block 2.
+void BuildImages(SharedState& state, const LocalDateTime& now) {
+  state.EepromBlock = 0;
+  state.Block2Size = CanopenBlock2Size;
+  // The generated PDOs are not stored: the controller builds them again.
+  state.UserDefinedFlags = static_cast<std::uint8_t>(state.UserDefinedFlags & ~0x03u);
+  BuildCanopenBlock1Image(state);
+  StoreBlock0Image(state, Application::CANopen, now);
+  state.Block2Image = BuildCanopenBlock2Image(state);
+  state.Block2ImageCopy = state.Block2Image;
+}
+
+// The EEPROM now holds what the images say: the next opening of the window
+// starts from them, as after a Connect that read them.
+void RecordStoredConfiguration(SharedState& state, const LocalDateTime& now) {
+  state.EepromConfigValid = 1;
+  state.EepromConfigInvalid = false;
+  state.ConfigYear = static_cast<std::int16_t>(now.Year);
+  state.ConfigMonth = static_cast<std::uint8_t>(now.Month);
+  state.ConfigDay = static_cast<std::uint8_t>(now.Day);
+  state.ConfigHour = static_cast<std::uint8_t>(now.Hour);
+  state.ConfigMinute = static_cast<std::uint8_t>(now.Minute);
+  state.ConfigSecond = static_cast<std::uint8_t>(now.Second);
+}
+
+FileWriteResult WriteEdsFile(const SharedState& state, const CanopenFinishRequest& request) {
+  std::ostringstream text;
+  WriteCanopenEds(text, state, request.Online, request.Now, request.Now);
+  return WriteFileWhole(request.EdsFolder / CanopenEdsFileName(state.NodeId), text.str());
+}
+
+CanopenFinishResult FinishOffline(Console& console, Operator& op, const CanopenFinishRequest& request) {
+  SharedState& state = console.state();
+  const FileWriteResult written = WriteEdsFile(state, request);
+  state.OutputErrorBytes.clear();
+  state.Busy = false;
+  if (!written.Ok) {
+    op.ShowMessage(written.Error, {}, Operator::Icon::Warning);
+    op.SetStatus(CanopenEdsFailedStatus);
+    return CanopenFinishResult::FileFailed;
+  }
+  op.SetStatus(kOfflineOk);
+  return CanopenFinishResult::Done;
+}
+
+}  // namespace
+
+void ProcessCanopenError(Console& console) {
+  if (console.link().IsOpen()) console.link().Close();
+  console.state().Busy = false;
+}
+
+CanopenFinishResult FinishPDO(Console& console, Operator& op, const CanopenFinishRequest& request) {
+  SharedState& state = console.state();
+  if (state.Busy) return CanopenFinishResult::NotStarted;
+  if (!request.Online) return FinishOffline(console, op, request);
+
+  state.Busy = true;
+  BuildImages(state, request.Now);
+
+  switch (OpenControllerPort(console.link(), op, request.PortNumber)) {
+    case OperationResult::Done:
+      break;
+    case OperationResult::Failed:
+      state.OutputErrorBytes.clear();
+      ProcessCanopenError(console);
+      return CanopenFinishResult::Failed;
+    case OperationResult::NotStarted:
+      state.OutputErrorBytes.clear();
+      state.Busy = false;
+      return CanopenFinishResult::NotStarted;
+  }
+
+  if (!WriteImages(console)) {
+    op.ShowMessage(kTimeout);
+    op.SetStatus(kTimeout);
+    state.OutputErrorBytes.clear();
+    ProcessCanopenError(console);
+    return CanopenFinishResult::Failed;
+  }
+  console.link().Close();
+  RecordStoredConfiguration(state, request.Now);
+
+  const FileWriteResult written = WriteEdsFile(state, request);
+  state.OutputErrorBytes.clear();
+  state.Busy = false;
+  if (!written.Ok) {
+    op.ShowMessage(
+        "The configuration was written to the controller, but the EDS file could not be written: " +
+            written.Error,
+        {}, Operator::Icon::Warning);
+    op.SetStatus(CanopenEepromWrittenEdsFailedStatus);
+    return CanopenFinishResult::FileFailed;
+  }
+  op.SetStatus(kOnlineOk);
+  return CanopenFinishResult::Done;
+}
+
+}  // namespace fieldset

@@ -1,0 +1,362 @@
+// The CANopen finish against the in-process controller: the EEPROM write,
+// the EDS file, failures on the way, and what a later Connect finds of it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "canopen/CanopenEdsWriter.h"
+#include "canopen/CanopenFinish.h"
+#include "canopen/CanopenParameters.h"
+#include "canopen/DefaultPdos.h"
+#include "canopen/OutputErrors.h"
+#include "link/BuildEds.h"
+#include "link/Connect.h"
+#include "modules/ChannelRanges.h"
+#include "support/EmulatorLink.h"
+#include "support/ScriptedOperator.h"
+
+namespace fieldset {
+namespace {
+
+using testing::EmulatorLink;
+using testing::FastConfig;
+using testing::ScriptedOperator;
+
+const LocalDateTime kNow{2026, 12, 11, 14, 35, 7};
+const char* kOnlineOk = "Produce .EDS file is OK";
+const char* kOfflineOk = "Produce EDS file is OK";
+
+// Slot 0: 32 digital outputs (PX04). Slot 1: 4 analog outputs (PX02).
+// Slot 2: 8 analog inputs (SX105). Slot 3: 16 digital outputs and 16 inputs (PX05).
+sim::EmulatorConfig Controller() {
+  auto config = FastConfig(4, {"PX04", "PX02", "SX105", "PX05"});
+  config.nodeId = 5;
+  return config;
+}
+
+// Records every line sent, so the conversation can be checked.
+class RecordingLink : public EmulatorLink {
+ public:
+  using EmulatorLink::EmulatorLink;
+  void Write(const std::string& bytes) override {
+    if (IsOpen()) sent += bytes;
+    EmulatorLink::Write(bytes);
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : sent) {
+      if (c == '\r') {
+        lines.push_back(std::exchange(line, {}));
+      } else {
+        line += c;
+      }
+    }
+    return lines;
+  }
+  std::string sent;
+};
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// What the window's entry fields and options hold when "Finish" is pressed.
+struct Parameters {
+  const char* name;
+  CanopenParameterInput input;
+  bool heartbeat;
+  std::uint32_t heartbeatTime;
+  std::uint32_t guardTime;
+  std::uint8_t lifeFactor;
+  double syncWindow;
+  bool timeStamp;
+};
+
+std::ostream& operator<<(std::ostream& out, const Parameters& p) {
+  return out << p.name;
+}
+
+struct CanopenFinish : ::testing::Test {
+  SharedState state;
+  ScriptedOperator person;
+  RecordingLink link{Controller()};
+  std::filesystem::path folder;
+
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("fieldset-co-finish-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  // Connect as the main window does, "Build EDS File" with CANopen, then
+  // what the CANopen window does as it opens.
+  void ConnectAndOpen(SharedState& target) {
+    LoadBaudRateText(target, Application::CANopen);
+    target.SelectedApplication = Application::CANopen;
+    Console console(target, link);
+    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+    ASSERT_EQ(ChooseConfigurationRoad(target), ConfigurationRoad::Canopen);
+    GenerateDefaultPdos(target, "Rx");
+    GenerateDefaultPdos(target, "Tx");
+    LoadCanopenParameters(target);
+    PrepareErrorSettings(target);
+  }
+
+  // "Finish" after the window accepted its entries.
+  CanopenFinishResult Finish(const CanopenParameterInput& input, bool online = true) {
+    const CanopenParameterCheck check = ValidateCanopenParameters(input);
+    EXPECT_TRUE(check.Ok()) << check.Message;
+    ApplyCanopenParameters(state, check);
+    state.EdsDescription = "Line 4 dosing rack";
+    state.EdsCreatedBy = "Commissioning";
+    Console console(state, link);
+    return FinishPDO(console, person, {online, 1, folder, kNow});
+  }
+
+  // Ranges and output error settings that differ from every default.
+  void ChooseSettings() {
+    const int outputs[] = {0, 1, 0, 1};  // -10..10 V, 0..20 mA
+    SetChannelRanges(state, 1, outputs);
+    const int inputs[] = {1, 2, 3, 4, 5, 6, 7, 0};
+    SetChannelRanges(state, 2, inputs);
+    SlotRecord& digital = state.SlotTable[0];
+    digital.ErrorMode = {0, 1, 255, 0};
+    digital.DoErrorValue = {0xA5, 0x0F, 0x00, 0xFF};
+    SlotRecord& analog = state.SlotTable[1];
+    analog.ErrorMode = {1, 0, 1, 1};
+    analog.AoErrorValue = {5.0f, 12.5f, -2.5f, 4.0f};
+    SlotRecord& mixed = state.SlotTable[3];
+    mixed.ErrorMode = {1, 0};
+    mixed.DoErrorValue = {0x3C, 0x81};
+  }
+
+  std::filesystem::path EdsFile() const { return folder / CanopenEdsFileName(5); }
+  std::size_t FilesIn(const std::filesystem::path& dir) const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+  }
+};
+
+const CanopenParameterInput kHeartbeatInput{"1000", "0", "0", "2500", true, true};
+
+TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
+  const Parameters cases[] = {
+      {"heartbeat with time stamp", kHeartbeatInput, true, 1000, 0, 0, 2500, true},
+      {"guarding, widest window",
+       {"0", "300", "3", "4294967295", false, false},
+       false,
+       0,
+       300,
+       3,
+       4294967295.0,
+       false},
+  };
+  for (const Parameters& c : cases) {
+    SCOPED_TRACE(c);
+    state = SharedState{};
+    link.emulator = std::make_unique<sim::ControllerEmulator>(Controller());
+    ConnectAndOpen(state);
+    ASSERT_EQ(state.EepromConfigValid, 0);  // erased EEPROM
+    ChooseSettings();
+    link.sent.clear();
+
+    ASSERT_EQ(Finish(c.input), CanopenFinishResult::Done) << person.LastStatus();
+    EXPECT_EQ(person.LastStatus(), kOnlineOk);
+    EXPECT_TRUE(std::filesystem::exists(EdsFile()));
+    const std::string eds = FileText(EdsFile());
+    EXPECT_TRUE(Contains(eds, "Description=Line 4 dosing rack\r\n"));
+    // Online the digital output error settings are described as written.
+    EXPECT_TRUE(Contains(eds,
+                         "[6207sub1]\r\nParameterName=Number of Outputs 1h to 8h\r\nObjectType=0x7\r\n"
+                         "DataType=0x0005\r\nAccessType=rw\r\nDefaultValue=0xA5\r\n"));
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_FALSE(state.Busy);
+    EXPECT_EQ(state.EepromConfigValid, 1);
+    EXPECT_EQ(state.ConfigYear, 2026);
+    EXPECT_TRUE(state.OutputErrorBytes.empty());
+
+    // Each editor run is closed once by its own "."; the console is back at
+    // its top level at the end.
+    const std::vector<std::string> lines = link.Lines();
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+              (std::vector<std::string>{"exit", ".", "exit", "use eeprom", "block 0", "el 40"}));
+    const std::size_t expectedLines =
+        4 + (3 + state.Block0Size / 4) + (3 + state.Block1Size / 4) + (3 + 3) + 1;
+    EXPECT_EQ(lines.size(), expectedLines);
+    EXPECT_EQ(lines.back(), "exit");
+    if (c.syncWindow == 4294967295.0) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "-1"), lines.end());  // the window word, signed
+    }
+
+    SharedState again;
+    ConnectAndOpen(again);
+    EXPECT_EQ(again.EepromConfigValid, 1);
+    EXPECT_TRUE(person.messages.empty()) << person.messages[0].text;
+    const CanopenParameterView view = LoadCanopenParameters(again);
+    EXPECT_EQ(view.Heartbeat, c.heartbeat);
+    EXPECT_EQ(view.TimeStamp, c.timeStamp);
+    EXPECT_EQ(again.HeartbeatTime, c.heartbeatTime);
+    EXPECT_EQ(again.GuardTime, c.guardTime);
+    EXPECT_EQ(again.LifeTimeFactor, c.lifeFactor);
+    EXPECT_EQ(again.SyncWindowLength, c.syncWindow);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(again.SlotTable[s].RangeCode, state.SlotTable[s].RangeCode) << s;
+    // The error settings of the output bytes and channels the modules have.
+    const struct {
+      int slot;
+      int entries;
+    } outputs[] = {{0, 4}, {1, 4}, {3, 2}};
+    for (const auto& o : outputs) {
+      const SlotRecord& written = state.SlotTable[o.slot];
+      const SlotRecord& read = again.SlotTable[o.slot];
+      for (int g = 0; g < o.entries; ++g) {
+        SCOPED_TRACE("slot " + std::to_string(o.slot) + " entry " + std::to_string(g));
+        EXPECT_EQ(read.ErrorMode[g], written.ErrorMode[g]);
+        EXPECT_EQ(read.DoErrorValue[g], written.DoErrorValue[g]);
+        EXPECT_FLOAT_EQ(read.AoErrorValue[g], written.AoErrorValue[g]);
+      }
+    }
+  }
+}
+
+TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
+  ConnectAndOpen(state);
+  // A first finish on a twin controller counts the lines of a whole write.
+  std::size_t wholeWrite = 0;
+  {
+    SharedState twin = state;
+    RecordingLink other{Controller()};
+    Console console(twin, other);
+    ASSERT_EQ(FinishPDO(console, person, {true, 1, folder / "twin", kNow}), CanopenFinishResult::FileFailed);
+    wholeWrite = other.emulator->CommandsReceived();
+  }
+  person.messages.clear();
+  const struct {
+    const char* where;
+    std::size_t silentFrom;
+  } cases[] = {
+      {"entering the EEPROM console", 3},
+      {"inside block 0", 10},
+      {"at block 1", 4 + 3 + static_cast<std::size_t>(state.Block0Size) / 4 + 1},
+      {"at block 2", wholeWrite - 6},
+      {"at the last exit", wholeWrite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    auto config = Controller();
+    config.silentAfter = c.silentFrom;
+    link.Replace(config);
+    state.Busy = false;
+    person.messages.clear();
+
+    EXPECT_EQ(Finish(kHeartbeatInput), CanopenFinishResult::Failed);
+    EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
+    EXPECT_EQ(person.LastStatus(), "Timeout");
+    EXPECT_FALSE(std::filesystem::exists(EdsFile()));
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_FALSE(state.Busy);
+    // What the EEPROM holds now is unknown: the images in memory do not count as stored.
+    EXPECT_EQ(state.EepromConfigValid, 0);
+    EXPECT_TRUE(state.OutputErrorBytes.empty());
+  }
+}
+
+TEST_F(CanopenFinish, PortThatCannotBeOpenedWritesNothing) {
+  ConnectAndOpen(state);
+  const struct {
+    PortOpenResult::Status status;
+    std::string message;
+    std::string title;
+  } cases[] = {
+      {PortOpenResult::Status::NotFound, "Can't open COM 1!", "Warning"},
+      {PortOpenResult::Status::InUse, "COM 1 has been occupied", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    person.messages.clear();
+    link.openResult.status = c.status;
+    const std::size_t before = link.emulator->CommandsReceived();
+
+    Finish(kHeartbeatInput);
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_EQ(person.messages[0].text, c.message);
+    EXPECT_EQ(person.messages[0].title, c.title);
+    EXPECT_EQ(link.emulator->CommandsReceived(), before);
+    EXPECT_FALSE(std::filesystem::exists(EdsFile()));
+    EXPECT_FALSE(state.Busy);
+    EXPECT_EQ(state.EepromConfigValid, 0);
+  }
+}
+
+TEST_F(CanopenFinish, OfflineFinishWritesOnlyTheFile) {
+  ConnectAndOpen(state);
+  const int opens = link.opens;
+  const std::size_t before = link.emulator->CommandsReceived();
+
+  EXPECT_EQ(Finish(kHeartbeatInput, false), CanopenFinishResult::Done);
+  EXPECT_EQ(person.LastStatus(), kOfflineOk);
+  EXPECT_EQ(link.opens, opens);
+  EXPECT_EQ(link.emulator->CommandsReceived(), before);
+  EXPECT_FALSE(state.Busy);
+  const std::string text = FileText(EdsFile());
+  // Offline the digital output error defaults are written, not the settings.
+  EXPECT_TRUE(Contains(text,
+                       "[6206sub1]\r\nParameterName=Number of Outputs 1h to 8h\r\nObjectType=0x7\r\n"
+                       "DataType=0x0005\r\nAccessType=rw\r\nDefaultValue=0xFF\r\n"));
+  EXPECT_TRUE(Contains(text, "[1017]\r\nParameterName=Producer Heartbeat Time\r\n"));
+}
+
+TEST_F(CanopenFinish, UnwritableFileIsReportedWithItsPathAndReason) {
+  ConnectAndOpen(state);
+  // A folder that is a plain file: nothing can be created in it.
+  const std::filesystem::path blocked = folder / "blocked";
+  std::ofstream(blocked) << "not a folder";
+  const struct {
+    bool online;
+    const char* lead;
+    const char* status;
+  } cases[] = {
+      {true, "The configuration was written to the controller, but the EDS file could not be written: ",
+       CanopenEepromWrittenEdsFailedStatus},
+      {false, "", CanopenEdsFailedStatus},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.online);
+    person.messages.clear();
+    person.statuses.clear();
+    state.EepromConfigValid = 0;
+    const CanopenParameterCheck check = ValidateCanopenParameters(kHeartbeatInput);
+    ApplyCanopenParameters(state, check);
+    Console console(state, link);
+    EXPECT_EQ(FinishPDO(console, person, {c.online, 1, blocked, kNow}), CanopenFinishResult::FileFailed);
+
+    ASSERT_EQ(person.messages.size(), 1u);
+    const std::string& text = person.messages[0].text;
+    EXPECT_EQ(text.rfind(c.lead, 0), 0u) << text;
+    EXPECT_TRUE(Contains(text, (blocked / CanopenEdsFileName(5)).string())) << text;
+    EXPECT_TRUE(Contains(text, "Not a directory")) << text;
+    EXPECT_EQ(person.LastStatus(), c.status);
+    for (const std::string& status : person.statuses) EXPECT_FALSE(Contains(status, "is OK")) << status;
+    EXPECT_FALSE(state.Busy);
+    EXPECT_FALSE(link.IsOpen());
+    // Online the EEPROM write itself succeeded and counts as stored.
+    EXPECT_EQ(state.EepromConfigValid, c.online ? 1 : 0);
+    EXPECT_TRUE(state.OutputErrorBytes.empty());
+  }
+}
+
+}  // namespace
+}  // namespace fieldset
