@@ -2,7 +2,6 @@
 
 #include <QGroupBox>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include "devicenet/ResultGrids.h"
 #include "shell/AboutWindow.h"
@@ -12,6 +11,11 @@ namespace fieldset {
 
 namespace {
 QPointer<ApplicationObjectView> loaded;
+
+constexpr int kWidth = 1260;
+constexpr int kHeight = 440;
+// 17 rows and room for a sideways scroll bar.
+const QRect kGrid(10, 26, kWidth - 40, 398);
 }  // namespace
 
 ApplicationObjectView::ApplicationObjectView(const SharedState& state)
@@ -19,17 +23,15 @@ ApplicationObjectView::ApplicationObjectView(const SharedState& state)
   setObjectName("AppObjView");
   setWindowTitle("Application Object Information");
   setAttribute(Qt::WA_DeleteOnClose);
-  resize(1180, 470);
+  setFixedSize(kWidth, kHeight);
   Frame = new QGroupBox("Application Object ", this);
   Frame->setObjectName("AppObjFrame");
+  Frame->setGeometry(10, 6, kWidth - 20, kHeight - 16);
   AppObjRecord = new TextGridView(static_cast<int>(ViewRows), static_cast<int>(AppObjColumns), Frame);
   AppObjRecord->setObjectName("AppObjRecord");
-  AppObjRecord->EqualColumns();
+  AppObjRecord->setGeometry(kGrid);
   AppObjRecord->Fill(ApplicationObjectGrid(state_));
-  auto* inner = new QVBoxLayout(Frame);
-  inner->addWidget(AppObjRecord);
-  auto* outer = new QVBoxLayout(this);
-  outer->addWidget(Frame);
+  AppObjRecord->EqualColumnsFitting(kGrid.width());
   CentreOnScreen(this);
 }
 

@@ -16,17 +16,17 @@ namespace {
 
 QPointer<AssemblyObjectView> loaded;
 
-constexpr int kWidth = 1120;
-constexpr int kHeight = 470;
+constexpr int kWidth = 1260;
+constexpr int kHeight = 484;
 constexpr int kRows = static_cast<int>(ViewRows);
 constexpr int kColumns = static_cast<int>(AssemblyColumns);
-const QRect kGridRect(10, 56, kWidth - 40, 384);
+// 17 rows and room for a sideways scroll bar.
+const QRect kGridRect(10, 56, kWidth - 40, 398);
 
 TextGridView* Grid(QWidget* parent, const char* name, QRect geometry) {
   auto* grid = new TextGridView(kRows, kColumns, parent);
   grid->setObjectName(name);
   grid->setGeometry(geometry);
-  grid->EqualColumns();
   return grid;
 }
 
@@ -107,8 +107,11 @@ void AssemblyObjectView::Rebuild() {
   if (tab < 1) return;
   const AssemblyGrids grids = AssemblyViewGrids(state_, AssemblySideOfTab(state_, tab));
   AssObjParaRecord->Fill(grids.Records);
+  AssObjParaRecord->EqualColumnsFitting(kGridRect.width());
   RawMapGrid1->Fill(grids.OutputRaw);
   RawMapGrid2->Fill(grids.InputRaw);
+  RawMapGrid1->EqualColumnsFitting(kGridRect.width());
+  RawMapGrid2->EqualColumnsFitting(kGridRect.width());
 }
 
 void AssemblyObjectView::RewriteRow(Side side, int position) {

@@ -87,7 +87,6 @@ ConnectionWindow::ConnectionWindow(MainWindow& main)
 }
 
 void ConnectionWindow::BuildControls() {
-  setFixedSize(600, 470);
   const char* frames[] = {"Poll Info", "Strobe Info", "COS/Cyclic Info"};
   const int heights[] = {96, 62, 62};
   int top = 8;
@@ -135,12 +134,14 @@ void ConnectionWindow::BuildControls() {
     AssemblyObjectView::Open(main_.state(), editor == nullptr || editor->ShowsOutput());
   });
 
-  BackButton = Button(this, "BackButton", "", {10, 424, 110, 36});
+  const int bottom = top + 96 + 14;
+  setFixedSize(600, bottom + 36 + 12);
+  BackButton = Button(this, "BackButton", "", {10, bottom, 110, 36});
   BackButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
   BackButton->setIconSize({24, 24});
   BackButton->setToolTip("Back");
   BackButton->setAccessibleName("Back");
-  FinishDeviceSet = Button(this, "FinishDeviceSet", "Finish", {480, 424, 110, 36});
+  FinishDeviceSet = Button(this, "FinishDeviceSet", "Finish", {480, bottom, 110, 36});
   connect(BackButton, &QPushButton::clicked, this, &QWidget::close);
   connect(FinishDeviceSet, &QPushButton::clicked, this, &ConnectionWindow::Finish);
 }

@@ -1,6 +1,8 @@
 #include "shell/TextGridView.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 
 namespace fieldset {
 
@@ -14,6 +16,27 @@ TextGridView::TextGridView(int rows, int columns, QWidget* parent) : QTableWidge
 
 void TextGridView::EqualColumns() {
   horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+}
+
+void TextGridView::EqualColumnsFitting(int width) {
+  QFont bold = font();
+  bold.setBold(true);
+  const QFontMetrics heading(bold);
+  const QFontMetrics body(font());
+  int widest = 0;
+  for (int r = 0; r < rowCount(); ++r) {
+    for (int c = 0; c < columnCount(); ++c) {
+      if (const QTableWidgetItem* cell = item(r, c))
+        widest = std::max(widest, (r == 0 ? heading : body).horizontalAdvance(cell->text()));
+    }
+  }
+  // Room for the cell's own margins and the grid line.
+  widest += 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+  const int share = columnCount() > 0 ? (width - 2 * frameWidth()) / columnCount() : width;
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setDefaultSectionSize(std::max(widest, share));
+  for (int c = 0; c < columnCount(); ++c) setColumnWidth(c, std::max(widest, share));
+  setHorizontalScrollBarPolicy(widest > share ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
 }
 
 void TextGridView::SetCell(int row, int column, const std::string& text, Qt::Alignment alignment) {

@@ -16,6 +16,10 @@ class TextGridView : public QTableWidget {
   void SetCell(int row, int column, const std::string& text, Qt::Alignment alignment = Qt::AlignCenter);
   std::string Cell(int row, int column) const;
   void EqualColumns();
+  // Equal columns that share `width` pixels when every text of the grid
+  // fits; otherwise equal columns as wide as the widest text, and the grid
+  // scrolls sideways. Call after filling.
+  void EqualColumnsFitting(int width);
 };
 
 }  // namespace fieldset
