@@ -357,6 +357,34 @@ TEST_F(DeviceNetWindows, OfflineTheEditorOnlyShowsTheDefaultAssemblies) {
   EXPECT_NE(FileText(EdsFile()).find("ProdCode    = 2;"), std::string::npos);
 }
 
+TEST_F(DeviceNetWindows, ModeChangesAndDeleteRebuildTheAssemblyView) {
+  ConnectAndBuild();
+  AssemblyEditorWindow* editor = Editor();
+  OneHandMadeInputAssembly();
+  Click(editor->ShowSettingResult);
+  AssemblyObjectView* view = AssemblyObjectView::Loaded();
+  ASSERT_NE(view, nullptr);
+  // Choosing the mode a side already has changes nothing.
+  Click(editor->InPara[1]);
+  EXPECT_EQ(state.TxPdoCount, 1);
+
+  Click(editor->OutPara[1]);  // outputs emptied for definition by hand
+  EXPECT_EQ(view->AssObjParaTableTag->currentIndex(), 0);
+  EXPECT_EQ(view->AssObjParaRecord->Cell(1, 0), "");
+  Click(editor->OutPara[0]);  // and generated again
+  EXPECT_EQ(view->AssObjParaRecord->Cell(1, 1), "64");
+  EXPECT_EQ(view->AssObjParaRecord->Cell(2, 1), "65");
+
+  Choose(editor->InsType[0], 1);  // inputs
+  Choose(editor->InsType[1], 0);
+  ASSERT_TRUE(editor->DeletePDO->isEnabled());
+  Click(editor->DeletePDO);
+  EXPECT_EQ(state.TxPdoCount, 0);
+  EXPECT_EQ(view->AssObjParaTableTag->currentIndex(), 1);
+  EXPECT_EQ(view->AssObjParaRecord->Cell(1, 0), "");
+  EXPECT_EQ(view->AssObjParaRecord->Cell(0, 1), "Ins.ID (Hex)");
+}
+
 TEST_F(DeviceNetWindows, IndicatorsAndTheirLabelsFollowThePointer) {
   ConnectAndBuild();
   AssemblyEditorWindow* editor = Editor();
