@@ -39,7 +39,10 @@ bool Console::SendAndExpect(std::string_view command, std::string_view expected)
   const std::uint64_t start = link_.NowMs();
   const std::uint64_t deadline = start + state_.ConsoleTimeoutMs;
   for (;;) {
-    if (link_.NowMs() - start >= state_.ConsoleTimeoutMs) return false;
+    if (link_.NowMs() - start >= state_.ConsoleTimeoutMs) {
+      ++timedOut_;
+      return false;
+    }
     if (link_.BytesWaiting() > 0) {
       AppendWaiting(state_.ConsoleReply);
       continue;
@@ -63,7 +66,10 @@ bool Console::SendAndReadValue(std::string_view command, std::string_view label,
   const std::uint64_t start = link_.NowMs();
   const std::uint64_t deadline = start + state_.ConsoleTimeoutMs;
   for (;;) {
-    if (link_.NowMs() - start >= state_.ConsoleTimeoutMs) return false;
+    if (link_.NowMs() - start >= state_.ConsoleTimeoutMs) {
+      ++timedOut_;
+      return false;
+    }
     if (link_.BytesWaiting() > 0) {
       AppendWaiting(reply);
       continue;

@@ -29,8 +29,10 @@ class Console {
   // Lets the user interface run for `ms` milliseconds.
   void WaitMilliseconds(std::uint32_t ms);
 
-  // Exchanges made since construction (for the benchmark and the fault sweeps).
+  // Exchanges made since construction, and those that ran out their
+  // time-out (for the benchmark and the fault sweeps).
   std::size_t ExchangeCount() const { return exchanges_; }
+  std::size_t TimedOutCount() const { return timedOut_; }
 
   SharedState& state() { return state_; }
   SerialLink& link() { return link_; }
@@ -42,6 +44,7 @@ class Console {
   SharedState& state_;
   SerialLink& link_;
   std::size_t exchanges_ = 0;
+  std::size_t timedOut_ = 0;
 };
 
 }  // namespace fieldset
