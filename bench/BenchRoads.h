@@ -1,0 +1,84 @@
+#pragma once
+// The largest configuration of each application layer, and how the
+// benchmark finishes it.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "canopen/CanopenFinish.h"
+#include "canopen/DefaultPdos.h"
+#include "canopen/OutputErrors.h"
+#include "devicenet/AssemblyTypes.h"
+#include "devicenet/DeviceNetFinishOperation.h"
+#include "link/Console.h"
+#include "link/Operator.h"
+
+namespace fieldset {
+
+struct BenchRoad {
+  const char* name;
+  Application application;
+  std::vector<std::string> simArgs;
+  std::function<bool(SharedState&, Console&, Operator&, const std::filesystem::path&)> finish;
+};
+
+inline const LocalDateTime kBenchTime{2026, 12, 12, 10, 0, 0};
+
+// Sixteen full output and sixteen full input assemblies: the longest block-2
+// image (327 words, blocks 2 to 7).
+inline void FillLargestAssemblies(SharedState& state) {
+  for (std::size_t k = 0; k < PdoTableSize; ++k) {
+    for (PdoTable* table : {&state.RxPdoTable, &state.TxPdoTable}) {
+      PdoRecord& record = (*table)[k];
+      const bool output = table == &state.RxPdoTable;
+      record.CobId = static_cast<std::uint32_t>(k + 1);
+      record.MapCount = 8;
+      for (std::size_t p = 0; p < PdoPositions; ++p) {
+        record.Mapping[p] = MappingEntry(output ? DoByte : DiByte, 0, static_cast<int>(p % 2));
+        record.MapSlot[p] = " 0";
+        record.MapChannel[p] = p % 2 ? "08~15" : "00~07";
+      }
+    }
+  }
+  state.RxPdoCount = 16;
+  state.TxPdoCount = 16;
+  state.NextUserDefinedFlags = 3;
+}
+
+inline std::vector<BenchRoad> BenchRoads() {
+  return {
+      {"DeviceNet",
+       Application::DeviceNet,
+       {"--app", "devicenet", "--node", "12", "--slots", "8", "--rack",
+        "PX05,SX105,PX02,SX113,PX23,SX132,PX03,PX04"},
+       [](SharedState& state, Console& console, Operator& op, const std::filesystem::path& folder) {
+         FillLargestAssemblies(state);
+         state.StoredApplication = 1;
+         DeviceNetFinishRequest request;
+         request.PortNumber = 1;
+         request.EdsFolder = folder;
+         request.Now = kBenchTime;
+         return FinishDeviceNet(console, op, request) == DeviceNetFinishResult::Done;
+       }},
+      {"CANopen",
+       Application::CANopen,
+       {"--app", "canopen", "--node", "5", "--slots", "8", "--rack",
+        "PX02,PX04,SX113,PX04,PX02,PX04,SX109,PX05"},
+       [](SharedState& state, Console& console, Operator& op, const std::filesystem::path& folder) {
+         state.StoredApplication = 0;
+         GenerateDefaultPdos(state, "Rx");
+         GenerateDefaultPdos(state, "Tx");
+         PrepareErrorSettings(state);
+         CanopenFinishRequest request;
+         request.Online = true;
+         request.PortNumber = 1;
+         request.EdsFolder = folder;
+         request.Now = kBenchTime;
+         return FinishPDO(console, op, request) == CanopenFinishResult::Done;
+       }},
+  };
+}
+
+}  // namespace fieldset

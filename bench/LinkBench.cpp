@@ -1,0 +1,138 @@
+// How close the console link runs to the speed of the cable: Connect and the
+// two finishes of the largest configuration against trellis-sim on a
+// pseudo-terminal paced like a 115200-baud line, each compared with its lower
+// bound (the bytes on the line at 11520 bytes per second, the controller's
+// thinking time per command, and the waits the protocol itself imposes).
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "BenchRoads.h"
+#include "SimProcess.h"
+#include "app/QtSerialLink.h"
+#include "link/Connect.h"
+#include "link/Console.h"
+#include "support/ScriptedOperator.h"
+
+using namespace fieldset;
+
+namespace {
+
+constexpr double kBytesPerSecond = 11520.0;
+constexpr double kLatencyMs = 1.0;
+
+// Counts what crosses the cable.
+class CountingLink : public SerialLink {
+ public:
+  explicit CountingLink(SerialLink& inner) : inner_(inner) {}
+  PortOpenResult Open(std::uint8_t n) override { return inner_.Open(n); }
+  void Close() override { inner_.Close(); }
+  bool IsOpen() const override { return inner_.IsOpen(); }
+  void Write(const std::string& bytes) override {
+    sent += bytes.size();
+    inner_.Write(bytes);
+  }
+  std::size_t BytesWaiting() override { return inner_.BytesWaiting(); }
+  std::string ReadAll() override {
+    std::string bytes = inner_.ReadAll();
+    received += bytes.size();
+    return bytes;
+  }
+  std::size_t OutputPending() override { return inner_.OutputPending(); }
+  void ClearInput() override { inner_.ClearInput(); }
+  std::uint64_t NowMs() override { return inner_.NowMs(); }
+  void ProcessEvents() override { inner_.ProcessEvents(); }
+  void WaitForInput(std::uint64_t deadline) override { inner_.WaitForInput(deadline); }
+
+  std::size_t sent = 0;
+  std::size_t received = 0;
+
+ private:
+  SerialLink& inner_;
+};
+
+struct Bench {
+  SharedState state;
+  testing::ScriptedOperator person;
+  sim::SimProcess sim;
+  std::unique_ptr<QtSerialLink> port;
+  std::unique_ptr<CountingLink> link;
+
+  bool Start(const std::vector<std::string>& args) {
+    if (!sim.Start(TRELLIS_SIM_PATH, args)) {
+      std::fprintf(stderr, "trellis-sim: %s\n", sim.Error().c_str());
+      return false;
+    }
+    ComPortMap map;
+    map.Assign(1, sim.DevicePath());
+    port = std::make_unique<QtSerialLink>(map);
+    link = std::make_unique<CountingLink>(*port);
+    return true;
+  }
+
+  // Runs one operation and prints its figures.
+  bool Measure(const char* name, const std::function<bool(Console&)>& operation) {
+    Console console(state, *link);
+    link->sent = link->received = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    const bool ok = operation(console);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    if (!ok) {
+      std::printf("%-40s FAILED: %s\n", name,
+                  person.messages.empty() ? "?" : person.messages.back().text.c_str());
+      return false;
+    }
+    const double waits = kLatencyMs * console.ExchangeCount() +
+                         static_cast<double>(state.ConsoleTimeoutMs) * console.TimedOutCount();
+    const double bound = (link->sent + link->received) / kBytesPerSecond * 1000.0 + waits;
+    // The pseudo-terminal does not pace what the PC sends, so the emulator's
+    // own floor counts the received bytes only.
+    const double floor = link->received / kBytesPerSecond * 1000.0 + waits;
+    std::printf(
+        "%-36s %8.1f ms | bound %8.1f ms ratio %4.2f | received-only bound %8.1f ms ratio %4.2f | "
+        "exchanges %3zu sent %5zu B received %5zu B time-outs %zu\n",
+        name, ms, bound, ms / bound, floor, ms / floor, console.ExchangeCount(), link->sent, link->received,
+        console.TimedOutCount());
+    return true;
+  }
+};
+
+bool ConnectOk(Bench& bench, Console& console) {
+  return Connect(console, bench.person, 1) == OperationResult::Done;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const auto folder = std::filesystem::temp_directory_path() / "fieldset-bench";
+  std::filesystem::create_directories(folder);
+  std::printf(
+      "Console link against trellis-sim --pace 115200 --latency 1 (lower bound: bytes at %.0f B/s + %.0f ms "
+      "per command + protocol time-outs)\n",
+      kBytesPerSecond, kLatencyMs);
+  bool ok = true;
+  for (const BenchRoad& road : BenchRoads()) {
+    Bench bench;
+    const auto eeprom = folder / (std::string(road.name) + "-eeprom.bin");
+    std::filesystem::remove(eeprom);
+    std::vector<std::string> args = road.simArgs;
+    args.insert(args.end(), {"--pace", "115200", "--latency", "1", "--eeprom", eeprom.string()});
+    if (!bench.Start(args)) return 1;
+    LoadBaudRateText(bench.state, Application::CANopen);
+    LoadBaudRateText(bench.state, road.application);
+    const std::string prefix = road.name;
+    ok = bench.Measure((prefix + " Connect, erased EEPROM").c_str(), [&](Console& c) {
+      return ConnectOk(bench, c);
+    }) && bench.Measure((prefix + " Finish, largest image").c_str(), [&](Console& c) {
+      return road.finish(bench.state, c, bench.person, folder);
+    }) && bench.Measure((prefix + " Connect, largest image").c_str(), [&](Console& c) {
+      return ConnectOk(bench, c);
+    }) && ok;
+  }
+  return ok ? 0 : 1;
+}
