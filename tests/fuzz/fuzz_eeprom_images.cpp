@@ -1,0 +1,220 @@
+// Whatever the EEPROM holds, reading it back and carrying it into the
+// CANopen and DeviceNet configurations must not crash, hang, read out of
+// bounds or hit undefined behaviour: the block-0 checks and the restored
+// ranges, the output errors of block 1, the communication parameters and
+// the assembly section of block 2 (with any counts), the connection
+// choices, the view grids and both EDS writers.
+//
+// Input:
+//   byte 0  bit 0: DeviceNet selected; bits 1-2: 1, 2, 4 or 8 slots;
+//           bit 3: block 0 is built from the rack and then patched;
+//           bit 4: Block2ImageCopy has words of its own;
+//           bit 5: the header is not decoded: EepromConfigValid and
+//           SlotIsNew are taken from the input as they stand;
+//           bit 6: the CANopen file is written as online;
+//           bit 7: DeviceNet goes through the assembly editor, not
+//           straight to the stored assemblies
+//   byte 1  SlotIsNew bits;  byte 2 StoredApplication;
+//   byte 3  EepromConfigValid;  byte 4 UserDefinedFlags
+//   per slot: a byte choosing the module (below)
+//   the firmware longs (2 x 4 bytes)
+//   block 0: raw, a count byte and the words; patched, a count byte and
+//            per patch an index byte and a word (index 255 cuts the image)
+//   block 1: a count byte and the words
+//   block 2: a count (2 bytes, below 400) and the words; the same for the
+//            copy when it has its own
+//   the EDS description and author (Text)
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FuzzInput.h"
+#include "canopen/CanopenEdsWriter.h"
+#include "canopen/CanopenGrids.h"
+#include "canopen/CanopenParameters.h"
+#include "canopen/DefaultPdos.h"
+#include "canopen/OutputErrors.h"
+#include "devicenet/AssemblyEditor.h"
+#include "devicenet/AssemblySection.h"
+#include "devicenet/ConnectionSettings.h"
+#include "devicenet/DefaultAssemblies.h"
+#include "devicenet/DeviceNetEds.h"
+#include "devicenet/DeviceNetFinish.h"
+#include "devicenet/ResultGrids.h"
+#include "link/Block0Decode.h"
+#include "link/Block0Image.h"
+#include "modules/Catalogue.h"
+
+using fieldset::fuzzing::FuzzInput;
+using fieldset::fuzzing::Require;
+using namespace fieldset;
+
+namespace {
+
+constexpr LocalDateTime kNow{2024, 5, 17, 13, 45, 30};
+
+// One stream for every file: its buffer keeps its size between runs, so a
+// run does not spend its time growing a fresh 40 KB text.
+std::ostream& EdsStream() {
+  static std::ostringstream eds;
+  eds.str(std::string());
+  eds.clear();
+  return eds;
+}
+
+std::vector<std::uint32_t> Words(FuzzInput& in, std::size_t count) {
+  std::vector<std::uint32_t> words;
+  for (std::size_t i = 0; i < count && !in.Done(); ++i) words.push_back(in.Word32());
+  return words;
+}
+
+// Below 0x70 a parallel module, below 0xE0 a serial one (catalogue rows in
+// turn); 0xE0 and up a key of the input's own, parallel for even bytes.
+void PlaceModule(FuzzInput& in, SharedState& state, std::uint8_t slot) {
+  const std::uint8_t choice = in.Byte();
+  const auto parallel = ParallelCatalogue();
+  const auto serial = SerialCatalogue();
+  if (choice < 0x70) {
+    IdentifyParallelModule(state, slot, parallel[choice % parallel.size()].Key);
+  } else if (choice < 0xE0) {
+    IdentifySerialModule(state, slot, serial[choice % serial.size()].Key);
+  } else if (choice % 2 == 0) {
+    IdentifyParallelModule(state, slot, in.Text(8));
+  } else {
+    IdentifySerialModule(state, slot, in.Text(8));
+  }
+}
+
+void ReadBlock0(FuzzInput& in, SharedState& state, bool patched) {
+  if (!patched) {
+    state.Block0Image = Words(in, in.Byte());
+    return;
+  }
+  state.Block0Image = BuildBlock0Image(state, state.SelectedApplication, kNow);
+  const int patches = in.Byte() % 16;
+  for (int i = 0; i < patches && !in.Done(); ++i) {
+    const std::uint8_t index = in.Byte();
+    const std::uint32_t value = in.Word32();
+    if (state.Block0Image.empty()) break;
+    if (index == 255)
+      state.Block0Image.resize(value % state.Block0Image.size());
+    else
+      state.Block0Image[index % state.Block0Image.size()] = value;
+  }
+}
+
+void CanopenRoad(SharedState state, bool online) {
+  GenerateDefaultPdos(state, "Rx");
+  GenerateDefaultPdos(state, "Tx");
+  PrepareErrorSettings(state);
+  LoadCanopenParameters(state);
+  PdoResultGrid(state, "Rx");
+  PdoResultGrid(state, "Tx");
+  DeviceObjectGrid(state, DeviceObjectTab::Digital);
+  DeviceObjectGrid(state, DeviceObjectTab::Analog);
+  // The finish: the images are built again from what was restored.
+  BuildCanopenBlock1Image(state);
+  Require(state.Block1Image.size() == static_cast<std::size_t>(state.Block1Size / 4));
+  BuildCanopenBlock2Image(state);
+  BuildBlock0Image(state, Application::CANopen, kNow);
+  WriteCanopenEds(EdsStream(), state, online, kNow, kNow);
+}
+
+void DeviceNetViews(SharedState& state, const std::string& description, const std::string& author) {
+  ApplicationObjectGrid(state);
+  AssemblyViewTabs(state);
+  for (Side side : {Side::Output, Side::Input}) {
+    AssemblyViewGrids(state, side);
+    for (int position = 0; position <= AssemblyCount(state, side); ++position)
+      AssemblyRowRewrite(state, side, position);
+  }
+  ConnectionSettings connections(state);
+  connections.Open();
+  DeviceNetConnectionMasks(state);
+  WriteDeviceNetEds(EdsStream(), state, description, author, false, kNow);
+  PrepareDeviceNetImages(state);
+  Require(state.Block2Size ==
+          AssemblySectionLength(state.UserDefinedFlags, state.RxPdoCount, state.TxPdoCount));
+}
+
+// The stored assemblies loaded straight, with the flags the input gives.
+void DeviceNetRestore(SharedState state, std::uint8_t flags, const std::string& description,
+                      const std::string& author) {
+  GenerateDefaultAssemblies(state, "Rx");
+  GenerateDefaultAssemblies(state, "Tx");
+  state.UserDefinedFlags = flags;
+  LoadStoredAssemblies(state, "Rx");
+  LoadStoredAssemblies(state, "Tx");
+  Require(state.RxPdoCount <= PdoTableSize && state.TxPdoCount <= PdoTableSize);
+  DeviceNetViews(state, description, author);
+}
+
+// The same through the assembly editor, as the window opens it.
+void DeviceNetEditor(SharedState state, const std::string& description, const std::string& author) {
+  AssemblyEditor editor(state, false);
+  editor.Open();
+  editor.Controls();
+  editor.Next();
+  Require(state.RxPdoCount <= PdoTableSize && state.TxPdoCount <= PdoTableSize);
+  DeviceNetViews(state, description, author);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput in(data, size);
+  const std::uint8_t options = in.Byte();
+  const std::uint8_t newBits = in.Byte();
+  const std::uint8_t storedApplication = in.Byte();
+  const std::uint8_t configValid = in.Byte();
+  const std::uint8_t userFlags = in.Byte();
+
+  SharedState state;
+  ResetAtStartup(state);
+  state.SelectedApplication = (options & 1) ? Application::DeviceNet : Application::CANopen;
+  LoadBaudRateText(state, state.SelectedApplication);
+  state.NodeId = 5;
+  state.SlotCount = static_cast<std::uint8_t>(1 << ((options >> 1) & 3));
+  state.StoredApplication = storedApplication;
+  state.EepromConfigValid = configValid;
+  ClearSlotTable(state);
+  ClearRackSummary(state);
+  for (std::uint8_t slot = 0; slot < state.SlotCount; ++slot) PlaceModule(in, state, slot);
+  for (std::size_t slot = 0; slot < MaxSlots; ++slot) state.SlotIsNew[slot] = (newBits >> slot) & 1;
+
+  const std::uint32_t long0 = in.Word32();
+  const std::uint32_t long4 = in.Word32();
+  ReadBlock0(in, state, options & 8);
+  state.Block1Image = Words(in, in.Byte());
+  state.Block2Image = Words(in, in.Word16() % 400);
+  state.Block2ImageCopy = (options & 16) ? Words(in, in.Word16() % 400) : state.Block2Image;
+  const std::string description = in.Text();
+  const std::string author = in.Text();
+  state.EdsDescription = description;
+  state.EdsCreatedBy = author;
+
+  if (!(options & 32)) {
+    DecodeFirmwareWords(state, long0, long4);
+    DecodeBlock0Header(state);
+    CompareStoredModules(state);
+  }
+
+  for (StoredConfigOutcome outcome :
+       {StoredConfigOutcome::Invalid, StoredConfigOutcome::Discarded, StoredConfigOutcome::Kept}) {
+    SharedState settled = state;
+    SettleStoredConfig(settled, outcome);
+    if (settled.SelectedApplication == Application::CANopen) {
+      CanopenRoad(settled, options & 64);
+    } else {
+      if (options & 128)
+        DeviceNetEditor(settled, description, author);
+      else
+        DeviceNetRestore(settled, userFlags, description, author);
+    }
+  }
+  return 0;
+}
