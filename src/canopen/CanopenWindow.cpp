@@ -128,12 +128,12 @@ void CanopenWindow::BuildControls() {
     ParameterSetting_frame[i] =
         Frame(this, QString("ParameterSetting_frame_%1").arg(i), "Parameter Setting", {320, 204, 290, 100});
   }
-  Caption(ParameterSetting_frame[1], "Consumer Heartbeat Time (1ms)", {12, 28, 190, 22});
-  Heartbeat_T = Box(ParameterSetting_frame[1], "Heartbeat_T", {204, 26, 74, 26});
-  Caption(ParameterSetting_frame[0], "Guard Time (1ms)", {12, 28, 190, 22});
-  GuardTime_T[0] = Box(ParameterSetting_frame[0], "GuardTime_T_0", {204, 26, 74, 26});
-  Caption(ParameterSetting_frame[0], "Life factor", {12, 62, 190, 22});
-  GuardTime_T[1] = Box(ParameterSetting_frame[0], "GuardTime_T_1", {204, 60, 74, 26});
+  Caption(ParameterSetting_frame[1], "Consumer Heartbeat Time (1ms)", {12, 28, 206, 22});
+  Heartbeat_T = Box(ParameterSetting_frame[1], "Heartbeat_T", {220, 26, 58, 26});
+  Caption(ParameterSetting_frame[0], "Guard Time (1ms)", {12, 28, 206, 22});
+  GuardTime_T[0] = Box(ParameterSetting_frame[0], "GuardTime_T_0", {220, 26, 58, 26});
+  Caption(ParameterSetting_frame[0], "Life factor", {12, 62, 206, 22});
+  GuardTime_T[1] = Box(ParameterSetting_frame[0], "GuardTime_T_1", {220, 60, 58, 26});
 
   ShowSettingResult = Button(this, "ShowSettingResult", "PDO Information", {10, 300, 290, 30});
   ShowObjDictionary = Button(this, "ShowObjDictionary", "Device Information", {10, 336, 290, 30});

@@ -13,7 +13,7 @@ namespace fieldset {
 namespace {
 constexpr int kColumns = 5;
 constexpr int kWidth = 760;
-constexpr int kHeight = 440;
+constexpr int kHeight = 540;  // sixteen entries without scrolling
 }  // namespace
 
 DeviceObjectView::DeviceObjectView(const SharedState& state, QWidget* parent)

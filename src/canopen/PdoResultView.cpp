@@ -31,6 +31,8 @@ PdoResultView::PdoResultView(const SharedState& state, QWidget* parent)
   PDOParaTableTag->setExpanding(false);
   PDOParaRecord = new TextGridView(kRows, kColumns, Frame);
   PDOParaRecord->setObjectName("PDOParaRecord");
+  // Keeps the right-aligned transmission type off the grid line.
+  PDOParaRecord->setStyleSheet("QTableWidget::item { padding-right: 4px; }");
 
   {
     const QSignalBlocker quiet(PDOParaTableTag);
