@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "canopen/CanopenLoad.h"
 #include "canopen/CanopenParameters.h"
 #include "canopen/DefaultPdos.h"
 #include "canopen/DeviceObjectView.h"
@@ -157,14 +158,10 @@ void CanopenWindow::BuildControls() {
 }
 
 void CanopenWindow::Load() {
-  state_.TransTypeText = {"0", "255"};
   for (QLineEdit* box : EDSInfo) box->clear();
-  state_.EdsDescription.clear();
-  state_.EdsCreatedBy.clear();
-  RxPDODef();
-  TxPDODef();
-
-  const CanopenParameterView view = LoadCanopenParameters(state_);
+  const CanopenLoadResult loaded = LoadCanopenConfiguration(state_);
+  for (const std::string& message : loaded.messages) main_.op().ShowMessage(message);
+  const CanopenParameterView& view = loaded.view;
   SYNC_t->setText(QString::fromStdString(view.SyncWindowText));
   Heartbeat_T->setText(QString::fromStdString(view.HeartbeatText));
   GuardTime_T[0]->setText(QString::fromStdString(view.GuardTimeText));
@@ -176,8 +173,6 @@ void CanopenWindow::Load() {
   const int timeStamp = view.TimeStamp ? 1 : 0;
   TimeStamp[timeStamp]->setChecked(true);
   ChooseTimeStamp(timeStamp);
-
-  PrepareErrorSettings(state_);
 }
 
 void CanopenWindow::RxPDODef() {

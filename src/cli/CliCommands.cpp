@@ -1,0 +1,494 @@
+#include "cli/CliCommands.h"
+
+#include <fstream>
+#include <iomanip>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "canopen/CanopenEdsWriter.h"
+#include "canopen/CanopenFinish.h"
+#include "canopen/CanopenLoad.h"
+#include "cli/RackFile.h"
+#include "devicenet/AssemblyEditor.h"
+#include "devicenet/ConnectionSettings.h"
+#include "devicenet/DeviceNetFinishOperation.h"
+#include "link/BuildEds.h"
+#include "link/Connect.h"
+#include "link/NumberText.h"
+#include "modules/ChannelRanges.h"
+#include "modules/OfflineSetting.h"
+
+namespace fieldset {
+
+namespace {
+
+constexpr std::uint8_t kPort = 1;
+
+enum Exit { kDone = 0, kFailed = 1, kUsage = 2 };
+
+// Messages go to standard error as the windows word them; the questions are
+// answered by the command line.
+class StreamOperator : public Operator {
+ public:
+  StreamOperator(std::ostream& err, bool keepOld) : err_(err), keepOld_(keepOld) {}
+  void ShowMessage(const std::string& text, const std::string&, Icon) override { err_ << text << "\n"; }
+  bool AskYesNo(const std::string& text, const std::string&) override {
+    err_ << text << " " << (keepOld_ ? "Yes" : "No") << "\n";
+    return keepOld_;
+  }
+  bool AskOkCancel(const std::string&, const std::string&) override { return true; }
+  void SetStatus(const std::string& text) override { status = text; }
+  std::string status;
+
+ private:
+  std::ostream& err_;
+  bool keepOld_;
+};
+
+struct Failure {
+  int code;
+  std::string text;  // already printed when empty
+};
+
+struct Options {
+  std::vector<std::string> positional;
+  std::optional<std::string> port, out, app, keepOld;
+  bool json = false;
+};
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::size_t from,
+                                    std::string& error) {
+  Options o;
+  for (std::size_t i = from; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::optional<std::string>& slot) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      slot = args[++i];
+      return true;
+    };
+    if (a == "--port") {
+      if (!value(o.port)) return std::nullopt;
+    } else if (a == "--out") {
+      if (!value(o.out)) return std::nullopt;
+    } else if (a == "--app") {
+      if (!value(o.app)) return std::nullopt;
+    } else if (a == "--keep-old") {
+      if (!value(o.keepOld)) return std::nullopt;
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a.rfind("--", 0) == 0) {
+      error = "unknown option " + a;
+      return std::nullopt;
+    } else {
+      o.positional.push_back(a);
+    }
+  }
+  return o;
+}
+
+std::optional<RackFile> LoadRack(const std::string& path, std::ostream& err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err << path << ": cannot be read\n";
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  const RackFileResult result = ReadRackFile(text.str());
+  if (!result.rack) err << path << ": " << result.error << "\n";
+  return result.rack;
+}
+
+std::string NumberText(double value) {
+  std::ostringstream text;
+  text << std::setprecision(17) << value;
+  return text.str();
+}
+
+void SelectApplication(SharedState& state, Application application) {
+  LoadBaudRateText(state, Application::CANopen);
+  LoadBaudRateText(state, application);
+}
+
+// The range panel's choice for every slot the file names, stored with Set.
+std::optional<Failure> ApplyRanges(SharedState& state, const RackFile& rack) {
+  for (const auto& [slot, positions] : rack.ranges) {
+    const std::string path = "$.ranges." + std::to_string(slot);
+    const ChannelRangePanel panel = ShowChannelRanges(state, slot);
+    if (!panel.HasFamily)
+      return Failure{kUsage, path + ": the module of slot " + std::to_string(slot) + " has no range list"};
+    if (static_cast<int>(positions.size()) > panel.Rows)
+      return Failure{kUsage, path + ": the module has " + std::to_string(panel.Rows) + " range rows"};
+    for (std::size_t ch = 0; ch < positions.size(); ++ch)
+      if (positions[ch] >= static_cast<int>(panel.Items.size()))
+        return Failure{kUsage, path + "[" + std::to_string(ch) + "]: the list has " +
+                                   std::to_string(panel.Items.size()) + " items"};
+    SetChannelRanges(state, slot, positions);
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> BuildOfflineRack(SharedState& state, const RackFile& rack) {
+  SelectApplication(state, rack.application);
+  state.OfflineMode = true;
+  state.RackKnown = false;
+  ResetForOfflineSetting(state);
+  ChooseOfflineSlotCount(state, static_cast<std::uint8_t>(rack.slotCount));
+  for (int s = 0; s < rack.slotCount; ++s)
+    ApplyOfflineChoice(state, static_cast<std::uint8_t>(s), rack.slots[static_cast<std::size_t>(s)]);
+  const OfflineSaveResult saved = SaveOfflineSetting(state, std::to_string(rack.nodeId), rack.baudCode);
+  if (!saved.Saved) return Failure{kUsage, "$.nodeId: " + saved.Message};
+  return ApplyRanges(state, rack);
+}
+
+std::optional<Failure> RunCanopen(SharedState& state, const RackFile& rack, Console& console,
+                                  StreamOperator& op, bool online, const std::filesystem::path& folder,
+                                  const LocalDateTime& now) {
+  for (const auto& message : LoadCanopenConfiguration(state).messages) op.ShowMessage(message, {}, {});
+  const auto& c = rack.canopen;
+  CanopenParameterInput input;
+  input.Heartbeat = c.heartbeat;
+  input.TimeStamp = c.timeStamp;
+  input.HeartbeatText = NumberText(c.heartbeatTime);
+  input.GuardTimeText = NumberText(c.guardTime);
+  input.LifeFactorText = NumberText(c.lifeTimeFactor);
+  input.SyncWindowText = NumberText(c.syncWindowLength);
+  const CanopenParameterCheck check = ValidateCanopenParameters(input);
+  if (!check.Ok()) return Failure{kFailed, check.Message};
+  ApplyCanopenParameters(state, check);
+  state.EdsDescription = c.description;
+  state.EdsCreatedBy = c.createdBy;
+  CanopenFinishRequest request;
+  request.Online = online;
+  request.PortNumber = kPort;
+  request.EdsFolder = folder;
+  request.Now = now;
+  if (FinishPDO(console, op, request) != CanopenFinishResult::Done) return Failure{kFailed, {}};
+  return std::nullopt;
+}
+
+std::optional<Failure> ReportOutcome(const EditorOutcome& outcome, StreamOperator& op,
+                                     const std::string& path) {
+  if (outcome.Messages.empty()) return std::nullopt;
+  std::string text;
+  for (const auto& m : outcome.Messages) text += (text.empty() ? "" : "; ") + m.Text;
+  (void)op;
+  return Failure{kUsage, path + ": " + text};
+}
+
+int IndexOf(const std::vector<std::string>& items, const std::string& wanted) {
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (TrimSpaces(items[i]) == wanted) return static_cast<int>(i);
+  return -1;
+}
+
+// Composes one direction's assemblies by hand, unit by unit, as the editor's Set and Add do.
+std::optional<Failure> DefineAssemblies(AssemblyEditor& editor, SharedState& state, Side side,
+                                        const std::vector<std::vector<RackUnit>>& assemblies,
+                                        StreamOperator& op, const std::string& path) {
+  if (!editor.Controls().OutputModeEnabled && side == Side::Output)
+    return Failure{kUsage, path + ": the rack has no output modules"};
+  if (!editor.Controls().InputModeEnabled && side == Side::Input)
+    return Failure{kUsage, path + ": the rack has no input modules"};
+  if (auto f = ReportOutcome(editor.ClickMode(side, AssemblyMode::UserDefined), op, path)) return f;
+  const int direction =
+      IndexOf(editor.Controls().InsType[0].Items, side == Side::Output ? "Output" : "Input");
+  editor.SelectDirection(direction);
+  // What the controller held for this side gives way to the file's assemblies.
+  while (AssemblyCount(state, side) > 0) {
+    editor.SelectInstance(0);
+    editor.Delete();
+  }
+  for (std::size_t a = 0; a < assemblies.size(); ++a) {
+    const std::string ap = path + "[" + std::to_string(a) + "]";
+    editor.SelectInstance(IndexOf(editor.Controls().InsType[1].Items, NewInstanceItem));
+    for (std::size_t u = 0; u < assemblies[a].size(); ++u) {
+      const RackUnit& unit = assemblies[a][u];
+      const std::string up = ap + "[" + std::to_string(u) + "]";
+      const int module = IndexOf(editor.Controls().InsMap[0].Items, std::to_string(unit.slot));
+      if (module < 0)
+        return Failure{kUsage, up + ".slot: slot " + std::to_string(unit.slot) + " has no such data"};
+      editor.SelectModule(module);
+      if (unit.unit >= static_cast<int>(editor.Controls().InsMap[1].Items.size()))
+        return Failure{kUsage, up + ".unit: the module has " +
+                                   std::to_string(editor.Controls().InsMap[1].Items.size()) + " units"};
+      editor.SelectUnit(unit.unit);
+      const int before = editor.StagedAssembly().MapCount;
+      if (auto f = ReportOutcome(editor.Set(), op, up)) return f;
+      if (editor.StagedAssembly().MapCount == before)
+        return Failure{kUsage, up + ": the counter does not fit"};
+    }
+    if (auto f = ReportOutcome(editor.Add(), op, ap)) return f;
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Console& console,
+                                    StreamOperator& op, bool online, const std::filesystem::path& folder,
+                                    const LocalDateTime& now) {
+  const auto& d = rack.devicenet;
+  AssemblyEditor editor(state, !online);
+  for (const auto& m : editor.Open().Messages) op.ShowMessage(m.Text, m.Title, {});
+  if (!online && (d.outputs || d.inputs))
+    return Failure{kUsage, "$.devicenet: user-defined assemblies need a controller (use write)"};
+  if (d.outputs)
+    if (auto f = DefineAssemblies(editor, state, Side::Output, *d.outputs, op, "$.devicenet.outputs"))
+      return f;
+  if (d.inputs)
+    if (auto f = DefineAssemblies(editor, state, Side::Input, *d.inputs, op, "$.devicenet.inputs")) return f;
+  editor.Next();
+
+  ConnectionSettings settings(state);
+  for (const auto& m : settings.Open()) op.ShowMessage(m.Text, m.Title, {});
+  const ConnectionControls& controls = settings.Controls();
+  for (std::size_t j = 0; j < 3; ++j) {
+    const int position = d.produced[j];
+    const std::string path = "$.devicenet.produced[" + std::to_string(j) + "]";
+    if (position >= static_cast<int>(controls.ProducedList.size()))
+      return Failure{kUsage, path + ": the produced list has " +
+                                 std::to_string(controls.ProducedList.size()) + " items"};
+    if (!controls.ProducedEnabled[j]) {
+      if (position != 0) return Failure{kUsage, path + ": the produced list is not available"};
+      continue;
+    }
+    if (auto refusal = settings.SelectProduced(j, position)) return Failure{kFailed, refusal->Text};
+  }
+  if (d.consumed >= static_cast<int>(controls.ConsumedList.size()))
+    return Failure{kUsage, "$.devicenet.consumed: the consumed list has " +
+                               std::to_string(controls.ConsumedList.size()) + " items"};
+  if (controls.ConsumedEnabled[0])
+    settings.SelectConsumed(0, d.consumed);
+  else if (d.consumed != 0)
+    return Failure{kUsage, "$.devicenet.consumed: the consumed list is not available"};
+  settings.SelectDefault(d.defaultConnection);
+
+  DeviceNetFinishRequest request;
+  request.Offline = !online;
+  request.PortNumber = kPort;
+  request.EdsFolder = folder;
+  request.Description = d.description;
+  request.Author = d.createdBy;
+  request.Now = now;
+  if (FinishDeviceNet(console, op, request) != DeviceNetFinishResult::Done) return Failure{kFailed, {}};
+  return std::nullopt;
+}
+
+std::optional<Failure> RunRoad(SharedState& state, const RackFile& rack, Console& console, StreamOperator& op,
+                               bool online, const std::filesystem::path& folder, const LocalDateTime& now) {
+  switch (ChooseConfigurationRoad(state)) {
+    case ConfigurationRoad::RackUnknown:
+      return Failure{kFailed, "Connect to Trellis first"};
+    case ConfigurationRoad::NodeIdError:
+      return Failure{kFailed, "NodeID Error"};
+    case ConfigurationRoad::Canopen:
+      return RunCanopen(state, rack, console, op, online, folder, now);
+    case ConfigurationRoad::DeviceNet:
+      return RunDeviceNet(state, rack, console, op, online, folder, now);
+  }
+  return std::nullopt;
+}
+
+std::filesystem::path EdsPath(const SharedState& state, const std::filesystem::path& folder) {
+  const std::string name = state.SelectedApplication == Application::CANopen
+                               ? CanopenEdsFileName(state.NodeId)
+                               : "TAVODNS" + SignedText(state.NodeId) + ".eds";
+  return folder / name;
+}
+
+int Finish(std::optional<Failure> failure, std::ostream& err) {
+  if (!failure) return kDone;
+  if (!failure->text.empty()) err << failure->text << "\n";
+  return failure->code;
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\')
+      out += '\\', out += static_cast<char>(c);
+    else if (c < 0x20) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+      out += buffer;
+    } else
+      out += static_cast<char>(c);
+  }
+  return out + "\"";
+}
+
+std::string StoredConfigurationText(const SharedState& state) {
+  if (state.EepromConfigInvalid) return "none (no valid image)";
+  return state.EepromConfigValid == 1 ? "kept" : "discarded (the modules changed)";
+}
+
+void PrintScan(const SharedState& state, bool json, std::ostream& out) {
+  const std::string baud = TrimSpaces(BaudDisplayText(state));
+  if (json) {
+    out << "{\"application\": "
+        << JsonString(state.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet")
+        << ", \"nodeId\": " << int(state.NodeId) << ", \"baud\": " << JsonString(baud)
+        << ", \"firmware\": " << JsonString(FirmwareText(state))
+        << ", \"slotCount\": " << int(state.SlotCount) << ", \"storedConfiguration\": "
+        << JsonString(state.EepromConfigInvalid      ? "none"
+                      : state.EepromConfigValid == 1 ? "kept"
+                                                     : "discarded")
+        << ", \"slots\": [";
+  } else {
+    out << "Node ID: " << int(state.NodeId) << "\nBaud rate: " << baud
+        << "\nFirmware: " << FirmwareText(state)
+        << "\nStored configuration: " << StoredConfigurationText(state) << "\n";
+  }
+  for (int s = 0; s < state.SlotCount; ++s) {
+    const SlotRecord& r = state.SlotTable[static_cast<std::size_t>(s)];
+    const std::string model =
+        r.ModuleCode == UnknownModule ? "" : state.SlotLabel[static_cast<std::size_t>(s)];
+    std::vector<std::string> ranges;
+    const ChannelRangePanel panel = ShowChannelRanges(state, s);
+    if (panel.HasFamily)
+      for (int row = 0; row < panel.Rows; ++row)
+        ranges.push_back(
+            TrimSpaces(panel.Items[static_cast<std::size_t>(panel.Selected[static_cast<std::size_t>(row)])]));
+    if (json) {
+      out << (s ? ", " : "") << "{\"slot\": " << s
+          << ", \"model\": " << JsonString(model.empty() ? "None" : model)
+          << ", \"channels\": " << int(r.ChannelCount) << ", \"ranges\": [";
+      for (std::size_t i = 0; i < ranges.size(); ++i) out << (i ? ", " : "") << JsonString(ranges[i]);
+      out << "]}";
+    } else {
+      out << "Slot " << s << ": " << (model.empty() ? "None" : model);
+      if (!model.empty()) out << ", " << int(r.ChannelCount) << " channels";
+      out << "\n";
+      for (std::size_t ch = 0; ch < ranges.size(); ++ch) out << "  CH " << ch << ": " << ranges[ch] << "\n";
+    }
+  }
+  if (json) out << "]}\n";
+}
+
+// The modules found must be the rack file's, slot for slot.
+std::optional<Failure> CheckModules(const SharedState& state, const RackFile& rack) {
+  if (state.SlotCount != rack.slotCount)
+    return Failure{kFailed, "The rack has " + std::to_string(state.SlotCount) + " slots, the rack file " +
+                                std::to_string(rack.slotCount)};
+  for (int s = 0; s < rack.slotCount; ++s) {
+    const auto& wanted = rack.slots[static_cast<std::size_t>(s)];
+    const std::string expected = wanted == "None" || wanted == "SX110" ? "" : wanted;
+    const SlotRecord& r = state.SlotTable[static_cast<std::size_t>(s)];
+    const std::string found =
+        r.ModuleCode == UnknownModule ? "" : state.SlotLabel[static_cast<std::size_t>(s)];
+    if (found != expected)
+      return Failure{kFailed, "Slot " + std::to_string(s) + " holds " + (found.empty() ? "None" : found) +
+                                  ", the rack file names " + wanted};
+  }
+  return std::nullopt;
+}
+
+// Offline nothing may reach a controller: a port that never opens.
+class OfflineLink : public SerialLink {
+ public:
+  PortOpenResult Open(std::uint8_t) override { return {PortOpenResult::Status::NotFound, "offline"}; }
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  void Write(const std::string&) override {}
+  std::size_t BytesWaiting() override { return 0; }
+  std::string ReadAll() override { return {}; }
+  std::size_t OutputPending() override { return 0; }
+  void ClearInput() override {}
+  std::uint64_t NowMs() override { return 0; }
+  void ProcessEvents() override {}
+  void WaitForInput(std::uint64_t) override {}
+};
+
+int NeedPort(const Options& o, std::ostream& err) {
+  if (o.port) return kDone;
+  err << "--port DEVICE is needed\n" << CliUsage();
+  return kUsage;
+}
+
+}  // namespace
+
+std::string CliUsage() {
+  return "usage:\n"
+         "  fieldset-cli eds RACK.json [--out DIR]\n"
+         "  fieldset-cli scan --port DEVICE [--app canopen|devicenet] [--json]\n"
+         "  fieldset-cli write RACK.json --port DEVICE [--out DIR] [--keep-old yes|no]\n"
+         "  fieldset-cli reset --port DEVICE\n";
+}
+
+int RunCli(const std::vector<std::string>& args, CliContext& context) {
+  std::ostream& err = context.err;
+  if (args.empty()) {
+    err << CliUsage();
+    return kUsage;
+  }
+  std::string error;
+  const auto options = ParseOptions(args, 1, error);
+  if (!options) {
+    err << error << "\n" << CliUsage();
+    return kUsage;
+  }
+  const Options& o = *options;
+  const std::string& command = args[0];
+  const bool takesRack = command == "eds" || command == "write";
+  if ((command != "eds" && command != "scan" && command != "write" && command != "reset") ||
+      o.positional.size() != (takesRack ? 1u : 0u) ||
+      (o.app && *o.app != "canopen" && *o.app != "devicenet") ||
+      (o.keepOld && *o.keepOld != "yes" && *o.keepOld != "no")) {
+    err << CliUsage();
+    return kUsage;
+  }
+  const std::filesystem::path folder =
+      o.out ? std::filesystem::path(*o.out) : std::filesystem::current_path();
+
+  SharedState state;
+  state.ConsoleTimeoutMs = context.timeoutMs;
+  StreamOperator op(err, !o.keepOld || *o.keepOld == "yes");
+
+  if (command == "eds") {
+    const auto rack = LoadRack(o.positional[0], err);
+    if (!rack) return kUsage;
+    if (auto f = BuildOfflineRack(state, *rack)) return Finish(f, err);
+    OfflineLink noLink;
+    Console console(state, noLink);
+    const int code = Finish(RunRoad(state, *rack, console, op, false, folder, context.now), err);
+    if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
+    return code;
+  }
+
+  if (const int code = NeedPort(o, err)) return code;
+  std::unique_ptr<SerialLink> link = context.openLink(*o.port);
+  Console console(state, *link);
+
+  if (command == "reset") {
+    SelectApplication(state, Application::DeviceNet);
+    if (ResetEeprom(console, op, kPort) != OperationResult::Done) return kFailed;
+    if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
+    context.out << "The stored configuration is erased.\n";
+    return kDone;
+  }
+
+  if (command == "scan") {
+    SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
+    if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
+    PrintScan(state, o.json, context.out);
+    return kDone;
+  }
+
+  // write
+  const auto rack = LoadRack(o.positional[0], err);
+  if (!rack) return kUsage;
+  SelectApplication(state, rack->application);
+  if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
+  if (auto f = CheckModules(state, *rack)) return Finish(f, err);
+  // The layer of the rack file is the one stored, whatever the image held.
+  SelectApplication(state, rack->application);
+  if (auto f = ApplyRanges(state, *rack)) return Finish(f, err);
+  const int code = Finish(RunRoad(state, *rack, console, op, true, folder, context.now), err);
+  if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
+  return code;
+}
+
+}  // namespace fieldset

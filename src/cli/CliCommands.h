@@ -1,0 +1,32 @@
+#pragma once
+// fieldset-cli: the configuration work of the windows from the command line,
+// over the same model and link code.
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/SerialLink.h"
+#include "shell/DateTime.h"
+
+namespace fieldset {
+
+struct CliContext {
+  std::ostream& out;
+  std::ostream& err;
+  LocalDateTime now;
+  // A link whose COM 1 is `device`.
+  std::function<std::unique_ptr<SerialLink>(const std::string& device)> openLink;
+  // Console time-out in ms (the windows' default).
+  std::uint32_t timeoutMs = 300;
+};
+
+// Exit status: 0 done, 1 the operation failed, 2 a usage error or a bad rack file.
+int RunCli(const std::vector<std::string>& args, CliContext& context);
+
+std::string CliUsage();
+
+}  // namespace fieldset

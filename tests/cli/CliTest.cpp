@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/CliCommands.h"
+#include "support/EmulatorLink.h"
+
+namespace fieldset {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EmulatorLink;
+using testing::FastConfig;
+
+// An in-process controller that outlives each command, as a real one does.
+struct CliFixture : ::testing::Test {
+  fs::path dir;
+  std::ostringstream out, err;
+  EmulatorLink* controller = nullptr;
+  std::unique_ptr<EmulatorLink> owned;
+  int opened = 0;
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("fieldset-cli-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void Controller(int slots, std::vector<std::string> rack, sim::Application app, int node) {
+    auto config = FastConfig(slots, std::move(rack));
+    config.application = app;
+    config.nodeId = node;
+    owned = std::make_unique<EmulatorLink>(config);
+    controller = owned.get();
+  }
+
+  int Run(std::vector<std::string> args) {
+    out.str({});
+    err.str({});
+    CliContext context{out, err, LocalDateTime{2026, 12, 12, 14, 35, 0}, [this](const std::string&) {
+                         ++opened;
+                         // Each command gets a fresh handle on the same controller.
+                         struct Borrowed : SerialLink {
+                           explicit Borrowed(SerialLink& l) : l(l) {}
+                           PortOpenResult Open(std::uint8_t n) override { return l.Open(n); }
+                           void Close() override { l.Close(); }
+                           bool IsOpen() const override { return l.IsOpen(); }
+                           void Write(const std::string& b) override { l.Write(b); }
+                           std::size_t BytesWaiting() override { return l.BytesWaiting(); }
+                           std::string ReadAll() override { return l.ReadAll(); }
+                           std::size_t OutputPending() override { return l.OutputPending(); }
+                           void ClearInput() override { l.ClearInput(); }
+                           std::uint64_t NowMs() override { return l.NowMs(); }
+                           void ProcessEvents() override { l.ProcessEvents(); }
+                           void WaitForInput(std::uint64_t d) override { l.WaitForInput(d); }
+                           SerialLink& l;
+                         };
+                         return std::make_unique<Borrowed>(*controller);
+                       }};
+    return RunCli(args, context);
+  }
+
+  std::string RackFile(const std::string& name, const std::string& json) {
+    const fs::path path = dir / name;
+    std::ofstream(path) << json;
+    return path.string();
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(CliFixture, EdsWritesTheOfflineFileAndPrintsItsPath) {
+  const auto rack =
+      RackFile("rack.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
+      "slots": ["PX05", "SX101", "None", "None"], "ranges": {"1": [2, 2, 2, 2]},
+      "canopen": {"errorControl": "heartbeat", "heartbeatTime": 1000}})");
+  ASSERT_EQ(Run({"eds", rack, "--out", dir.string()}), 0) << err.str();
+  EXPECT_EQ(out.str(), (dir / "COPn5.eds").string() + "\n");
+  const std::string eds = Read(dir / "COPn5.eds");
+  EXPECT_NE(
+      eds.find("[1017]\r\nParameterName=Producer Heartbeat Time\r\nObjectType=0x7\r\nDataType=0x0006\r\n"
+               "AccessType=rw\r\nDefaultValue=0x3E8\r\n"),
+      std::string::npos);
+  EXPECT_NE(
+      eds.find("[2005sub1]\r\nParameterName=Type Code of Channel 0\r\nObjectType=0x7\r\nDataType=0x0005\r\n"
+               "AccessType=rw\r\nDefaultValue=0x22\r\n"),
+      std::string::npos);  // SX101 position 2
+  EXPECT_NE(eds.find("CreationTime=02:35PM"), std::string::npos);
+  EXPECT_EQ(opened, 0);  // offline: no port at all
+}
+
+TEST_F(CliFixture, ExitStatuses) {
+  const auto bad =
+      RackFile("bad.json", R"({"application": "CANopen", "slotCount": 2, "nodeId": 5, "baudCode": 3,
+      "slots": ["PX05", "PX99"]})");
+  const auto overflow = RackFile("overflow.json", R"({"application": "CANopen", "slotCount": 1, "nodeId": 5,
+      "baudCode": 3, "slots": ["PX02"], "canopen": {"errorControl": "heartbeat", "heartbeatTime": 65536}})");
+  const auto noRange = RackFile("norange.json", R"({"application": "CANopen", "slotCount": 1, "nodeId": 5,
+      "baudCode": 3, "slots": ["PX05"], "ranges": {"0": [1]}})");
+  const auto strobe = RackFile("strobe.json", R"({"application": "DeviceNet", "slotCount": 1, "nodeId": 5,
+      "baudCode": 0, "slots": ["PX01"], "devicenet": {"produced": [0, 3, 0]}})");  // the analog input data of
+                                                                                   // the PX01
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"eds", bad}, 2, "$.slots[1]: \"PX99\" is not in the module list"},
+      {{"eds", overflow}, 1, "Consumer Heartbeat Time is overflow"},
+      {{"eds", noRange}, 2, "$.ranges.0: the module of slot 0 has no range list"},
+      {{"eds", strobe}, 1, "Error! The selected data length > 8 bytes"},
+      {{"eds", (dir / "missing.json").string()}, 2, "cannot be read"},
+      {{"scan"}, 2, "--port DEVICE is needed"},
+      {{"frobnicate"}, 2, "usage:"},
+      {{"scan", "--port", "x", "--app", "profibus"}, 2, "usage:"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.args), c.status) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+  }
+}
+
+TEST_F(CliFixture, WriteThenScanReadsTheConfigurationBack) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  const auto rack =
+      RackFile("rack.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
+      "slots": ["PX05", "SX101", "None", "None"], "ranges": {"1": [3, 3, 3, 3]},
+      "canopen": {"errorControl": "heartbeat", "heartbeatTime": 1000}})");
+  ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string()}), 0) << err.str();
+  EXPECT_TRUE(fs::exists(dir / "COPn5.eds"));
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen"}), 0) << err.str();
+  EXPECT_NE(out.str().find("Stored configuration: kept"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Slot 1: SX101, 4 channels\n  CH 0: Pt100 0℃ ~ +600℃"), std::string::npos)
+      << out.str();
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen", "--json"}), 0);
+  EXPECT_NE(out.str().find("\"storedConfiguration\": \"kept\""), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("{\"slot\": 2, \"model\": \"None\", \"channels\": 0, \"ranges\": []}"),
+            std::string::npos);
+
+  ASSERT_EQ(Run({"reset", "--port", "/dev/x"}), 0) << err.str();
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen"}), 0);
+  EXPECT_NE(out.str().find("Stored configuration: none"), std::string::npos) << out.str();
+}
+
+TEST_F(CliFixture, WriteRefusesAnotherRackNamingTheFirstSlotThatDiffers) {
+  Controller(4, {"PX05", "SX105", "-", "-"}, sim::Application::Canopen, 5);
+  const auto rack =
+      RackFile("rack.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
+      "slots": ["PX05", "SX101", "None", "None"]})");
+  EXPECT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string()}), 1);
+  EXPECT_NE(err.str().find("Slot 1 holds SX105, the rack file names SX101"), std::string::npos) << err.str();
+  EXPECT_FALSE(fs::exists(dir / "COPn5.eds"));
+}
+
+TEST_F(CliFixture, WriteUserDefinedAssembliesAndConnections) {
+  Controller(4, {"PX05", "PX01", "-", "-"}, sim::Application::DeviceNet, 7);
+  const auto rack =
+      RackFile("dn.json", R"({"application": "DeviceNet", "slotCount": 4, "nodeId": 7, "baudCode": 0,
+      "slots": ["PX05", "PX01", "None", "None"],
+      "devicenet": {"produced": [1, 0, 2], "consumed": 1, "defaultConnection": 2,
+        "outputs": [[{"slot": 0, "unit": 1}, {"slot": 0, "unit": 0}]],
+        "inputs": [[{"slot": 1, "unit": 3}], [{"slot": 0, "unit": 0}, {"slot": 1, "unit": 0}]]}})");
+  ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string()}), 0) << err.str();
+  const std::string eds = Read(dir / "TAVODNS 7.eds");
+  EXPECT_NE(eds.find("$   64         2        s00 c08~15  s00 c00~07  "), std::string::npos) << eds;
+  EXPECT_NE(eds.find("$   65         2        s01 c03     s01 c03     "), std::string::npos) << eds;
+  // Stored: a second write with the same file finds the assemblies and replaces them.
+  ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string()}), 0) << err.str();
+  EXPECT_EQ(Read(dir / "TAVODNS 7.eds"), eds);
+}
+
+}  // namespace
+}  // namespace fieldset
