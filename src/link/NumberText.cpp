@@ -20,7 +20,9 @@ std::string SignedLongText(std::uint32_t value) {
 std::uint32_t ToUnsigned32(double value) {
   double v = value;
   if (v < 0) v += 4294967296.0;
-  if (!(v >= 0)) return 0;  // NaN
+  // NaN, and a garbled reply such as "1e999" that reads as infinity: no long
+  // is that, and converting it would be undefined.
+  if (!(v >= 0) || std::isinf(v)) return 0;
   if (v >= 4294967296.0) v = std::fmod(v, 4294967296.0);
   return static_cast<std::uint32_t>(v);
 }

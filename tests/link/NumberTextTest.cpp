@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "link/NumberText.h"
 
 namespace fieldset {
@@ -27,6 +29,19 @@ TEST(NumberText, ConsoleAndFileForms) {
   EXPECT_EQ(ToUnsigned32(-1), 4294967295u);
   EXPECT_EQ(ToUnsigned32(436), 436u);
   EXPECT_EQ(ToUnsigned32(-2147483648.0), 2147483648u);
+}
+
+// A garbled editor line can hold a number no long is ("1e999" reads as
+// infinity); it is taken as 0 instead of an undefined conversion.
+TEST(NumberText, ToUnsigned32TakesWhatNoLongIsAsZero) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"1e999", LeadingNumber("1e999")},
+               {"-1e999", LeadingNumber("-1e999")},
+               {"NaN", std::nan("")},
+               {"-5e9", -5e9}};
+  for (auto c : cases) EXPECT_EQ(ToUnsigned32(c.value), 0u) << c.text;
 }
 
 TEST(NumberText, RoundingSendsHalvesToEven) {
