@@ -15,7 +15,8 @@
 //           bit 7: DeviceNet goes through the assembly editor, not
 //           straight to the stored assemblies
 //   byte 1  SlotIsNew bits;  byte 2 StoredApplication;
-//   byte 3  EepromConfigValid;  byte 4 UserDefinedFlags
+//   byte 3  EepromConfigValid;  byte 4 UserDefinedFlags;  byte 5 the
+//           outcome SettleStoredConfig is given (OutcomeOf)
 //   per slot: a byte choosing the module (below)
 //   the firmware longs (2 x 4 bytes)
 //   block 0: raw, a count byte and the words; patched, a count byte and
@@ -107,6 +108,22 @@ void ReadBlock0(FuzzInput& in, SharedState& state, bool patched) {
   }
 }
 
+// 0 Invalid, 1 Discarded, 2 Kept; 3 what Connect makes of the checks (a
+// question about new modules answered Yes).
+StoredConfigOutcome OutcomeOf(const SharedState& state, std::uint8_t choice) {
+  switch (choice % 4) {
+    case 0:
+      return StoredConfigOutcome::Invalid;
+    case 1:
+      return StoredConfigOutcome::Discarded;
+    case 2:
+      return StoredConfigOutcome::Kept;
+    default:
+      if (state.EepromConfigInvalid) return StoredConfigOutcome::Invalid;
+      return state.EepromConfigValid == 1 ? StoredConfigOutcome::Kept : StoredConfigOutcome::Discarded;
+  }
+}
+
 void CanopenRoad(SharedState state, bool online) {
   GenerateDefaultPdos(state, "Rx");
   GenerateDefaultPdos(state, "Tx");
@@ -172,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t storedApplication = in.Byte();
   const std::uint8_t configValid = in.Byte();
   const std::uint8_t userFlags = in.Byte();
+  const std::uint8_t outcomeChoice = in.Byte();
 
   SharedState state;
   ResetAtStartup(state);
@@ -203,18 +221,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CompareStoredModules(state);
   }
 
-  for (StoredConfigOutcome outcome :
-       {StoredConfigOutcome::Invalid, StoredConfigOutcome::Discarded, StoredConfigOutcome::Kept}) {
-    SharedState settled = state;
-    SettleStoredConfig(settled, outcome);
-    if (settled.SelectedApplication == Application::CANopen) {
-      CanopenRoad(settled, options & 64);
-    } else {
-      if (options & 128)
-        DeviceNetEditor(settled, description, author);
-      else
-        DeviceNetRestore(settled, userFlags, description, author);
-    }
+  SettleStoredConfig(state, OutcomeOf(state, outcomeChoice));
+  if (state.SelectedApplication == Application::CANopen) {
+    CanopenRoad(state, options & 64);
+  } else if (options & 128) {
+    DeviceNetEditor(state, description, author);
+  } else {
+    DeviceNetRestore(state, userFlags, description, author);
   }
   return 0;
 }

@@ -184,8 +184,9 @@ def eeprom_seeds():
     sx105, sx113, sx132, sx112 = 0x70 + (3 - 0x70 % 31) % 31, 0x70 + (11 - 0x70 % 31) % 31, \
         0x70 + (30 - 0x70 % 31) % 31, 0x70 + (10 - 0x70 % 31) % 31
 
-    def image(options, new_bits, stored_app, valid, flags, modules, block0, block1, block2, copy=None):
-        out = u8(options, new_bits, stored_app, valid, flags)
+    def image(options, new_bits, stored_app, valid, flags, modules, block0, block1, block2, copy=None,
+              outcome=3):
+        out = u8(options, new_bits, stored_app, valid, flags, outcome)
         out += b"".join(m if isinstance(m, bytes) else u8(m) for m in modules)
         out += u32(1 << 8 | 2) + u32(2007 << 16 | 11 << 8 | 5)
         out += block0
@@ -207,7 +208,7 @@ def eeprom_seeds():
         0b1000 | (3 << 1), 0x80, 0, 1, 0, [px02, px05, px01, px23, sx112, sx113, sx132, u8(0xE0) + text("2E")],
         patches,
         [0x0000_FFFF, 0x0001_8001, 0x0000_0FFF, 0x0002_0000, 0, 0, 0, 0, 0xFF01_FF02, 0, 0],
-        [0x0001_0005, 0, 0]))
+        [0x0001_0005, 0, 0], outcome=2))
     # DeviceNet, 4 slots: two output and two input assemblies stored, connection choices.
     section = [3 << 24, 0, 2 << 24 | 2 << 16, 0]
     for i in range(2):
@@ -218,11 +219,12 @@ def eeprom_seeds():
         1 | 0b1000 | (2 << 1), 0, 1, 1, 3, [px01, px05, sx113, sx132], patched_none,
         [0x0002_0000, 0x0104_0103, 0x0204_0104, 0x0304_0103, 0x0104_0101, 0x0004_0100, 0x002B_0100],
         section))
-    # DeviceNet, the assembly counts beyond anything written, and a copy cut short.
+    # DeviceNet through the editor, kept although the counts are beyond anything
+    # written and the copy is cut short.
     damaged = [3 << 24, 0, 0xFF << 24 | 0xFF << 16] + [0x0009_0909] * 20
     write(target, "devicenet_damaged_counts", image(
-        1 | 0b11000 | (3 << 1), 0x0F, 1, 1, 3, [px05, sx105, px23, sx132, px02, u8(0xE1) + text("SX113 "), 0x7F, px01],
-        patched_none, [0xFFFF_FFFF] * 7, damaged, copy=damaged[:5]))
+        1 | 0b11000 | (3 << 1) | 128, 0x0F, 1, 1, 3, [px05, sx105, px23, sx132, px02, u8(0xE1) + text("SX113 "), 0x7F, px01],
+        patched_none, [0xFFFF_FFFF] * 7, damaged, copy=damaged[:5], outcome=2))
     # An erased EEPROM: every word all ones.
     write(target, "erased", image(
         0 | (2 << 1), 0, 0, 0, 0, [px01, px02, sx105, sx132], u8(29) + u32(0xFFFFFFFF) * 29,
