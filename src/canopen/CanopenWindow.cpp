@@ -16,49 +16,16 @@
 #include "canopen/PdoResultView.h"
 #include "modules/ModuleInfoWindow.h"
 #include "shell/AboutWindow.h"
+#include "shell/ControlMaking.h"
 #include "shell/MainWindow.h"
 
 namespace fieldset {
 
+using namespace controls;
+
 namespace {
 
 QPointer<CanopenWindow> openWindow;
-
-template <typename T>
-T* Named(T* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-QGroupBox* Frame(QWidget* parent, const QString& name, const char* caption, QRect geometry) {
-  auto* box = Named(new QGroupBox(caption, parent), name);
-  box->setGeometry(geometry);
-  return box;
-}
-
-QLabel* Caption(QWidget* parent, const char* text, QRect geometry) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(geometry);
-  return label;
-}
-
-QLineEdit* Box(QWidget* parent, const QString& name, QRect geometry) {
-  auto* edit = Named(new QLineEdit(parent), name);
-  edit->setGeometry(geometry);
-  return edit;
-}
-
-QRadioButton* Option(QWidget* parent, const QString& name, const char* caption, QRect geometry) {
-  auto* option = Named(new QRadioButton(caption, parent), name);
-  option->setGeometry(geometry);
-  return option;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-  auto* button = Named(new QPushButton(caption, parent), name);
-  button->setGeometry(geometry);
-  return button;
-}
 
 void SetFlag(std::uint8_t& flags, std::uint8_t flag, bool on) {
   flags = static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);

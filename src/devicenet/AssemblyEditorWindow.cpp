@@ -14,38 +14,17 @@
 #include "devicenet/AssemblyObjectView.h"
 #include "devicenet/ConnectionWindow.h"
 #include "shell/AboutWindow.h"
+#include "shell/ControlMaking.h"
 #include "shell/MainWindow.h"
 
 namespace fieldset {
+
+using namespace controls;
 
 namespace {
 
 // The one editor window; it has no parent, so hiding the main window leaves it shown.
 QPointer<AssemblyEditorWindow> openEditor;
-
-template <typename T>
-T* Named(T* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-QGroupBox* Frame(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-  auto* box = Named(new QGroupBox(caption, parent), name);
-  box->setGeometry(geometry);
-  return box;
-}
-
-QLabel* Caption(QWidget* parent, const char* text, QRect geometry) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(geometry);
-  return label;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-  auto* button = Named(new QPushButton(caption, parent), name);
-  button->setGeometry(geometry);
-  return button;
-}
 
 // The 16 colours of the classic palette the indicators are given by index.
 QColor PaletteColour(std::uint8_t index) {

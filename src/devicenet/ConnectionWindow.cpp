@@ -16,37 +16,16 @@
 #include "devicenet/AssemblyObjectView.h"
 #include "devicenet/DeviceNetFinishOperation.h"
 #include "shell/AboutWindow.h"
+#include "shell/ControlMaking.h"
 #include "shell/MainWindow.h"
 
 namespace fieldset {
 
+using namespace controls;
+
 namespace {
 
 QPointer<ConnectionWindow> openWindow;
-
-template <typename T>
-T* Named(T* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-QGroupBox* Frame(QWidget* parent, const QString& name, const char* caption, QRect geometry) {
-  auto* box = Named(new QGroupBox(caption, parent), name);
-  box->setGeometry(geometry);
-  return box;
-}
-
-QLabel* Caption(QWidget* parent, const char* text, QRect geometry) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(geometry);
-  return label;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-  auto* button = Named(new QPushButton(caption, parent), name);
-  button->setGeometry(geometry);
-  return button;
-}
 
 void FillList(QComboBox* combo, const std::vector<std::string>& items, int shown, bool enabled) {
   const QSignalBlocker quiet(combo);

@@ -14,10 +14,13 @@
 
 #include "modules/OfflineSetting.h"
 #include "shell/AboutWindow.h"
+#include "shell/ControlMaking.h"
 #include "shell/MainWindow.h"
 #include "shell/RackPictureView.h"
 
 namespace fieldset {
+
+using namespace controls;
 
 namespace {
 
@@ -29,18 +32,6 @@ constexpr std::array<int, 4> kSlotCounts = {8, 4, 2, 1};
 const QRect kPictureRect(8, 40, 334, 200);
 constexpr int kLabelWidth = 60;
 constexpr int kListWidth = 92;
-
-template <typename T>
-T* Named(T* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-QLabel* Caption(QWidget* parent, const char* text, QRect geometry) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(geometry);
-  return label;
-}
 
 }  // namespace
 
