@@ -24,11 +24,8 @@ std::size_t Words(std::int32_t bytes) {
 bool WriteImages(Console& console) {
   SharedState& state = console.state();
   if (!console.SendAndExpect("use eeprom", kEeprom)) return false;
-  if (!TransferWords(console, 0, 40, Words(state.Block0Size), state.Block0Image, TransferDirection::Write))
-    return false;
-  if (!TransferWords(console, 1, 0, Words(state.Block1Size), state.Block1Image, TransferDirection::Write))
-    return false;
-  if (!TransferBlockChain(console, Words(state.Block2Size), state.Block2ImageCopy, TransferDirection::Write))
+  if (!WriteConfigurationImages(console, state.Block0Image, Words(state.Block0Size), state.Block1Image,
+                                Words(state.Block1Size), state.Block2ImageCopy, Words(state.Block2Size)))
     return false;
   return console.SendAndExpect("exit", kTop);
 }

@@ -1,6 +1,7 @@
 #include "link/EepromTransfer.h"
 
 #include <string>
+#include <utility>
 
 #include "link/NumberText.h"
 
@@ -79,6 +80,18 @@ bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::ui
     if (!ReadInto(console, WordText(words[i - 1]), address, words, i, direction)) return false;
   }
   return console.SendAndExpect(".", kEepromPrompt);
+}
+
+bool WriteConfigurationImages(Console& console, std::vector<std::uint32_t> block0, std::size_t block0Words,
+                              std::vector<std::uint32_t> block1, std::size_t block1Words,
+                              std::vector<std::uint32_t> block2, std::size_t block2Words) {
+  if (block0.size() < block0Words) block0.resize(block0Words, 0);
+  std::vector<std::uint32_t> marker;
+  if (block0Words > 0) marker.push_back(std::exchange(block0[0], 0));
+  return TransferWords(console, 0, 40, block0Words, block0, TransferDirection::Write) &&
+         TransferWords(console, 1, 0, block1Words, block1, TransferDirection::Write) &&
+         TransferBlockChain(console, block2Words, block2, TransferDirection::Write) &&
+         (marker.empty() || TransferWords(console, 0, 40, 1, marker, TransferDirection::Write));
 }
 
 }  // namespace fieldset

@@ -33,4 +33,14 @@ bool TransferWords(Console& console, int block, int startAddress, std::size_t co
 bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::uint32_t>& words,
                         TransferDirection direction);
 
+// Stores a whole configuration from the EEPROM sub-console: `block0` from
+// address 40 of block 0, `block1` from address 0 of block 1, and `block2` as a
+// chain from block 2. The first word of block 0 (the image marker) goes in as
+// 0 and gets its value last, so until every other word is stored the header
+// reads as erased: a write cut short leaves an image Connect refuses as a
+// whole, never one whose header vouches for half-old contents.
+bool WriteConfigurationImages(Console& console, std::vector<std::uint32_t> block0, std::size_t block0Words,
+                              std::vector<std::uint32_t> block1, std::size_t block1Words,
+                              std::vector<std::uint32_t> block2, std::size_t block2Words);
+
 }  // namespace fieldset

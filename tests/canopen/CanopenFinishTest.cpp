@@ -14,6 +14,7 @@
 #include "canopen/OutputErrors.h"
 #include "link/BuildEds.h"
 #include "link/Connect.h"
+#include "link/NumberText.h"
 #include "modules/ChannelRanges.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
@@ -188,16 +189,19 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
     EXPECT_EQ(state.ConfigYear, 2026);
     EXPECT_TRUE(state.OutputErrorBytes.empty());
 
-    // Each editor run is closed once by its own "."; the console is back at
-    // its top level at the end.
+    // Each editor run is closed once by its own "."; the image marker goes
+    // in as 0 first and gets its value in a last run of its own; the console
+    // is back at its top level at the end.
     const std::vector<std::string> lines = link.Lines();
     ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
-              (std::vector<std::string>{"exit", ".", "exit", "use eeprom", "block 0", "el 40"}));
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
+              (std::vector<std::string>{"exit", ".", "exit", "use eeprom", "block 0", "el 40", "0"}));
     const std::size_t expectedLines =
-        4 + (3 + state.Block0Size / 4) + (3 + state.Block1Size / 4) + (3 + 3) + 1;
+        4 + (3 + state.Block0Size / 4) + (3 + state.Block1Size / 4) + (3 + 3) + (3 + 1) + 1;
     EXPECT_EQ(lines.size(), expectedLines);
-    EXPECT_EQ(lines.back(), "exit");
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+              (std::vector<std::string>{"block 0", "el 40", TrimSpaces(SignedLongText(state.Block0Image[0])),
+                                        ".", "exit"}));
     if (c.syncWindow == 4294967295.0) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), "-1"), lines.end());  // the window word, signed
     }
