@@ -10,6 +10,7 @@
 #include "devicenet/ConnectionSettings.h"
 #include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetFinishOperation.h"
+#include "devicenet/UserAssemblies.h"
 #include "link/BuildEds.h"
 #include "link/Connect.h"
 #include "support/EmulatorLink.h"
@@ -21,6 +22,7 @@ namespace {
 using testing::EmulatorLink;
 using testing::FastConfig;
 using testing::ScriptedOperator;
+using testing::SixteenEach;
 
 const LocalDateTime kNow{2026, 3, 14, 9, 26, 53};
 const char* kEdsOk = "Produce .EDS file is OK";
@@ -107,26 +109,6 @@ struct FinishFixture : ::testing::Test {
     connections.SelectProduced(ConnectionPoll, 1);
   }
 };
-
-// Builds 16 output and 16 input assemblies by hand, each different.
-void SixteenEach(AssemblyEditor& editor) {
-  editor.ClickMode(Side::Output, AssemblyMode::UserDefined);
-  editor.ClickMode(Side::Input, AssemblyMode::UserDefined);
-  for (int direction = 0; direction < 2; ++direction) {
-    editor.SelectDirection(direction);  // 0 "Output", 1 "Input"
-    for (int k = 0; k < 16; ++k) {
-      editor.SelectModule(0);  // the digital module of the side
-      editor.SelectUnit(k % 2);
-      editor.Set();
-      if (k % 2 == direction) {
-        editor.SelectModule(1);  // the analog module
-        editor.SelectUnit(k % 4);
-        editor.Set();
-      }
-      ASSERT_TRUE(editor.Add().Messages.empty()) << direction << " " << k;
-    }
-  }
-}
 
 TEST_F(FinishFixture, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   ConnectTo(state);
