@@ -59,7 +59,8 @@ bool Console::SendAndExpect(std::string_view command, std::string_view expected)
   }
 }
 
-bool Console::SendAndReadValue(std::string_view command, std::string_view label, double& value) {
+bool Console::SendAndReadValue(std::string_view command, std::string_view label, double& value,
+                               std::string* valueText) {
   if (!SendLine(command)) return false;
   std::string reply;
   const std::string wanted = TrimSpaces(label);
@@ -85,8 +86,10 @@ bool Console::SendAndReadValue(std::string_view command, std::string_view label,
     if (at == std::string::npos) return false;
     const std::size_t from = at + wanted.size();
     const std::size_t to = text.find(kEditorPrompt, from);
-    value = LeadingNumber(
-        std::string_view(text).substr(from, to == std::string::npos ? std::string::npos : to - from));
+    const std::string_view between =
+        std::string_view(text).substr(from, to == std::string::npos ? std::string::npos : to - from);
+    value = LeadingNumber(between);
+    if (valueText) *valueText = between;
     return true;
   }
 }

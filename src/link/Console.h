@@ -23,8 +23,9 @@ class Console {
 
   // Sends `command` and waits for the editor's "-->" prompt, then reads the
   // number between `label` and the prompt. A prompt without the label fails
-  // at once.
-  bool SendAndReadValue(std::string_view command, std::string_view label, double& value);
+  // at once. `valueText`, when given, gets the text the number was read from.
+  bool SendAndReadValue(std::string_view command, std::string_view label, double& value,
+                        std::string* valueText = nullptr);
 
   // Lets the user interface run for `ms` milliseconds.
   void WaitMilliseconds(std::uint32_t ms);

@@ -1,6 +1,7 @@
 #include "link/EepromTransfer.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "link/NumberText.h"
@@ -20,10 +21,27 @@ std::string WordText(std::uint32_t word) {
   return TrimSpaces(SignedLongText(word));
 }
 
+// The editor prints a long as signed decimal digits (blanks and the line
+// break before its prompt aside). Anything else is a reply damaged on the
+// line: read as a number it would be answered back and stored, so a mere
+// read would overwrite the long.
+bool IsLongText(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  if (text.front() == '-' || text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.size() > 10) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 bool ReadInto(Console& console, const std::string& command, int address, std::vector<std::uint32_t>& words,
               std::size_t index, TransferDirection direction) {
   double value = 0;
-  if (!console.SendAndReadValue(command, Label(address), value)) return false;
+  std::string text;
+  if (!console.SendAndReadValue(command, Label(address), value, &text) || !IsLongText(text)) return false;
+  if (value < -2147483648.0 || value > 4294967295.0) return false;
   if (direction == TransferDirection::Read) {
     if (words.size() <= index) words.resize(index + 1);
     words[index] = ToUnsigned32(value);

@@ -2,6 +2,7 @@
 
 #include "link/EepromTransfer.h"
 #include "support/EmulatorLink.h"
+#include "support/ScriptedLink.h"
 
 namespace fieldset {
 namespace {
@@ -70,6 +71,45 @@ TEST_F(TransferFixture, SilenceEndsTheTransfer) {
   auto words = Pattern(100);
   EXPECT_FALSE(TransferBlockChain(console, 100, words, TransferDirection::Write));
   EXPECT_EQ(link.emulator->CommandsReceived(), 70u);  // the first unanswered line ends it
+}
+
+TEST(EditorValues, OnlyALongAsTheEditorPrintsItIsAnsweredBack) {
+  // Reading answers each long with the value just read, which the editor
+  // stores: a value damaged on the line must end the transfer instead.
+  struct Case {
+    const char* reply;  // what follows "Long(40)="
+    bool read;
+    std::uint32_t value;
+  };
+  const Case cases[] = {
+      {"436\r\n-->", true, 436},
+      {"   -1\r\n-->", true, 4294967295u},
+      {"4294967295\r\n-->", true, 4294967295u},
+      {"4#6\r\n-->", false, 0},
+      {"x36\r\n-->", false, 0},
+      {"\r\n-->", false, 0},
+      {"- 1\r\n-->", false, 0},  // two pieces of a reply read at once
+      {"12345678901\r\n-->", false, 0},
+      {"4294967296\r\n-->", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    SharedState state;
+    testing::ScriptedLink link([&](const std::string& line) {
+      if (line == "el 40") return std::vector<testing::Chunk>{{1, std::string("Long(40)=") + c.reply}};
+      if (line == ".") return std::vector<testing::Chunk>{{1, "[EEPROM:]"}};
+      return std::vector<testing::Chunk>{{1, "Long(44)=0\r\n-->"}};
+    });
+    Console console(state, link);
+    std::vector<std::uint32_t> words;
+    EXPECT_EQ(TransferEditorRun(console, 40, 1, words, TransferDirection::Read), c.read);
+    if (c.read) {
+      ASSERT_EQ(link.written.size(), 3u);
+      EXPECT_EQ(words[0], c.value);
+    } else {
+      EXPECT_EQ(link.written, std::vector<std::string>{"el 40"});
+    }
+  }
 }
 
 }  // namespace
