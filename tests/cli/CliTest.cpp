@@ -113,10 +113,10 @@ TEST_F(CliFixture, ExitStatuses) {
     int status;
     const char* message;
   } cases[] = {
-      {{"eds", bad}, 2, "$.slots[1]: \"PX99\" is not in the module list"},
-      {{"eds", overflow}, 1, "Consumer Heartbeat Time is overflow"},
-      {{"eds", noRange}, 2, "$.ranges.0: the module of slot 0 has no range list"},
-      {{"eds", strobe}, 1, "Error! The selected data length > 8 bytes"},
+      {{"eds", bad, "--out", dir.string()}, 2, "$.slots[1]: \"PX99\" is not in the module list"},
+      {{"eds", overflow, "--out", dir.string()}, 1, "Consumer Heartbeat Time is overflow"},
+      {{"eds", noRange, "--out", dir.string()}, 2, "$.ranges.0: the module of slot 0 has no range list"},
+      {{"eds", strobe, "--out", dir.string()}, 1, "Error! The selected data length > 8 bytes"},
       {{"eds", (dir / "missing.json").string()}, 2, "cannot be read"},
       {{"scan"}, 2, "--port DEVICE is needed"},
       {{"frobnicate"}, 2, "usage:"},
