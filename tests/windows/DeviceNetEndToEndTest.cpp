@@ -1,5 +1,6 @@
 // The DeviceNet configuration through the real windows and the real serial
-// port against trellis-sim on a pseudo-terminal, as a user's cable would be.
+// port against trellis-sim on a pseudo-terminal, as a user's cable would be:
+// the longest configuration is finished and read back by the next Connect.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ class DeviceNetEndToEnd : public ::testing::Test {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     ASSERT_TRUE(sim_.Start(TRELLIS_SIM_PATH, {"--slots", "4", "--rack", "PX12,PX03,PX02,PX01", "--node", "23",
-                                              "--app", "devicenet"}))
+                                              "--app", "devicenet", "--pace", "0", "--latency", "0"}))
         << sim_.Error();
     ComPortMap map;
     map.Assign(1, sim_.DevicePath());
@@ -56,17 +57,6 @@ class DeviceNetEndToEnd : public ::testing::Test {
     std::filesystem::remove_all(folder_);
   }
 
-  // Connect, then "Build EDS File", keep the editor's assemblies and go on.
-  ConnectionWindow* ConnectBuildAndNext() {
-    QTest::mouseClick(window_->ConnectBtn, Qt::LeftButton);
-    if (!state_.RackKnown) return nullptr;
-    QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
-    AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(*window_);
-    if (!editor) return nullptr;
-    QTest::mouseClick(editor->NextButton, Qt::LeftButton);
-    return ConnectionWindow::Find(*window_);
-  }
-
   sim::SimProcess sim_;
   SharedState state_;
   ScriptedOperator person_;
@@ -75,30 +65,92 @@ class DeviceNetEndToEnd : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-TEST_F(DeviceNetEndToEnd, FinishStoresTheConnectionChoiceForTheNextConnect) {
-  ConnectionWindow* connection = ConnectBuildAndNext();
-  ASSERT_NE(connection, nullptr) << person_.LastStatus();
-  // An erased EEPROM has no connection settings to show.
+// Sixteen hand-made assemblies each way, the most the tables hold, through
+// the editor's controls: every assembly takes a byte of the side's digital
+// module, every other one a channel of its analog module too.
+void SixteenEach(AssemblyEditorWindow* editor) {
+  editor->OutPara[1]->click();  // "User define mode"
+  editor->InPara[1]->click();
+  for (int direction = 0; direction < 2; ++direction) {
+    Choose(editor->InsType[0], direction);  // "Output", "Input"
+    for (int k = 0; k < 16; ++k) {
+      Choose(editor->InsMap_C[0], 0);
+      Choose(editor->InsMap_C[1], k % 2);
+      QTest::mouseClick(editor->AddPDOMapping, Qt::LeftButton);  // "Set"
+      if (k % 2 == direction) {
+        Choose(editor->InsMap_C[0], 1);
+        Choose(editor->InsMap_C[1], k % 4);
+        QTest::mouseClick(editor->AddPDOMapping, Qt::LeftButton);
+      }
+      QTest::mouseClick(editor->AddPDOPara, Qt::LeftButton);  // "Add"
+    }
+  }
+}
+
+TEST_F(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
+  QTest::mouseClick(window_->ConnectBtn, Qt::LeftButton);
+  ASSERT_TRUE(state_.RackKnown) << person_.LastStatus();
+  QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
+  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(*window_);
+  ASSERT_NE(editor, nullptr);
+  SixteenEach(editor);
+  EXPECT_TRUE(person_.messages.empty()) << person_.messages[0].text;
+  ASSERT_EQ(state_.RxPdoCount, 16);
+  ASSERT_EQ(state_.TxPdoCount, 16);
+  const PdoTable outputs = state_.RxPdoTable;
+  const PdoTable inputs = state_.TxPdoTable;
+  QTest::mouseClick(editor->NextButton, Qt::LeftButton);
+  ConnectionWindow* connection = ConnectionWindow::Find(*window_);
+  ASSERT_NE(connection, nullptr);
+  // Edited assemblies make the stored connection settings useless.
   EXPECT_EQ(person_.MessageTexts(),
             std::vector<std::string>{"The Connection Path setting is default value!"});
-  Choose(connection->InpPut[0], 1);  // INPUT  01(Assembly)
-  Choose(connection->OutPut[0], 2);  // OUTPUT 02(Assembly)
+  Choose(connection->InpPut[0], 3);   // poll produces INPUT  03(Assembly)
+  Choose(connection->InpPut[2], 17);  // COS produces the digital inputs of slot 1
+  Choose(connection->OutPut[0], 5);   // poll consumes OUTPUT 05(Assembly)
+  connection->IO_Info[2]->click();    // COS is the default connection
+  const std::string produced = connection->InpPut[2]->currentText().toStdString();
+  ASSERT_EQ(produced, "INPUT  17(DI,App.02)");
+  person_.messages.clear();
   QTest::mouseClick(connection->FinishDeviceSet, Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(window_->CommunicationState->text(), "Produce .EDS file is OK")
       << (person_.messages.empty() ? "no message" : person_.messages.back().text);
+  EXPECT_TRUE(person_.messages.empty());
   EXPECT_TRUE(std::filesystem::exists(folder_ / "TAVODNS 23.eds"));
   EXPECT_TRUE(window_->isVisible());
   EXPECT_FALSE(link_->IsOpen());
   EXPECT_FALSE(state_.Busy);
 
-  person_.messages.clear();
-  connection = ConnectBuildAndNext();
-  ASSERT_NE(connection, nullptr) << person_.LastStatus();
+  // Connect again: the editor opens on the stored assemblies, the connection
+  // window on the stored connections, without a word.
+  QTest::mouseClick(window_->ConnectBtn, Qt::LeftButton);
+  ASSERT_TRUE(state_.RackKnown) << person_.LastStatus();
+  EXPECT_EQ(state_.EepromConfigValid, 1);
+  EXPECT_TRUE(window_->ApplicationSelect[1]->isChecked());
+  QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
+  editor = AssemblyEditorWindow::Find(*window_);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->OutPara[1]->isChecked());
+  EXPECT_TRUE(editor->InPara[1]->isChecked());
+  ASSERT_EQ(state_.RxPdoCount, 16);
+  ASSERT_EQ(state_.TxPdoCount, 16);
+  for (std::size_t k = 0; k < 16; ++k) {
+    EXPECT_EQ(state_.RxPdoTable[k].MapCount, outputs[k].MapCount) << "output assembly " << k;
+    EXPECT_EQ(state_.RxPdoTable[k].Mapping, outputs[k].Mapping) << "output assembly " << k;
+    EXPECT_EQ(state_.TxPdoTable[k].MapCount, inputs[k].MapCount) << "input assembly " << k;
+    EXPECT_EQ(state_.TxPdoTable[k].Mapping, inputs[k].Mapping) << "input assembly " << k;
+  }
+  QTest::mouseClick(editor->NextButton, Qt::LeftButton);
+  connection = ConnectionWindow::Find(*window_);
+  ASSERT_NE(connection, nullptr);
   EXPECT_TRUE(person_.messages.empty()) << person_.messages[0].text;
-  EXPECT_EQ(connection->InpPut[0]->currentIndex(), 1);
-  EXPECT_EQ(connection->OutPut[0]->currentIndex(), 2);
-  EXPECT_EQ(connection->InpPut[0]->currentText(), "INPUT  01(Assembly)");
+  EXPECT_EQ(connection->InpPut[0]->currentIndex(), 3);
+  EXPECT_EQ(connection->InpPut[1]->currentIndex(), 0);
+  EXPECT_EQ(connection->InpPut[2]->currentIndex(), 17);
+  EXPECT_EQ(connection->InpPut[2]->currentText().toStdString(), produced);
+  EXPECT_EQ(connection->OutPut[0]->currentIndex(), 5);
+  EXPECT_TRUE(connection->IO_Info[2]->isChecked());
 }
 
 }  // namespace
