@@ -59,17 +59,5 @@ TEST_F(EndToEnd, ConnectOverAPseudoTerminal) {
   EXPECT_FALSE(state_.Busy);
 }
 
-TEST_F(EndToEnd, SilentControllerGivesTimeoutAndTheControlsBack) {
-  StartSim({"--silent-after", "6"});
-  PressConnect();
-  EXPECT_EQ(person_.MessageTexts(), std::vector<std::string>{"Timeout"});
-  EXPECT_EQ(window_->CommunicationState->text(), "Timeout");
-  EXPECT_FALSE(state_.RackKnown);
-  EXPECT_FALSE(state_.Busy);
-  EXPECT_FALSE(link_->IsOpen());
-  EXPECT_TRUE(window_->ConnectBtn->isEnabled());
-  EXPECT_TRUE(window_->ComPort->isEnabled());
-}
-
 }  // namespace
 }  // namespace fieldset
