@@ -144,67 +144,78 @@ void Choose(SharedState& state, const Choice& c) {
 
 struct CanopenFinishFaults : ::testing::Test {
   std::filesystem::path folder;
+  std::filesystem::path done;
+  EmulatorLink link{Controller()};
+  ScriptedOperator person;
+  std::unique_ptr<sim::ControllerEmulator> oldEeprom;
+  // What the next Connect finds after the old configuration, the new one,
+  // or none was stored.
+  Restored old, fresh, none;
+  // The new configuration, ready for Finish.
+  SharedState prepared;
+  std::size_t lines = 0;
 
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() / "fieldset-co-finish-faults";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    // The successful finishes before the sweep write their files apart.
-    std::filesystem::create_directories(folder.parent_path() / "fieldset-co-finish-faults-done");
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(folder);
-    std::filesystem::remove_all(Done());
-  }
-  std::filesystem::path Done() const { return folder.parent_path() / "fieldset-co-finish-faults-done"; }
-  std::size_t FilesIn(const std::filesystem::path& dir) const {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
-  }
-};
+    done = std::filesystem::temp_directory_path() / "fieldset-co-finish-faults-done";
+    for (const auto& dir : {folder, done}) {
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+    }
 
-TEST_F(CanopenFinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConfiguration) {
-  // The old configuration is stored first.
-  EmulatorLink link(Controller());
-  ScriptedOperator person;
-  SharedState first;
-  ConnectAndOpen(first, link, person);
-  Choose(first, kOld);
-  {
+    // The old configuration is stored first.
+    SharedState first;
+    ConnectAndOpen(first, link, person);
+    Choose(first, kOld);
     Console console(first, link);
-    ASSERT_EQ(FinishPDO(console, person, {true, 1, Done(), kFirst}), CanopenFinishResult::Done);
-  }
-  const std::unique_ptr<sim::ControllerEmulator> oldEeprom = WithEepromOf(*link.emulator, Controller());
-  const Restored old = ReadBack(*oldEeprom);
-  ASSERT_EQ(old.valid, 1);
-  ASSERT_TRUE(old.messages.empty()) << old.messages[0];
+    ASSERT_EQ(FinishPDO(console, person, {true, 1, done, kFirst}), CanopenFinishResult::Done);
+    oldEeprom = WithEepromOf(*link.emulator, Controller());
+    old = ReadBack(*oldEeprom);
+    ASSERT_EQ(old.valid, 1);
+    ASSERT_TRUE(old.messages.empty()) << old.messages[0];
 
-  // The new one, ready for Finish, as the person leaves it after a Connect
-  // that read the old one.
-  SharedState prepared;
-  ConnectAndOpen(prepared, link, person);
-  Choose(prepared, kNew);
+    // The new one, as the person leaves it after a Connect that read the old one.
+    ConnectAndOpen(prepared, link, person);
+    Choose(prepared, kNew);
 
-  // A whole write on a twin counts its lines and gives the new configuration.
-  std::size_t lines = 0;
-  Restored fresh;
-  {
+    // A whole write on a twin counts its lines and gives the new configuration.
     EmulatorLink twin(Controller());
     twin.emulator = WithEepromOf(*oldEeprom, Controller());
     SharedState s = prepared;
-    Console console(s, twin);
-    ASSERT_EQ(FinishPDO(console, person, {true, 1, Done(), kSecond}), CanopenFinishResult::Done);
+    Console twinConsole(s, twin);
+    ASSERT_EQ(FinishPDO(twinConsole, person, {true, 1, done, kSecond}), CanopenFinishResult::Done);
     lines = twin.emulator->CommandsReceived();
     fresh = ReadBack(*twin.emulator);
+    ASSERT_FALSE(fresh.SameSettings(old));
+    none = ReadBack(sim::ControllerEmulator(Controller()));
+    ASSERT_EQ(none.valid, 0);
+    ASSERT_FALSE(none.SameSettings(old));
   }
-  ASSERT_FALSE(fresh.SameSettings(old));
-  const Restored none = ReadBack(sim::ControllerEmulator(Controller()));
-  ASSERT_EQ(none.valid, 0);
-  ASSERT_FALSE(none.SameSettings(old));
-
-  const std::uint32_t timeout = prepared.ConsoleTimeoutMs;
-  // Cut before the first word, the old configuration stays; cut during the
-  // write, none is left; cut after the marker, the new one is complete.
+  void TearDown() override {
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(done);
+  }
+  std::size_t FilesIn(const std::filesystem::path& dir) const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+  }
+  // The EEPROM after a finish, as a power-cycled controller gives it to the
+  // next Connect: one whole configuration, never parts of two.
+  bool ExpectWholeConfiguration(const sim::ControllerEmulator& controller) {
+    const Restored after = ReadBack(controller);
+    oldKept += after.SameSettings(old);
+    newStored += after.SameSettings(fresh);
+    noneLeft += after.SameSettings(none);
+    const bool whole = after.SameSettings(old) || after.SameSettings(fresh) || after.SameSettings(none);
+    EXPECT_TRUE(whole) << "read back: " << after.Describe() << "\n old: " << old.Describe()
+                       << "\n new: " << fresh.Describe() << "\n none: " << none.Describe();
+    EXPECT_TRUE(after.messages.empty()) << after.messages[0];
+    return whole;
+  }
   int oldKept = 0, noneLeft = 0, newStored = 0;
+};
+
+TEST_F(CanopenFinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConfiguration) {
+  const std::uint32_t timeout = prepared.ConsoleTimeoutMs;
   for (const FaultKind kind : kFaultKinds) {
     for (std::size_t line = 1; line <= lines; ++line) {
       SCOPED_TRACE(std::string(FaultName(kind)) + " from line " + std::to_string(line) + " of " +
@@ -226,21 +237,58 @@ TEST_F(CanopenFinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConf
       EXPECT_EQ(FilesIn(folder), 0u);
       ExpectBoundedFailure({link.NowMs() - start, console.ExchangeCount(), link.emulator->CommandsReceived()},
                            line, timeout, 2);
-
-      const Restored after = ReadBack(*link.emulator);
-      oldKept += after.SameSettings(old);
-      newStored += after.SameSettings(fresh);
-      noneLeft += after.SameSettings(none);
-      const bool whole = after.SameSettings(old) || after.SameSettings(fresh) || after.SameSettings(none);
-      EXPECT_TRUE(whole) << "read back: " << after.Describe() << "\n old: " << old.Describe()
-                         << "\n new: " << fresh.Describe() << "\n none: " << none.Describe();
-      if (!whole) return;  // one mixed image tells the story
-      EXPECT_TRUE(after.messages.empty()) << after.messages[0];
+      if (!ExpectWholeConfiguration(*link.emulator)) return;  // one mixed image tells the story
     }
   }
+  // Cut before the first word, the old configuration stays; cut during the
+  // write, none is left; cut after the marker, the new one is complete.
   EXPECT_GT(oldKept, 0);
   EXPECT_GT(noneLeft, 0);
   EXPECT_GT(newStored, 0);
+}
+
+TEST_F(CanopenFinishFaults, GarbledOrLateRepliesFromAnyLineEndInTimeoutOrAWholeWrite) {
+  struct Kind {
+    const char* name;
+    std::uint64_t seed;
+    bool garble;
+    std::uint32_t slowMs;
+  };
+  // Seed 58 damages the value of the first garbled long-editor reply and
+  // leaves its label and prompt; seed 1 damages the labels.
+  const Kind kinds[] = {{"garbled, seed 1", 1, true, 0},
+                        {"garbled, seed 58", 58, true, 0},
+                        {"100 ms after the time-out", 1, false, 400}};
+  for (const Kind& k : kinds) {
+    for (std::size_t line = 1; line <= lines; ++line) {
+      SCOPED_TRACE(std::string(k.name) + " from line " + std::to_string(line) + " of " +
+                   std::to_string(lines));
+      auto config = Controller();
+      config.seed = k.seed;
+      (k.garble ? config.garbleAfter : config.slowAfter) = line;
+      config.slowMs = k.slowMs;
+      link.emulator = WithEepromOf(*oldEeprom, config);
+      SharedState state = prepared;
+      ScriptedOperator p;
+      Console console(state, link);
+
+      const CanopenFinishResult result = FinishPDO(console, p, {true, 1, folder, kSecond});
+      EXPECT_FALSE(state.Busy);
+      EXPECT_FALSE(link.IsOpen());
+      if (result == CanopenFinishResult::Done) {
+        EXPECT_EQ(p.LastStatus(), "Produce .EDS file is OK");
+        EXPECT_EQ(FilesIn(folder), 1u);
+        EXPECT_TRUE(ReadBack(*link.emulator).SameSettings(fresh));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+      } else {
+        EXPECT_EQ(result, CanopenFinishResult::Failed);
+        EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{"Timeout"});
+        EXPECT_EQ(FilesIn(folder), 0u);
+        if (!ExpectWholeConfiguration(*link.emulator)) return;
+      }
+    }
+  }
 }
 
 }  // namespace

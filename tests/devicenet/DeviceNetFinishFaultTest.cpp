@@ -106,6 +106,16 @@ Restored ReadBack(const sim::ControllerEmulator& controller) {
 struct DeviceNetFinishFaults : ::testing::Test {
   std::filesystem::path folder;
   std::filesystem::path done;
+  EmulatorLink link{Controller()};
+  ScriptedOperator person;
+  std::unique_ptr<sim::ControllerEmulator> oldEeprom;
+  // What the next Connect finds after the old configuration, the new one,
+  // or none was stored.
+  Restored old, fresh, none;
+  // The new configuration, ready for Finish.
+  SharedState prepared;
+  std::size_t lines = 0;
+  int oldKept = 0, noneLeft = 0, newStored = 0;
 
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() / "fieldset-dn-finish-faults";
@@ -114,6 +124,59 @@ struct DeviceNetFinishFaults : ::testing::Test {
       std::filesystem::remove_all(dir);
       std::filesystem::create_directories(dir);
     }
+
+    // The old configuration: the default assemblies, poll producing the
+    // first input assembly, a few ranges.
+    SharedState first;
+    ConnectTo(first, link, person);
+    const int oldOutputRanges[] = {0, 1, 0, 1};
+    const int oldInputRanges[] = {1, 2, 3, 4, 0, 1, 2, 3};
+    SetChannelRanges(first, 2, oldOutputRanges);
+    SetChannelRanges(first, 3, oldInputRanges);
+    AssemblyEditor oldEditor(first, false);
+    oldEditor.Open();
+    oldEditor.Next();
+    ConnectionSettings oldConnections(first);
+    oldConnections.Open();
+    ASSERT_FALSE(oldConnections.SelectProduced(ConnectionPoll, 1));
+    Console console(first, link);
+    ASSERT_EQ(FinishDeviceNet(console, person, Request(done, kFirst)), DeviceNetFinishResult::Done);
+    oldEeprom = WithEepromOf(*link.emulator, Controller());
+    old = ReadBack(*oldEeprom);
+    ASSERT_EQ(old.valid, 1);
+    ASSERT_TRUE(old.messages.empty()) << old.Describe();
+
+    // The new one: sixteen hand-made assemblies each way, poll and COS
+    // producing, COS the default connection, other ranges.
+    ConnectTo(prepared, link, person);
+    const int newOutputRanges[] = {1, 0, 1, 0};
+    const int newInputRanges[] = {4, 3, 2, 1, 4, 3, 2, 1};
+    SetChannelRanges(prepared, 2, newOutputRanges);
+    SetChannelRanges(prepared, 3, newInputRanges);
+    AssemblyEditor editor(prepared, false);
+    editor.Open();
+    SixteenEach(editor);
+    editor.Next();
+    ConnectionSettings connections(prepared);
+    connections.Open();
+    ASSERT_FALSE(connections.SelectProduced(ConnectionPoll, 3));
+    ASSERT_FALSE(connections.SelectProduced(ConnectionCosCyclic, 17));
+    connections.SelectConsumed(ConnectionPoll, 5);
+    connections.SelectDefault(2);
+
+    EmulatorLink twin(Controller());
+    twin.emulator = WithEepromOf(*oldEeprom, Controller());
+    SharedState s = prepared;
+    Console twinConsole(s, twin);
+    ASSERT_EQ(FinishDeviceNet(twinConsole, person, Request(done, kSecond)), DeviceNetFinishResult::Done);
+    lines = twin.emulator->CommandsReceived();
+    fresh = ReadBack(*twin.emulator);
+    ASSERT_EQ(fresh.outputs, 16);
+    ASSERT_EQ(fresh.defaultOption, 2);
+    ASSERT_TRUE(fresh.messages.empty()) << fresh.Describe();
+    none = ReadBack(sim::ControllerEmulator(Controller()));
+    ASSERT_EQ(none.valid, 0);
+    ASSERT_FALSE(none.SameSettings(old));
   }
   void TearDown() override {
     std::filesystem::remove_all(folder);
@@ -125,73 +188,21 @@ struct DeviceNetFinishFaults : ::testing::Test {
   std::size_t FilesIn(const std::filesystem::path& dir) const {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
   }
+  // One whole configuration, never parts of two.
+  bool ExpectWholeConfiguration(const sim::ControllerEmulator& controller) {
+    const Restored after = ReadBack(controller);
+    oldKept += after.SameSettings(old);
+    newStored += after.SameSettings(fresh);
+    noneLeft += after.SameSettings(none);
+    const bool whole = after.SameSettings(old) || after.SameSettings(fresh) || after.SameSettings(none);
+    EXPECT_TRUE(whole) << "read back: " << after.Describe() << "\n old: " << old.Describe()
+                       << "\n new: " << fresh.Describe() << "\n none: " << none.Describe();
+    return whole;
+  }
 };
 
 TEST_F(DeviceNetFinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConfiguration) {
-  // The old configuration: the default assemblies, poll producing the first
-  // input assembly, a few ranges.
-  EmulatorLink link(Controller());
-  ScriptedOperator person;
-  SharedState first;
-  ConnectTo(first, link, person);
-  const int oldOutputRanges[] = {0, 1, 0, 1};
-  const int oldInputRanges[] = {1, 2, 3, 4, 0, 1, 2, 3};
-  SetChannelRanges(first, 2, oldOutputRanges);
-  SetChannelRanges(first, 3, oldInputRanges);
-  {
-    AssemblyEditor editor(first, false);
-    editor.Open();
-    editor.Next();
-    ConnectionSettings connections(first);
-    connections.Open();
-    ASSERT_FALSE(connections.SelectProduced(ConnectionPoll, 1));
-    Console console(first, link);
-    ASSERT_EQ(FinishDeviceNet(console, person, Request(done, kFirst)), DeviceNetFinishResult::Done);
-  }
-  const std::unique_ptr<sim::ControllerEmulator> oldEeprom = WithEepromOf(*link.emulator, Controller());
-  const Restored old = ReadBack(*oldEeprom);
-  ASSERT_EQ(old.valid, 1);
-  ASSERT_TRUE(old.messages.empty()) << old.Describe();
-
-  // The new one: sixteen hand-made assemblies each way, poll and COS
-  // producing, COS the default connection, other ranges.
-  SharedState prepared;
-  ConnectTo(prepared, link, person);
-  const int newOutputRanges[] = {1, 0, 1, 0};
-  const int newInputRanges[] = {4, 3, 2, 1, 4, 3, 2, 1};
-  SetChannelRanges(prepared, 2, newOutputRanges);
-  SetChannelRanges(prepared, 3, newInputRanges);
-  AssemblyEditor editor(prepared, false);
-  editor.Open();
-  SixteenEach(editor);
-  editor.Next();
-  ConnectionSettings connections(prepared);
-  connections.Open();
-  ASSERT_FALSE(connections.SelectProduced(ConnectionPoll, 3));
-  ASSERT_FALSE(connections.SelectProduced(ConnectionCosCyclic, 17));
-  connections.SelectConsumed(ConnectionPoll, 5);
-  connections.SelectDefault(2);
-
-  std::size_t lines = 0;
-  Restored fresh;
-  {
-    EmulatorLink twin(Controller());
-    twin.emulator = WithEepromOf(*oldEeprom, Controller());
-    SharedState s = prepared;
-    Console console(s, twin);
-    ASSERT_EQ(FinishDeviceNet(console, person, Request(done, kSecond)), DeviceNetFinishResult::Done);
-    lines = twin.emulator->CommandsReceived();
-    fresh = ReadBack(*twin.emulator);
-  }
-  ASSERT_EQ(fresh.outputs, 16);
-  ASSERT_EQ(fresh.defaultOption, 2);
-  ASSERT_TRUE(fresh.messages.empty()) << fresh.Describe();
-  const Restored none = ReadBack(sim::ControllerEmulator(Controller()));
-  ASSERT_EQ(none.valid, 0);
-  ASSERT_FALSE(none.SameSettings(old));
-
   const std::uint32_t timeout = prepared.ConsoleTimeoutMs;
-  int oldKept = 0, noneLeft = 0, newStored = 0;
   for (const FaultKind kind : kFaultKinds) {
     for (std::size_t line = 1; line <= lines; ++line) {
       SCOPED_TRACE(std::string(FaultName(kind)) + " from line " + std::to_string(line) + " of " +
@@ -211,20 +222,56 @@ TEST_F(DeviceNetFinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeCo
       EXPECT_EQ(FilesIn(folder), 0u);
       ExpectBoundedFailure({link.NowMs() - start, console.ExchangeCount(), link.emulator->CommandsReceived()},
                            line, timeout, 0);
-
-      const Restored after = ReadBack(*link.emulator);
-      oldKept += after.SameSettings(old);
-      newStored += after.SameSettings(fresh);
-      noneLeft += after.SameSettings(none);
-      const bool whole = after.SameSettings(old) || after.SameSettings(fresh) || after.SameSettings(none);
-      EXPECT_TRUE(whole) << "read back: " << after.Describe() << "\n old: " << old.Describe()
-                         << "\n new: " << fresh.Describe() << "\n none: " << none.Describe();
-      if (!whole) return;  // one mixed image tells the story
+      if (!ExpectWholeConfiguration(*link.emulator)) return;  // one mixed image tells the story
     }
   }
   EXPECT_GT(oldKept, 0);
   EXPECT_GT(noneLeft, 0);
   EXPECT_GT(newStored, 0);
+}
+
+TEST_F(DeviceNetFinishFaults, GarbledOrLateRepliesFromAnyLineEndInTimeoutOrAWholeWrite) {
+  struct Kind {
+    const char* name;
+    std::uint64_t seed;
+    bool garble;
+    std::uint32_t slowMs;
+  };
+  // Seed 58 damages the value of the first garbled long-editor reply and
+  // leaves its label and prompt; seed 1 damages the labels.
+  const Kind kinds[] = {{"garbled, seed 1", 1, true, 0},
+                        {"garbled, seed 58", 58, true, 0},
+                        {"100 ms after the time-out", 1, false, 400}};
+  for (const Kind& k : kinds) {
+    for (std::size_t line = 1; line <= lines; ++line) {
+      SCOPED_TRACE(std::string(k.name) + " from line " + std::to_string(line) + " of " +
+                   std::to_string(lines));
+      auto config = Controller();
+      config.seed = k.seed;
+      (k.garble ? config.garbleAfter : config.slowAfter) = line;
+      config.slowMs = k.slowMs;
+      link.emulator = WithEepromOf(*oldEeprom, config);
+      SharedState state = prepared;
+      ScriptedOperator p;
+      Console console(state, link);
+
+      const DeviceNetFinishResult result = FinishDeviceNet(console, p, Request(folder, kSecond));
+      EXPECT_FALSE(state.Busy);
+      EXPECT_FALSE(link.IsOpen());
+      if (result == DeviceNetFinishResult::Done) {
+        EXPECT_EQ(p.LastStatus(), "Produce .EDS file is OK");
+        EXPECT_EQ(FilesIn(folder), 1u);
+        EXPECT_TRUE(ReadBack(*link.emulator).SameSettings(fresh));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+      } else {
+        EXPECT_EQ(result, DeviceNetFinishResult::Failed);
+        EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{"Timeout"});
+        EXPECT_EQ(FilesIn(folder), 0u);
+        if (!ExpectWholeConfiguration(*link.emulator)) return;
+      }
+    }
+  }
 }
 
 }  // namespace
