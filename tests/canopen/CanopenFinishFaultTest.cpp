@@ -19,6 +19,7 @@
 #include "support/EmulatorLink.h"
 #include "support/FaultSweep.h"
 #include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
@@ -156,8 +157,8 @@ struct CanopenFinishFaults : ::testing::Test {
   std::size_t lines = 0;
 
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / "fieldset-co-finish-faults";
-    done = std::filesystem::temp_directory_path() / "fieldset-co-finish-faults-done";
+    folder = TestFolder("fieldset-co-finish-faults");
+    done = TestFolder("fieldset-co-finish-done");
     for (const auto& dir : {folder, done}) {
       std::filesystem::remove_all(dir);
       std::filesystem::create_directories(dir);
@@ -288,6 +289,24 @@ TEST_F(CanopenFinishFaults, GarbledOrLateRepliesFromAnyLineEndInTimeoutOrAWholeW
         if (!ExpectWholeConfiguration(*link.emulator)) return;
       }
     }
+  }
+}
+
+TEST_F(CanopenFinishFaults, RepliesInPiecesWriteTheWholeConfiguration) {
+  for (const std::uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    auto config = Controller();
+    config.chunks = true;
+    config.seed = seed;
+    link.emulator = WithEepromOf(*oldEeprom, config);
+    SharedState state = prepared;
+    ScriptedOperator p;
+    Console console(state, link);
+    ASSERT_EQ(FinishPDO(console, p, {true, 1, folder, kSecond}), CanopenFinishResult::Done) << p.LastStatus();
+    EXPECT_EQ(console.TimedOutCount(), 1u);  // the "." at the top level
+    EXPECT_TRUE(ReadBack(*link.emulator).SameSettings(fresh));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
   }
 }
 

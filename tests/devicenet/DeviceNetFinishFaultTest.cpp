@@ -19,6 +19,7 @@
 #include "support/EmulatorLink.h"
 #include "support/FaultSweep.h"
 #include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
@@ -118,8 +119,8 @@ struct DeviceNetFinishFaults : ::testing::Test {
   int oldKept = 0, noneLeft = 0, newStored = 0;
 
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / "fieldset-dn-finish-faults";
-    done = std::filesystem::temp_directory_path() / "fieldset-dn-finish-faults-done";
+    folder = TestFolder("fieldset-dn-finish-faults");
+    done = TestFolder("fieldset-dn-finish-done");
     for (const auto& dir : {folder, done}) {
       std::filesystem::remove_all(dir);
       std::filesystem::create_directories(dir);
@@ -271,6 +272,25 @@ TEST_F(DeviceNetFinishFaults, GarbledOrLateRepliesFromAnyLineEndInTimeoutOrAWhol
         if (!ExpectWholeConfiguration(*link.emulator)) return;
       }
     }
+  }
+}
+
+TEST_F(DeviceNetFinishFaults, RepliesInPiecesWriteTheWholeConfiguration) {
+  for (const std::uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    auto config = Controller();
+    config.chunks = true;
+    config.seed = seed;
+    link.emulator = WithEepromOf(*oldEeprom, config);
+    SharedState state = prepared;
+    ScriptedOperator p;
+    Console console(state, link);
+    ASSERT_EQ(FinishDeviceNet(console, p, Request(folder, kSecond)), DeviceNetFinishResult::Done)
+        << p.LastStatus();
+    EXPECT_EQ(console.TimedOutCount(), 0u);  // none
+    EXPECT_TRUE(ReadBack(*link.emulator).SameSettings(fresh));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
   }
 }
 

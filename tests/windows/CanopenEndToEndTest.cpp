@@ -24,6 +24,7 @@
 #include "shell/MainWindow.h"
 #include "shell/TextGridView.h"
 #include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
@@ -63,14 +64,14 @@ std::string FirstDifference(const std::string& want, const std::string& got) {
 class CanopenEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / "fieldset-co-end-to-end";
+    folder_ = testing::TestFolder("fieldset-co-end-to-end");
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     ASSERT_TRUE(StartSim());
     // COM 1 is the emulator's stable link, so a restarted controller is found
     // where the old one was.
     ComPortMap map;
-    map.Assign(1, (folder_ / "trellis").string());
+    map.Assign(1, Device());
     link_ = std::make_unique<QtSerialLink>(map);
     StartProgram();
   }
@@ -96,11 +97,13 @@ class CanopenEndToEnd : public ::testing::Test {
     sim_.Stop();
     std::filesystem::remove_all(folder_);
   }
+  // The emulator's line under a name of this test alone: the serial port's
+  // lock file is named after it.
+  std::string Device() const { return (folder_ / (folder_.filename().string() + ".tty")).string(); }
   // The EEPROM lives in a file, as a controller's survives a power cycle.
   bool StartSim() {
     std::vector<std::string> args = kRack;
-    args.insert(args.end(),
-                {"--eeprom", (folder_ / "eeprom.bin").string(), "--link", (folder_ / "trellis").string()});
+    args.insert(args.end(), {"--eeprom", (folder_ / "eeprom.bin").string(), "--link", Device()});
     const bool started = sim_.Start(TRELLIS_SIM_PATH, args);
     EXPECT_TRUE(started) << sim_.Error();
     return started;

@@ -17,6 +17,7 @@
 #include "devicenet/ConnectionWindow.h"
 #include "shell/MainWindow.h"
 #include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
@@ -33,7 +34,7 @@ void Choose(QComboBox* combo, int item) {
 class DeviceNetEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / "fieldset-dn-end-to-end";
+    folder_ = testing::TestFolder("fieldset-dn-end-to-end");
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     ASSERT_TRUE(sim_.Start(TRELLIS_SIM_PATH, {"--slots", "4", "--rack", "PX12,PX03,PX02,PX01", "--node", "23",
