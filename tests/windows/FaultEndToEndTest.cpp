@@ -325,10 +325,10 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
   std::filesystem::copy_file(Eeprom(), stored);
 
   const WriteSample samples[] = {
-      {"silent at entering the EEPROM console", "--silent-after", 0.0},
-      {"silent inside block 0", "--silent-after", 0.3},
-      {"hang-up inside block 1", "--hangup-after", 0.6},
-      {"silent at the marker written last", "--silent-after", 0.95},
+      {"silent at the exit that must succeed", "--silent-after", 0.0},
+      {"silent a third into the write", "--silent-after", 0.3},
+      {"device gone two thirds into the write", "--hangup-after", 0.6},
+      {"silent in the last run, the marker's", "--silent-after", 0.95},
   };
   for (const WriteSample& s : samples) {
     SCOPED_TRACE(s.name);
@@ -392,10 +392,10 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
 TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFile) {
   const std::filesystem::path eds = folder_ / "eds" / "TAVODNS 23.eds";
   const WriteSample samples[] = {
-      {"silent at entering the EEPROM console", "--silent-after", 0.0},
-      {"hang-up inside block 0", "--hangup-after", 0.1},
-      {"silent in the block-2 chain", "--silent-after", 0.5},
-      {"hang-up at the marker written last", "--hangup-after", 0.99},
+      {"silent at \"use eeprom\"", "--silent-after", 0.0},
+      {"device gone early in block 0", "--hangup-after", 0.1},
+      {"silent halfway through the write", "--silent-after", 0.5},
+      {"device gone after the marker is stored", "--hangup-after", 0.99},
   };
   for (const WriteSample& s : samples) {
     SCOPED_TRACE(s.name);
