@@ -19,19 +19,13 @@ constexpr const char* kTimeout = "Timeout";
 constexpr const char* kOfflineOk = "Produce EDS file is OK";
 constexpr const char* kOnlineOk = "Produce .EDS file is OK";
 
-std::size_t Words(std::int32_t bytes) {
-  return bytes > 0 ? static_cast<std::size_t>(bytes / 4) : 0;
-}
-
 // Every exchange must succeed; the first failure ends the write. Each run of
 // the long editor is closed with "." by the transfer itself, which leaves the
 // console at "[EEPROM:]" for the next block.
 bool WriteImages(Console& console) {
   SharedState& state = console.state();
   if (!EnterEepromConsole(console)) return false;
-  if (!WriteConfigurationImages(console, state.Block0Image, Words(state.Block0Size), state.Block1Image,
-                                Words(state.Block1Size), state.Block2Image, Words(state.Block2Size)))
-    return false;
+  if (!WriteStateImages(console, state.Block2Image)) return false;
   return console.SendAndExpect("exit", kTop);
 }
 
@@ -47,19 +41,6 @@ void BuildImages(SharedState& state, const LocalDateTime& now) {
   StoreBlock0Image(state, Application::CANopen, now);
   state.Block2Image = BuildCanopenBlock2Image(state);
   state.Block2ImageCopy = state.Block2Image;
-}
-
-// The EEPROM now holds what the images say: the next opening of the window
-// starts from them, as after a Connect that read them.
-void RecordStoredConfiguration(SharedState& state, const LocalDateTime& now) {
-  state.EepromConfigValid = 1;
-  state.EepromConfigInvalid = false;
-  state.ConfigYear = static_cast<std::int16_t>(now.Year);
-  state.ConfigMonth = static_cast<std::uint8_t>(now.Month);
-  state.ConfigDay = static_cast<std::uint8_t>(now.Day);
-  state.ConfigHour = static_cast<std::uint8_t>(now.Hour);
-  state.ConfigMinute = static_cast<std::uint8_t>(now.Minute);
-  state.ConfigSecond = static_cast<std::uint8_t>(now.Second);
 }
 
 FileWriteResult WriteEdsFile(const SharedState& state, const CanopenFinishRequest& request) {

@@ -15,32 +15,13 @@ constexpr std::string_view kEeprom = "[EEPROM:]";
 constexpr const char* kEdsOk = "Produce .EDS file is OK";
 constexpr const char* kTimeout = "Timeout";
 
-std::size_t Words(std::int32_t bytes) {
-  return bytes > 0 ? static_cast<std::size_t>(bytes / 4) : 0;
-}
-
 // The console is at its top level after Connect; every exchange must
 // succeed, the first failure ends the write.
 bool WriteImages(Console& console) {
   SharedState& state = console.state();
   if (!console.SendAndExpect("use eeprom", kEeprom)) return false;
-  if (!WriteConfigurationImages(console, state.Block0Image, Words(state.Block0Size), state.Block1Image,
-                                Words(state.Block1Size), state.Block2ImageCopy, Words(state.Block2Size)))
-    return false;
+  if (!WriteStateImages(console, state.Block2ImageCopy)) return false;
   return console.SendAndExpect("exit", kTop);
-}
-
-// The EEPROM now holds what the header says: the next run of the editor and
-// of the connection window start from it.
-void RecordStoredConfiguration(SharedState& state, const LocalDateTime& now) {
-  state.EepromConfigValid = 1;
-  state.EepromConfigInvalid = false;
-  state.ConfigYear = static_cast<std::int16_t>(now.Year);
-  state.ConfigMonth = static_cast<std::uint8_t>(now.Month);
-  state.ConfigDay = static_cast<std::uint8_t>(now.Day);
-  state.ConfigHour = static_cast<std::uint8_t>(now.Hour);
-  state.ConfigMinute = static_cast<std::uint8_t>(now.Minute);
-  state.ConfigSecond = static_cast<std::uint8_t>(now.Second);
 }
 
 // A file that cannot be written is never reported as produced.

@@ -112,4 +112,27 @@ bool WriteConfigurationImages(Console& console, std::vector<std::uint32_t> block
          (marker.empty() || TransferWords(console, 0, 40, 1, marker, TransferDirection::Write));
 }
 
+namespace {
+std::size_t WordsOf(std::int32_t bytes) {
+  return bytes > 0 ? static_cast<std::size_t>(bytes / 4) : 0;
+}
+}  // namespace
+
+bool WriteStateImages(Console& console, const std::vector<std::uint32_t>& block2) {
+  const SharedState& state = console.state();
+  return WriteConfigurationImages(console, state.Block0Image, WordsOf(state.Block0Size), state.Block1Image,
+                                  WordsOf(state.Block1Size), block2, WordsOf(state.Block2Size));
+}
+
+void RecordStoredConfiguration(SharedState& state, const LocalDateTime& now) {
+  state.EepromConfigValid = 1;
+  state.EepromConfigInvalid = false;
+  state.ConfigYear = static_cast<std::int16_t>(now.Year);
+  state.ConfigMonth = static_cast<std::uint8_t>(now.Month);
+  state.ConfigDay = static_cast<std::uint8_t>(now.Day);
+  state.ConfigHour = static_cast<std::uint8_t>(now.Hour);
+  state.ConfigMinute = static_cast<std::uint8_t>(now.Minute);
+  state.ConfigSecond = static_cast<std::uint8_t>(now.Second);
+}
+
 }  // namespace fieldset

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/Console.h"
+#include "shell/DateTime.h"
 
 namespace fieldset {
 
@@ -42,5 +43,13 @@ bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::ui
 bool WriteConfigurationImages(Console& console, std::vector<std::uint32_t> block0, std::size_t block0Words,
                               std::vector<std::uint32_t> block1, std::size_t block1Words,
                               std::vector<std::uint32_t> block2, std::size_t block2Words);
+
+// WriteConfigurationImages for the shared state's images at their sizes,
+// with `block2` the state's Block2Image or Block2ImageCopy.
+bool WriteStateImages(Console& console, const std::vector<std::uint32_t>& block2);
+
+// After a successful write the EEPROM holds the images just written: they
+// are the stored configuration from now on, dated `now`.
+void RecordStoredConfiguration(SharedState& state, const LocalDateTime& now);
 
 }  // namespace fieldset
