@@ -18,9 +18,12 @@
 #include "modules/ChannelRanges.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
+
+using testing::FileText;
 
 using testing::EmulatorLink;
 using testing::FastConfig;
@@ -60,13 +63,6 @@ class RecordingLink : public EmulatorLink {
   }
   std::string sent;
 };
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

@@ -25,9 +25,14 @@
 #include "shell/TextGridView.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
+#include "windows/WindowTesting.h"
 
 namespace fieldset {
 namespace {
+
+using testing::FileText;
+using testing::Settle;
 
 using testing::EmulatorLink;
 using testing::FastConfig;
@@ -41,18 +46,6 @@ sim::EmulatorConfig Controller() {
   auto config = FastConfig(4, {"PX04", "PX02", "SX105", "PX05"});
   config.nodeId = 5;
   return config;
-}
-
-// Windows closed with WA_DeleteOnClose go at the next deferred delete.
-void Settle() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 struct CanopenWindows : ::testing::Test {

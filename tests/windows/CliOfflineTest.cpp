@@ -18,6 +18,7 @@
 #include "modules/OfflineWindow.h"
 #include "shell/MainWindow.h"
 #include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
 #include "windows/ProbeLink.h"
 
 namespace fieldset {
@@ -25,13 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 const LocalDateTime kNow{2026, 12, 12, 9, 5, 30};
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct CliOffline : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("fieldset-clioffline-" + std::to_string(::getpid()));
@@ -63,7 +57,7 @@ struct CliOffline : ::testing::Test {
     std::ostringstream out, err;
     CliContext context{out, err, kNow, nullptr};
     EXPECT_EQ(RunCli({"eds", rack.string(), "--out", (dir / "cli").string()}, context), 0) << err.str();
-    return Read(dir / "cli" / name);
+    return testing::FileText(dir / "cli" / name);
   }
 
   // Offline window: slot count option, modules, node ID, baud position, Save Setting.
@@ -104,7 +98,7 @@ TEST_F(CliOffline, CanopenFileIsTheSame) {
   w->EDSInfo[1]->setText("Commissioning");
   QTest::mouseClick(w->FinishButton, Qt::LeftButton);
   EXPECT_EQ(main->CommunicationState->text(), "Produce EDS file is OK");
-  EXPECT_EQ(Read(dir / "windows" / "COPn9.eds"), cli);
+  EXPECT_EQ(testing::FileText(dir / "windows" / "COPn9.eds"), cli);
   EXPECT_EQ(link.opens, 10);  // the start-up probe only
 }
 
@@ -131,7 +125,7 @@ TEST_F(CliOffline, DeviceNetFileIsTheSame) {
   connections->EDSInfo[1]->setText("me");
   connections->FinishDeviceSet->click();
   EXPECT_EQ(main->CommunicationState->text(), "Produce .EDS file is OK");
-  EXPECT_EQ(Read(dir / "windows" / "TAVODNS 33.eds"), cli);
+  EXPECT_EQ(testing::FileText(dir / "windows" / "TAVODNS 33.eds"), cli);
 }
 
 }  // namespace

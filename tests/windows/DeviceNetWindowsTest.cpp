@@ -27,9 +27,14 @@
 #include "shell/TextGridView.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
+#include "windows/WindowTesting.h"
 
 namespace fieldset {
 namespace {
+
+using testing::FileText;
+using testing::Settle;
 
 using testing::EmulatorLink;
 using testing::FastConfig;
@@ -60,18 +65,6 @@ void Click(QAbstractButton* button) {
   } else {
     QTest::mouseClick(button, Qt::LeftButton);
   }
-}
-
-// Windows closed with WA_DeleteOnClose go at the next deferred delete.
-void Settle() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 struct DeviceNetWindows : ::testing::Test {
