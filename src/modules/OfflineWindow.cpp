@@ -358,23 +358,10 @@ void OfflineWindow::closeEvent(QCloseEvent* event) {
 
 bool OfflineWindow::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  for (int s = 0; s < 8; ++s) {
-    if (watched != Slot[s]) continue;
-    if (type == QEvent::Enter || type == QEvent::MouseMove) OnSlotHovered(s);
-    // The slot buttons toggle under the program's control only.
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) return true;
-    if (type == QEvent::MouseButtonRelease) {
-      OnSlotPressed(s, static_cast<QMouseEvent*>(event)->button());
-      return true;
-    }
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Select) return false;
-      if (type == QEvent::KeyRelease && !key->isAutoRepeat()) OnSlotPressed(s, Qt::LeftButton);
-      return true;
-    }
-    return false;
-  }
+  if (const auto taken = RouteSlotButtonEvent(
+          Slot, watched, event, [this](int s) { OnSlotHovered(s); },
+          [this](int s, Qt::MouseButton button) { OnSlotPressed(s, button); }))
+    return *taken;
   if (watched == SettingParameter && type == QEvent::MouseButtonPress) ApplyModule();
   if (type == QEvent::MouseMove && watched == Frame2) OnFrameHovered();
   if (type == QEvent::MouseMove && std::find(Trellis.begin(), Trellis.end(), watched) != Trellis.end())

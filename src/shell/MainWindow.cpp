@@ -21,6 +21,7 @@
 #include "link/NumberText.h"
 #include "modules/OfflineWindow.h"
 #include "shell/AboutWindow.h"
+#include "shell/ControlMaking.h"
 #include "shell/RackPictureView.h"
 #include "shell/TimeOutDialog.h"
 
@@ -426,16 +427,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  for (int s = 0; s < 8; ++s) {
-    if (watched != Slot[s]) continue;
-    if (type == QEvent::Enter || type == QEvent::MouseMove) OnSlotHovered(s);
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) return true;
-    if (type == QEvent::MouseButtonRelease) {
-      OnSlotPressed(s, static_cast<QMouseEvent*>(event)->button());
-      return true;
-    }
-    return false;
-  }
+  if (const auto taken = controls::RouteSlotButtonEvent(
+          Slot, watched, event, [this](int s) { OnSlotHovered(s); },
+          [this](int s, Qt::MouseButton button) { OnSlotPressed(s, button); }))
+    return *taken;
   if (type == QEvent::MouseButtonRelease && watched == ConnectBtn && ConnectBtn->isEnabled()) {
     // Any mouse button starts Connect, not only the left one.
     if (ConnectBtn->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {

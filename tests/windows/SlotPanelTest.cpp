@@ -153,3 +153,20 @@ TEST_F(SlotPanelFixture, BuildEdsFileNeedsAConnect) {
 
 }  // namespace
 }  // namespace fieldset
+
+namespace fieldset {
+namespace {
+
+TEST_F(SlotPanelFixture, SpaceOnAFocusedSlotSelectsItLikeAClick) {
+  QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
+  QTest::keyClick(window->Slot[2], Qt::Key_Space);
+  EXPECT_EQ(window->SelectedSlot, 2);
+  EXPECT_TRUE(window->Slot[2]->isChecked());
+  EXPECT_TRUE(window->ChannelValue[0]->isVisible());
+  QTest::keyClick(window->Slot[2], Qt::Key_Space);
+  EXPECT_EQ(window->SelectedSlot, NoSlot);
+  EXPECT_FALSE(window->Slot[2]->isChecked());
+}
+
+}  // namespace
+}  // namespace fieldset
