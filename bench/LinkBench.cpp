@@ -12,9 +12,9 @@
 
 #include "BenchRoads.h"
 #include "SimProcess.h"
-#include "app/QtSerialLink.h"
 #include "link/Connect.h"
 #include "link/Console.h"
+#include "link/qt/QtSerialLink.h"
 #include "support/ScriptedOperator.h"
 
 using namespace fieldset;

@@ -4,10 +4,10 @@
 #include <QSerialPortInfo>
 #include <cstdio>
 
-#include "app/MessageBoxOperator.h"
-#include "app/QtSerialLink.h"
-#include "shell/MainWindow.h"
-#include "shell/SplashWindow.h"
+#include "link/qt/QtSerialLink.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/MessageBoxOperator.h"
+#include "shell/ui/SplashWindow.h"
 
 using namespace fieldset;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/NumberText.h"
 #include "canopen/OutputErrors.h"
-#include "link/NumberText.h"
 
 namespace fieldset {
 

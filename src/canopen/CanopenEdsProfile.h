@@ -1,8 +1,8 @@
 #pragma once
 // The PDO and I/O-profile parts of the CANopen EDS file.
 
+#include "base/SharedState.h"
 #include "canopen/EdsBlocks.h"
-#include "shell/SharedState.h"
 
 namespace fieldset {
 

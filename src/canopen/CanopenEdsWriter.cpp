@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/Latin1Text.h"
+#include "base/NumberText.h"
 #include "canopen/CanopenEdsProfile.h"
 #include "canopen/CanopenParameters.h"
 #include "canopen/EdsBlocks.h"
-#include "link/Latin1Text.h"
-#include "link/NumberText.h"
 
 #ifndef FIELDSET_CANOPEN_VENDOR_ID
 #define FIELDSET_CANOPEN_VENDOR_ID 0

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "shell/DateTime.h"
-#include "shell/SharedState.h"
+#include "base/DateTime.h"
+#include "base/SharedState.h"
 
 namespace fieldset {
 

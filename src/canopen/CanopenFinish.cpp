@@ -2,13 +2,13 @@
 
 #include <sstream>
 
+#include "base/FileOutput.h"
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenParameters.h"
 #include "canopen/OutputErrors.h"
 #include "link/Block0Image.h"
 #include "link/Connect.h"
 #include "link/EepromTransfer.h"
-#include "link/FileOutput.h"
 
 namespace fieldset {
 

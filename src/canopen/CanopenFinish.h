@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "base/DateTime.h"
 #include "link/Console.h"
 #include "link/Operator.h"
-#include "shell/DateTime.h"
 
 namespace fieldset {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/NumberText.h"
 #include "canopen/OutputErrors.h"
-#include "link/NumberText.h"
 
 namespace fieldset {
 

@@ -8,11 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/SharedState.h"
+#include "base/SharedState.h"
+#include "base/TextGrid.h"
 
 namespace fieldset {
-
-using TextGrid = std::vector<std::vector<std::string>>;
 
 // 17 rows x 13 columns: headings, then one row per PDO in use of the
 // direction ("Rx" receive, any other text transmit); rows beyond the count

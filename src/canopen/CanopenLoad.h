@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/SharedState.h"
 #include "canopen/CanopenParameters.h"
-#include "shell/SharedState.h"
 
 namespace fieldset {
 

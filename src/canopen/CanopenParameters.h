@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/SharedState.h"
+#include "base/SharedState.h"
 
 namespace fieldset {
 

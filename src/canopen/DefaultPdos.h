@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/SharedState.h"
+#include "base/SharedState.h"
 
 namespace fieldset {
 

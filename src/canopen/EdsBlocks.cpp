@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "link/NumberText.h"
+#include "base/NumberText.h"
 
 namespace fieldset {
 

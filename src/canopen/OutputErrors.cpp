@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "link/NumberText.h"
+#include "base/NumberText.h"
 
 namespace fieldset {
 

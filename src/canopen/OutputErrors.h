@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/SharedState.h"
+#include "base/SharedState.h"
 
 namespace fieldset {
 

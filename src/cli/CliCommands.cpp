@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "base/NumberText.h"
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenFinish.h"
 #include "canopen/CanopenLoad.h"
@@ -15,7 +16,6 @@
 #include "devicenet/DeviceNetFinishOperation.h"
 #include "link/BuildEds.h"
 #include "link/Connect.h"
-#include "link/NumberText.h"
 #include "modules/ChannelRanges.h"
 #include "modules/OfflineSetting.h"
 

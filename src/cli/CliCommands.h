@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/DateTime.h"
 #include "link/SerialLink.h"
-#include "shell/DateTime.h"
 
 namespace fieldset {
 

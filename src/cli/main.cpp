@@ -5,8 +5,8 @@
 #include <ctime>
 #include <iostream>
 
-#include "app/QtSerialLink.h"
 #include "cli/CliCommands.h"
+#include "link/qt/QtSerialLink.h"
 
 using namespace fieldset;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/SharedState.h"
+#include "base/SharedState.h"
 
 namespace fieldset {
 

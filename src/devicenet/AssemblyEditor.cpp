@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/NumberText.h"
 #include "devicenet/AssemblySection.h"
 #include "devicenet/DefaultAssemblies.h"
-#include "link/NumberText.h"
 
 namespace fieldset {
 

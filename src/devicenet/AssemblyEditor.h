@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "canopen/PdoRecord.h"
+#include "base/PdoRecord.h"
+#include "base/SharedState.h"
 #include "devicenet/AssemblyTypes.h"
 #include "devicenet/UserMessage.h"
-#include "shell/SharedState.h"
 
 namespace fieldset {
 

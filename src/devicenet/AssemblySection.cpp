@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/NumberText.h"
 #include "devicenet/AssemblyTypes.h"
-#include "link/NumberText.h"
 
 namespace fieldset {
 

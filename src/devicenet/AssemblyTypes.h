@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "canopen/PdoRecord.h"
-#include "shell/SharedState.h"
+#include "base/PdoRecord.h"
+#include "base/SharedState.h"
 
 namespace fieldset {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/NumberText.h"
 #include "devicenet/ApplicationObject.h"
-#include "link/NumberText.h"
 
 namespace fieldset {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/SharedState.h"
 #include "devicenet/UserMessage.h"
-#include "shell/SharedState.h"
 
 namespace fieldset {
 

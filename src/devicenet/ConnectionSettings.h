@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/SharedState.h"
 #include "devicenet/ConnectionPaths.h"
 #include "devicenet/UserMessage.h"
-#include "shell/SharedState.h"
 
 namespace fieldset {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/NumberText.h"
 #include "devicenet/AssemblyTypes.h"
-#include "link/NumberText.h"
 
 namespace fieldset {
 

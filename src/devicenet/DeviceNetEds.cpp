@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/Latin1Text.h"
+#include "base/NumberText.h"
 #include "devicenet/DeviceNetEdsLines.h"
-#include "link/Latin1Text.h"
-#include "link/NumberText.h"
 
 #ifndef FIELDSET_DEVICENET_VENDOR_CODE
 #define FIELDSET_DEVICENET_VENDOR_CODE 0

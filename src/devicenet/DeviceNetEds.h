@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/DateTime.h"
-#include "shell/SharedState.h"
+#include "base/DateTime.h"
+#include "base/SharedState.h"
 
 namespace fieldset {
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "base/NumberText.h"
 #include "devicenet/AssemblyTypes.h"
 #include "devicenet/DeviceNetEdsLines.h"
-#include "link/NumberText.h"
 
 namespace fieldset::eds {
 

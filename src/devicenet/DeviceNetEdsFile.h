@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "link/FileOutput.h"
-#include "shell/DateTime.h"
-#include "shell/SharedState.h"
+#include "base/DateTime.h"
+#include "base/FileOutput.h"
+#include "base/SharedState.h"
 
 namespace fieldset {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/SharedState.h"
 #include "devicenet/DeviceNetEds.h"
-#include "shell/SharedState.h"
 
 namespace fieldset::eds {
 

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "base/NumberText.h"
 #include "devicenet/ApplicationObject.h"
 #include "devicenet/AssemblyTypes.h"
 #include "devicenet/DeviceNetEdsLines.h"
 #include "devicenet/DisplayForms.h"
-#include "link/NumberText.h"
 
 namespace fieldset::eds {
 

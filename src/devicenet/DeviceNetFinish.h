@@ -3,7 +3,7 @@
 // connection choices (EEPROM block 1) and the assembly section (block 2 and
 // the blocks after it).
 
-#include "shell/SharedState.h"
+#include "base/SharedState.h"
 
 namespace fieldset {
 

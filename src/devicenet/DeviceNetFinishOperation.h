@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "base/DateTime.h"
 #include "link/Console.h"
 #include "link/Operator.h"
-#include "shell/DateTime.h"
 
 namespace fieldset {
 

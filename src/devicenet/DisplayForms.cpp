@@ -1,6 +1,6 @@
 #include "devicenet/DisplayForms.h"
 
-#include "link/NumberText.h"
+#include "base/NumberText.h"
 
 namespace fieldset {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/NumberText.h"
 #include "devicenet/ApplicationObject.h"
 #include "devicenet/DisplayForms.h"
-#include "link/NumberText.h"
 
 namespace fieldset {
 

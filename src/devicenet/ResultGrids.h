@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/SharedState.h"
+#include "base/TextGrid.h"
 #include "devicenet/AssemblyTypes.h"
-#include "shell/SharedState.h"
 
 namespace fieldset {
 
 // [row][column]; every row has the grid's full column count.
-using TextGrid = std::vector<std::vector<std::string>>;
 
 inline constexpr std::size_t ViewRows = 17;
 inline constexpr std::size_t AppObjColumns = 15;

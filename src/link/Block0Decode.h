@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/SharedState.h"
+#include "base/SharedState.h"
 
 namespace fieldset {
 

@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/DateTime.h"
-#include "shell/SharedState.h"
+#include "base/DateTime.h"
+#include "base/SharedState.h"
 
 namespace fieldset {
 

@@ -1,7 +1,7 @@
 #pragma once
 // "Build EDS File": which configuration road the rack takes.
 
-#include "shell/SharedState.h"
+#include "base/SharedState.h"
 
 namespace fieldset {
 

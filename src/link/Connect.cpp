@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/NumberText.h"
 #include "link/Block0Decode.h"
 #include "link/Block0Image.h"
 #include "link/EepromTransfer.h"
-#include "link/NumberText.h"
 #include "modules/Catalogue.h"
 
 namespace fieldset {

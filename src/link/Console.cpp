@@ -1,6 +1,6 @@
 #include "link/Console.h"
 
-#include "link/NumberText.h"
+#include "base/NumberText.h"
 
 namespace fieldset {
 

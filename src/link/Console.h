@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/SharedState.h"
 #include "link/SerialLink.h"
-#include "shell/SharedState.h"
 
 namespace fieldset {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "link/NumberText.h"
+#include "base/NumberText.h"
 
 namespace fieldset {
 

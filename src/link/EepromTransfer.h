@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/DateTime.h"
 #include "link/Console.h"
-#include "shell/DateTime.h"
 
 namespace fieldset {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "link/NumberText.h"
+#include "base/NumberText.h"
 
 namespace fieldset {
 

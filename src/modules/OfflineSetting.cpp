@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "link/NumberText.h"
+#include "base/NumberText.h"
 #include "modules/Catalogue.h"
 #include "modules/ChannelRanges.h"
 

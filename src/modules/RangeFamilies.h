@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "modules/SlotRecord.h"
+#include "base/SlotRecord.h"
 
 namespace fieldset {
 

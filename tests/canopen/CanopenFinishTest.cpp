@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/NumberText.h"
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenFinish.h"
 #include "canopen/CanopenParameters.h"
@@ -14,7 +15,6 @@
 #include "canopen/OutputErrors.h"
 #include "link/BuildEds.h"
 #include "link/Connect.h"
-#include "link/NumberText.h"
 #include "modules/ChannelRanges.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"

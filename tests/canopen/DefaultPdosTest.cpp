@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/NumberText.h"
 #include "canopen/CanopenRack.h"
 #include "canopen/DefaultPdos.h"
-#include "link/NumberText.h"
 
 namespace fieldset {
 namespace {

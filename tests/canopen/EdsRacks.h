@@ -1,10 +1,10 @@
 #pragma once
 // The configurations behind the golden CANopen EDS files in tests/fixtures.
 
+#include "base/DateTime.h"
 #include "canopen/CanopenRack.h"
 #include "canopen/DefaultPdos.h"
 #include "canopen/OutputErrors.h"
-#include "shell/DateTime.h"
 
 namespace fieldset::testing {
 

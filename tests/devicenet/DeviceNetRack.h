@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/SharedState.h"
 #include "modules/Catalogue.h"
-#include "shell/SharedState.h"
 
 namespace fieldset::testing {
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "base/NumberText.h"
 #include "link/Connect.h"
 #include "link/Console.h"
-#include "link/NumberText.h"
 #include "support/ScriptedLink.h"
 #include "support/ScriptedOperator.h"
 

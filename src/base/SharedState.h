@@ -1,0 +1,134 @@
+#pragma once
+// Everything the windows, the console operations and the file writers share.
+// One instance is owned by the application and passed by reference; a test
+// builds its own.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/PdoRecord.h"
+#include "base/SlotRecord.h"
+
+namespace fieldset {
+
+enum class Application : std::uint8_t { CANopen = 0, DeviceNet = 1 };
+
+inline constexpr std::size_t MaxComPorts = 10;
+
+struct SharedState {
+  // --- Link and console ---------------------------------------------------
+  // COM number (1..10) of each entry of the port list, in list order.
+  std::array<std::uint8_t, MaxComPorts> PortNumbers{};
+  std::uint8_t PortCount = 0;
+  // Held in 32 bits so every value the time-out dialog accepts (1..99999 ms)
+  // is kept as entered.
+  std::uint32_t ConsoleTimeoutMs = 300;
+  std::string ConsoleReply;
+
+  // --- Controller identity ------------------------------------------------
+  std::uint8_t NodeId = 0;
+  std::uint8_t BaudCode = 0;
+  std::uint8_t SlotCount = 0;
+  std::uint8_t FirmwareMajor = 0;
+  std::uint8_t FirmwareMinor = 0;
+  std::int16_t FirmwareYear = 0;
+  std::uint8_t FirmwareMonth = 0;
+  std::uint8_t FirmwareDay = 0;
+  Application SelectedApplication = Application::DeviceNet;
+  std::uint8_t StoredApplication = 0;
+  std::array<std::string, 8> BaudRateText{};
+
+  // --- Flags ----------------------------------------------------------------
+  bool Busy = false;
+  bool RackKnown = false;
+  bool OfflineMode = false;
+  std::uint8_t EepromConfigValid = 0;
+  bool EepromConfigInvalid = false;
+  bool RangesAreListIndices = false;
+  std::array<bool, MaxSlots> SlotIsNew{};
+
+  // --- Stored configuration images -----------------------------------------
+  std::vector<std::uint32_t> Block0Image;
+  std::vector<std::uint32_t> Block1Image;
+  std::vector<std::uint32_t> Block2Image;
+  std::vector<std::uint32_t> Block2ImageCopy;
+  std::int32_t Block0Size = 0;
+  std::int32_t Block1Size = 0;
+  std::int32_t Block2Size = 0;
+  std::uint8_t EepromBlock = 0;
+  std::vector<std::uint8_t> OutputErrorBytes;
+  std::int16_t ConfigYear = 0;
+  std::uint8_t ConfigMonth = 0;
+  std::uint8_t ConfigDay = 0;
+  std::uint8_t ConfigHour = 0;
+  std::uint8_t ConfigMinute = 0;
+  std::uint8_t ConfigSecond = 0;
+
+  // --- Communication parameters ---------------------------------------------
+  // bit 0/1: user-defined Rx/Tx records in block 2; bit 2: heartbeat; bit 3: time stamp.
+  std::uint8_t UserDefinedFlags = 0;
+  std::uint32_t HeartbeatTime = 0;
+  std::uint32_t GuardTime = 0;
+  std::uint8_t LifeTimeFactor = 0;
+  double SyncWindowLength = 0;
+  std::string EdsDescription;
+  std::string EdsCreatedBy;
+
+  // --- Slot table and rack summary --------------------------------------------
+  // Slots 0..SlotCount-1 are used; the table always has room for 8 + 1.
+  std::array<SlotRecord, MaxSlots + 1> SlotTable{};
+  // Model label of each slot, as identification sets it (shown above the slot button).
+  std::array<std::string, MaxSlots> SlotLabel{};
+  std::array<IoBlock, MaxSlots> InputBlocks{};
+  std::array<IoBlock, MaxSlots> OutputBlocks{};
+  std::uint8_t InputBlockCount = 0;
+  std::uint8_t OutputBlockCount = 0;
+  // 16 bits: eight 32-counter modules give 256 counter bytes.
+  std::uint16_t DiByteCount = 0;
+  std::uint16_t DoByteCount = 0;
+  std::uint16_t AiByteCount = 0;
+  std::uint16_t AoByteCount = 0;
+  std::uint16_t CounterByteCount = 0;
+
+  // --- PDO tables (CANopen) / assembly tables (DeviceNet) ---------------------
+  PdoTable RxPdoTable{};
+  PdoTable TxPdoTable{};
+  std::uint8_t RxPdoCount = 0;
+  std::uint8_t TxPdoCount = 0;
+  std::array<std::string, 2> TransTypeText{"0", "255"};
+
+  // --- DeviceNet editor and connections ----------------------------------------
+  std::uint8_t NextUserDefinedFlags = 0;
+  std::uint8_t AssembliesEdited = 0;
+  std::uint32_t ModeClickCount = 0;
+  // Entry j: connection kind 0 Poll, 1 Strobe, 2 COS/Cyclic (3 unused).
+  std::array<std::uint8_t, 4> ProducedChoice{};
+  std::array<std::uint8_t, 4> ConsumedChoice{};
+  std::uint8_t DefaultConnection = 0;
+};
+
+// Loads BaudRateText for the layer. DeviceNet overwrites only entries 0..2.
+void LoadBaudRateText(SharedState& state, Application application);
+
+// The reset of program start (apart from the port probing).
+void ResetAtStartup(SharedState& state);
+
+// Clears the rack summary and marks every block-list entry free.
+void ClearRackSummary(SharedState& state);
+
+// Recreates the slot table (all records cleared) and the slot labels.
+void ClearSlotTable(SharedState& state);
+
+// The reset at the start of Connect.
+void ResetForConnect(SharedState& state);
+
+// Baud text shown for the current BaudCode and the selected layer:
+// "Initial Mode" for 9, "Error" beyond the layer's codes.
+std::string BaudDisplayText(const SharedState& state);
+
+// Byte size of the block-0 image: 23 x S + 24, plus 4 for DeviceNet.
+std::int32_t Block0SizeFor(std::uint8_t slotCount, Application application);
+
+}  // namespace fieldset

@@ -1,0 +1,280 @@
+#include "canopen/ui/CanopenWindow.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "canopen/CanopenLoad.h"
+#include "canopen/CanopenParameters.h"
+#include "canopen/DefaultPdos.h"
+#include "canopen/OutputErrors.h"
+#include "canopen/ui/DeviceObjectView.h"
+#include "canopen/ui/PdoResultView.h"
+#include "modules/ui/ModuleInfoWindow.h"
+#include "shell/ui/AboutWindow.h"
+#include "shell/ui/ControlMaking.h"
+#include "shell/ui/MainWindow.h"
+
+namespace fieldset {
+
+using namespace controls;
+
+namespace {
+
+QPointer<CanopenWindow> openWindow;
+
+void SetFlag(std::uint8_t& flags, std::uint8_t flag, bool on) {
+  flags = static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);
+}
+
+template <typename View>
+void Bring(View* view) {
+  view->show();
+  view->raise();
+  view->activateWindow();
+}
+
+}  // namespace
+
+void OpenCanopenWindow(MainWindow& main) {
+  if (CanopenWindow* old = CanopenWindow::Find(main)) old->CloseQuietly();
+  auto* window = new CanopenWindow(main);
+  CentreOnScreen(window);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void CloseCanopenWindows(MainWindow& main) {
+  if (CanopenWindow* window = CanopenWindow::Find(main)) window->CloseQuietly();
+}
+
+CanopenWindow* CanopenWindow::Find(const MainWindow& main) {
+  if (openWindow && &openWindow->main_ == &main) return openWindow.data();
+  return nullptr;
+}
+
+CanopenWindow::CanopenWindow(MainWindow& main)
+    : QWidget(nullptr, Qt::Window), main_(main), state_(main.state()) {
+  setObjectName("COPEDS_F");
+  setWindowTitle("EDS File Information");
+  setAttribute(Qt::WA_DeleteOnClose);
+  BuildControls();
+  openWindow = this;
+  // The window holds the main window by reference: it must not outlive it.
+  connect(&main, &QObject::destroyed, [window = QPointer<CanopenWindow>(this)] { delete window.data(); });
+  Load();
+}
+
+void CanopenWindow::BuildControls() {
+  setFixedSize(620, 462);
+
+  EDSRegion = Frame(this, "EDSRegion", "EDS File Information", {10, 8, 600, 96});
+  Caption(EDSRegion, "Description:", {12, 26, 96, 22});
+  Caption(EDSRegion, "Created By:", {12, 60, 96, 22});
+  for (int i = 0; i < 2; ++i)
+    EDSInfo[i] = Box(EDSRegion, QString("EDSInfo_%1").arg(i), {110, 24 + 34 * i, 476, 26});
+
+  SyncFrame = Frame(this, "SyncFrame", "SYNC Protocol", {10, 112, 290, 84});
+  Caption(SyncFrame, "Synchronous Window Length (1us)", {12, 24, 266, 22});
+  SYNC_t = Box(SyncFrame, "SYNC_t", {12, 48, 160, 26});
+
+  TimeFrame = Frame(this, "TimeFrame", "Time Protocol", {10, 204, 290, 84});
+  TimeStamp[1] = Option(TimeFrame, "TimeStamp_1", "Time Stamp Protocol", {12, 24, 266, 22});
+  TimeStamp[0] = Option(TimeFrame, "TimeStamp_0", "None (default)", {12, 52, 266, 22});
+
+  ErrControlFrame = Frame(this, "ErrControlFrame", "Error Control Protocol", {320, 112, 290, 84});
+  ErrControl[1] = Option(ErrControlFrame, "ErrControl_1", "Heartbeat Protocol", {12, 24, 266, 22});
+  ErrControl[0] = Option(ErrControlFrame, "ErrControl_0", "Node Guarding Protocol", {12, 52, 266, 22});
+
+  // The two parameter frames share one place; the chosen protocol's is shown.
+  for (int i = 0; i < 2; ++i) {
+    ParameterSetting_frame[i] =
+        Frame(this, QString("ParameterSetting_frame_%1").arg(i), "Parameter Setting", {320, 204, 290, 100});
+  }
+  Caption(ParameterSetting_frame[1], "Consumer Heartbeat Time (1ms)", {12, 28, 206, 22});
+  Heartbeat_T = Box(ParameterSetting_frame[1], "Heartbeat_T", {220, 26, 58, 26});
+  Caption(ParameterSetting_frame[0], "Guard Time (1ms)", {12, 28, 206, 22});
+  GuardTime_T[0] = Box(ParameterSetting_frame[0], "GuardTime_T_0", {220, 26, 58, 26});
+  Caption(ParameterSetting_frame[0], "Life factor", {12, 62, 206, 22});
+  GuardTime_T[1] = Box(ParameterSetting_frame[0], "GuardTime_T_1", {220, 60, 58, 26});
+
+  ShowSettingResult = Button(this, "ShowSettingResult", "PDO Information", {10, 300, 290, 30});
+  ShowObjDictionary = Button(this, "ShowObjDictionary", "Device Information", {10, 336, 290, 30});
+  ShowBrix = Button(this, "ShowBrix", "Slot module Information", {10, 372, 290, 30});
+
+  BackButton = Button(this, "BackButton", "Back", {10, 416, 110, 36});
+  FinishButton = Button(this, "FinishButton", "Finish", {500, 416, 110, 36});
+
+  for (int i = 0; i < 2; ++i) {
+    connect(ErrControl[i], &QRadioButton::clicked, this, [this, i] { ChooseErrorControl(i); });
+    connect(TimeStamp[i], &QRadioButton::clicked, this, [this, i] { ChooseTimeStamp(i); });
+  }
+  connect(ShowSettingResult, &QPushButton::clicked, this, &CanopenWindow::ShowPdoView);
+  connect(ShowObjDictionary, &QPushButton::clicked, this, &CanopenWindow::ShowDeviceView);
+  connect(ShowBrix, &QPushButton::clicked, this, &CanopenWindow::ShowModuleView);
+  connect(BackButton, &QPushButton::clicked, this, &CanopenWindow::Back);
+  // "Finish" runs on the release of any mouse button (below); the keyboard
+  // still presses it as any other button.
+  FinishButton->installEventFilter(this);
+  connect(FinishButton, &QPushButton::clicked, this, &CanopenWindow::Finish);
+}
+
+void CanopenWindow::Load() {
+  for (QLineEdit* box : EDSInfo) box->clear();
+  const CanopenLoadResult loaded = LoadCanopenConfiguration(state_);
+  for (const std::string& message : loaded.messages) main_.op().ShowMessage(message);
+  const CanopenParameterView& view = loaded.view;
+  SYNC_t->setText(QString::fromStdString(view.SyncWindowText));
+  Heartbeat_T->setText(QString::fromStdString(view.HeartbeatText));
+  GuardTime_T[0]->setText(QString::fromStdString(view.GuardTimeText));
+  GuardTime_T[1]->setText(QString::fromStdString(view.LifeFactorText));
+  // Choosing an option runs its click, as the person's click would.
+  const int errorControl = view.Heartbeat ? 1 : 0;
+  ErrControl[errorControl]->setChecked(true);
+  ChooseErrorControl(errorControl);
+  const int timeStamp = view.TimeStamp ? 1 : 0;
+  TimeStamp[timeStamp]->setChecked(true);
+  ChooseTimeStamp(timeStamp);
+}
+
+void CanopenWindow::RxPDODef() {
+  const PdoGenerationResult result = GenerateDefaultPdos(state_, "Rx");
+  if (!result.Complete()) main_.op().ShowMessage(result.Message);
+}
+
+void CanopenWindow::TxPDODef() {
+  const PdoGenerationResult result = GenerateDefaultPdos(state_, "Tx");
+  if (!result.Complete()) main_.op().ShowMessage(result.Message);
+}
+
+void CanopenWindow::ChooseErrorControl(int option) {
+  const bool heartbeat = option == 1;
+  ParameterSetting_frame[1]->setVisible(heartbeat);
+  ParameterSetting_frame[0]->setVisible(!heartbeat);
+  SetFlag(state_.UserDefinedFlags, HeartbeatFlag, heartbeat);
+}
+
+void CanopenWindow::ChooseTimeStamp(int option) {
+  SetFlag(state_.UserDefinedFlags, TimeStampFlag, option == 1);
+}
+
+void CanopenWindow::Finish() {
+  if (finishing_) return;
+  CanopenParameterInput input;
+  input.HeartbeatText = Heartbeat_T->text().toStdString();
+  input.GuardTimeText = GuardTime_T[0]->text().toStdString();
+  input.LifeFactorText = GuardTime_T[1]->text().toStdString();
+  input.SyncWindowText = SYNC_t->text().toStdString();
+  input.Heartbeat = ErrControl[1]->isChecked();
+  input.TimeStamp = TimeStamp[1]->isChecked();
+  const CanopenParameterCheck check = ValidateCanopenParameters(input);
+  if (!check.Ok()) {
+    main_.op().ShowMessage(check.Message);
+    return;
+  }
+  ApplyCanopenParameters(state_, check);
+  state_.EdsDescription = EDSInfo[0]->text().toStdString();
+  state_.EdsCreatedBy = EDSInfo[1]->text().toStdString();
+  FinishPDOLoad();
+  close();
+}
+
+void CanopenWindow::FinishPDOLoad() {
+  state_.Busy = false;
+  FinishPDO();
+}
+
+CanopenFinishResult CanopenWindow::FinishPDO() {
+  CanopenFinishRequest request;
+  request.Online = main_.OnlineSelected();
+  request.PortNumber = main_.SelectedPortNumber();
+  request.EdsFolder = main_.EdsFolder;
+  request.Now = main_.Now ? main_.Now() : LocalDateTime{};
+
+  // The window stays live while the controller answers; nothing in it may
+  // start a second finish or close it meanwhile.
+  finishing_ = true;
+  setEnabled(false);
+  Console console(state_, main_.link());
+  const CanopenFinishResult result = fieldset::FinishPDO(console, main_.op(), request);
+  setEnabled(true);
+  finishing_ = false;
+  if (result == CanopenFinishResult::Done || result == CanopenFinishResult::FileFailed) CloseViews();
+  return result;
+}
+
+void CanopenWindow::ProcessError() {
+  Console console(state_, main_.link());
+  ProcessCanopenError(console);
+}
+
+void CanopenWindow::Back() {
+  close();
+}
+
+void CanopenWindow::CloseQuietly() {
+  quiet_ = true;
+  close();
+}
+
+void CanopenWindow::ShowPdoView() {
+  if (!pdoView_) pdoView_ = new PdoResultView(state_, this);
+  Bring(pdoView_.data());
+}
+
+void CanopenWindow::ShowDeviceView() {
+  if (!deviceView_) deviceView_ = new DeviceObjectView(state_, this);
+  Bring(deviceView_.data());
+}
+
+void CanopenWindow::ShowModuleView() {
+  if (!moduleView_) moduleView_ = new ModuleInfoWindow(state_, this);
+  Bring(moduleView_.data());
+}
+
+PdoResultView* CanopenWindow::PdoView() const {
+  return pdoView_.data();
+}
+
+DeviceObjectView* CanopenWindow::DeviceView() const {
+  return deviceView_.data();
+}
+
+ModuleInfoWindow* CanopenWindow::ModuleView() const {
+  return moduleView_.data();
+}
+
+void CanopenWindow::CloseViews() {
+  if (pdoView_) pdoView_->close();
+  if (deviceView_) deviceView_->close();
+  if (moduleView_) moduleView_->close();
+}
+
+void CanopenWindow::closeEvent(QCloseEvent* event) {
+  if (finishing_) {
+    event->ignore();  // the finish is talking to the controller
+    return;
+  }
+  CloseViews();
+  event->accept();
+  if (!quiet_) main_.show();
+}
+
+bool CanopenWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FinishButton && event->type() == QEvent::MouseButtonRelease && FinishButton->isEnabled()) {
+    // Any mouse button finishes, not only the left one.
+    if (FinishButton->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+      FinishButton->setDown(false);
+      Finish();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace fieldset

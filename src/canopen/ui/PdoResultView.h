@@ -1,0 +1,33 @@
+#pragma once
+// "PDO Setting Result": the generated receive and transmit PDOs, one tab per
+// direction, read-only. The tables do not change while the CANopen window is
+// open, so the grid is rebuilt only when a tab is chosen.
+
+#include <QWidget>
+
+#include "base/SharedState.h"
+
+class QGroupBox;
+class QTabBar;
+
+namespace fieldset {
+
+class TextGridView;
+
+class PdoResultView : public QWidget {
+ public:
+  // A window of its own; `parent` (the CANopen window) takes it along when it goes.
+  explicit PdoResultView(const SharedState& state, QWidget* parent = nullptr);
+
+  // Rebuilds the grid for the selected tab ("R" receive, "T" transmit).
+  void Refill();
+
+  QGroupBox* Frame = nullptr;
+  QTabBar* PDOParaTableTag = nullptr;
+  TextGridView* PDOParaRecord = nullptr;
+
+ private:
+  const SharedState& state_;
+};
+
+}  // namespace fieldset

@@ -1,0 +1,34 @@
+#pragma once
+// "Application Object Information": one row per slot with the fourteen
+// attributes of its application object. Filled when it loads; opening it
+// again while it is loaded only brings it to the front.
+
+#include <QWidget>
+
+#include "base/SharedState.h"
+
+class QGroupBox;
+
+namespace fieldset {
+
+class TextGridView;
+
+class ApplicationObjectView : public QWidget {
+ public:
+  explicit ApplicationObjectView(const SharedState& state);
+
+  // Loads the view of `state` (unless it is loaded) and shows it, not modal.
+  static ApplicationObjectView* Open(const SharedState& state);
+  // The loaded view, or nullptr.
+  static ApplicationObjectView* Loaded();
+  // Unloads it if it is loaded.
+  static void Unload();
+
+  QGroupBox* Frame = nullptr;
+  TextGridView* AppObjRecord = nullptr;
+
+ private:
+  const SharedState& state_;
+};
+
+}  // namespace fieldset

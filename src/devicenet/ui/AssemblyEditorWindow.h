@@ -1,0 +1,97 @@
+#pragma once
+// "Assembly Object Setting": the first DeviceNet configuration window. A
+// thin shell over AssemblyEditor: each event goes to the model, its messages
+// to the person, its view requests to the assembly view, and then the
+// controls are copied from the model.
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "devicenet/AssemblyEditor.h"
+#include "modules/ui/ModuleInfoWindow.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace fieldset {
+
+class MainWindow;
+
+// Shows the assembly editor (not modal); the main window is hidden meanwhile.
+void OpenAssemblyEditorWindow(MainWindow& main);
+// Closes the editor, the connection window and every view they opened.
+void CloseDeviceNetWindows(MainWindow& main);
+
+class AssemblyEditorWindow : public QWidget {
+ public:
+  explicit AssemblyEditorWindow(MainWindow& main);
+  ~AssemblyEditorWindow() override;
+
+  // The editor window of this main window (shown, or hidden behind the
+  // connection window), or nullptr.
+  static AssemblyEditorWindow* Find(const MainWindow& main);
+
+  // Loading: the model's opening, then the window is centred and shown.
+  void Load();
+  // Back from the connection window: shown again as it was left.
+  void ComeBack();
+  // The finish failed: the controls are the user's again.
+  void ProcessError();
+  // Closes without showing another window (program exit, a finished configuration).
+  void CloseQuietly();
+
+  // Event handlers, public so tests reach them as a person would.
+  void ClickMode(Side side, AssemblyMode mode);
+  void Next();
+  void HoverIndicator(int indicator);
+
+  const AssemblyEditor& Model() const { return editor_; }
+  bool ShowsOutput() const;
+
+  // Controls, named as documented.
+  QGroupBox* OutputFrame = nullptr;
+  QGroupBox* InputFrame = nullptr;
+  std::array<QRadioButton*, 2> OutPara{};
+  std::array<QRadioButton*, 2> InPara{};
+  QGroupBox* AssemblySetFrame = nullptr;
+  std::array<QComboBox*, 2> InsType{};
+  QGroupBox* MappingFrame = nullptr;
+  std::array<QComboBox*, 2> InsMap_C{};
+  QPushButton* AddPDOMapping = nullptr;    // "Set"
+  QPushButton* ClearPDOMapping = nullptr;  // "Clear"
+  QPushButton* AddPDOPara = nullptr;       // "Add"
+  QPushButton* UpdatePDOPara = nullptr;    // "Update"
+  QPushButton* DeletePDO = nullptr;        // "Delete"
+  QGroupBox* SpaceFrame = nullptr;
+  std::array<QLabel*, 8> PDORemainSpace{};
+  std::array<QLabel*, 8> PDOMapLabel{};
+  QPushButton* ShowSettingResult = nullptr;
+  QPushButton* AppObj = nullptr;
+  QPushButton* ShowBrixInf = nullptr;
+  QPushButton* NextButton = nullptr;
+  QPushButton* Command2 = nullptr;  // "Back"
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void Apply(const EditorOutcome& outcome);
+  void Refresh();
+  void ShowModuleView();
+  void CloseModuleView();
+
+  MainWindow& main_;
+  AssemblyEditor editor_;
+  QPointer<ModuleInfoWindow> moduleView_;
+  bool quiet_ = false;
+};
+
+}  // namespace fieldset

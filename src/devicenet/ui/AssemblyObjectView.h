@@ -1,0 +1,54 @@
+#pragma once
+// "Assembly Object Information": the output and the input assembly
+// instances, one tab per direction that has modules. The assembly editor
+// selects its tabs and rewrites single rows while it edits; opening the view
+// again while it is loaded only brings it to the front.
+
+#include <QWidget>
+
+#include "base/SharedState.h"
+#include "devicenet/AssemblyTypes.h"
+
+class QGroupBox;
+class QLabel;
+class QTabBar;
+
+namespace fieldset {
+
+class TextGridView;
+
+class AssemblyObjectView : public QWidget {
+ public:
+  // `editorShowsOutput`: the editor's direction list shows "Output", which
+  // decides the tab selected first.
+  AssemblyObjectView(const SharedState& state, bool editorShowsOutput);
+
+  // Loads the view of `state` (unless it is loaded) and shows it, not modal.
+  static AssemblyObjectView* Open(const SharedState& state, bool editorShowsOutput);
+  // The loaded view, or nullptr.
+  static AssemblyObjectView* Loaded();
+  // Unloads it if it is loaded.
+  static void Unload();
+
+  // Selects the tab of the side, which rebuilds the grids.
+  void ShowSide(Side side);
+  // Writes the assembly at `position` of the side into its row of the
+  // records grid as the editor holds it (columns 2 to 4 and the raw grids
+  // stay as they are), whichever tab is selected.
+  void RewriteRow(Side side, int position);
+
+  QGroupBox* Frame = nullptr;
+  QTabBar* AssObjParaTableTag = nullptr;
+  TextGridView* AssObjParaRecord = nullptr;
+  QLabel* RawMapLabel1 = nullptr;
+  TextGridView* RawMapGrid1 = nullptr;
+  QLabel* RawMapLabel2 = nullptr;
+  TextGridView* RawMapGrid2 = nullptr;
+
+ private:
+  void Rebuild();
+
+  const SharedState& state_;
+};
+
+}  // namespace fieldset

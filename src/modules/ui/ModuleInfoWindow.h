@@ -1,0 +1,19 @@
+#pragma once
+// "Module Information": every slot with its channel counts. Filled once when
+// it opens; not refreshed while open.
+
+#include <QWidget>
+
+#include "base/SharedState.h"
+
+namespace fieldset {
+
+class TextGridView;
+
+class ModuleInfoWindow : public QWidget {
+ public:
+  explicit ModuleInfoWindow(const SharedState& state, QWidget* parent = nullptr);
+  TextGridView* ModuleInfoRecord = nullptr;
+};
+
+}  // namespace fieldset

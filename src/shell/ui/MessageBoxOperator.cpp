@@ -1,0 +1,44 @@
+#include "shell/ui/MessageBoxOperator.h"
+
+#include <QMessageBox>
+
+namespace fieldset {
+
+namespace {
+QString TitleOf(const std::string& title) {
+  return title.empty() ? QString(kProgramTitle) : QString::fromStdString(title);
+}
+}  // namespace
+
+void MessageBoxOperator::ShowMessage(const std::string& text, const std::string& title, Icon icon) {
+  QMessageBox box(parent_);
+  box.setWindowTitle(TitleOf(title));
+  box.setText(QString::fromStdString(text));
+  box.setStandardButtons(QMessageBox::Ok);
+  switch (icon) {
+    case Icon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case Icon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case Icon::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case Icon::None:
+      break;
+  }
+  box.exec();
+}
+
+bool MessageBoxOperator::AskYesNo(const std::string& text, const std::string& title) {
+  return QMessageBox::question(parent_, TitleOf(title), QString::fromStdString(text),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool MessageBoxOperator::AskOkCancel(const std::string& text, const std::string& title) {
+  return QMessageBox::question(parent_, TitleOf(title), QString::fromStdString(text),
+                               QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+}  // namespace fieldset

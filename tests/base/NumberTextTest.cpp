@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/NumberText.h"
+
+namespace fieldset {
+namespace {
+
+TEST(NumberText, ConsoleAndFileForms) {
+  EXPECT_EQ(SignedLongText(4294967295u), "-1");
+  EXPECT_EQ(SignedLongText(436), " 436");
+  EXPECT_EQ(SignedLongText(0), " 0");
+  EXPECT_EQ(SignedLongText(2147483648u), "-2147483648");
+  EXPECT_EQ(SignedLongText(2147483647u), " 2147483647");
+
+  EXPECT_EQ(HexTextToNumber("fe"), 254u);
+  EXPECT_EQ(HexTextToNumber("FE"), 254u);
+  EXPECT_EQ(HexTextToNumber("x1"), 1u);
+  EXPECT_EQ(HexTextToNumber(""), 0u);
+
+  EXPECT_EQ(NumberToHexText(1610613000u), "60000108");
+  EXPECT_EQ(NumberToHexText(416), "1A0");
+  EXPECT_EQ(NumberToHexText(0), "0");
+  EXPECT_EQ(NumberToHexText(0x180), "180");
+  EXPECT_EQ(NumberToHexText(0x80000181u), "80000181");
+  EXPECT_EQ(NumberToHexText(0x10005u), "10005");
+
+  EXPECT_EQ(ToUnsigned32(-1), 4294967295u);
+  EXPECT_EQ(ToUnsigned32(436), 436u);
+  EXPECT_EQ(ToUnsigned32(-2147483648.0), 2147483648u);
+}
+
+// A garbled editor line can hold a number no long is ("1e999" reads as
+// infinity); it is taken as 0 instead of an undefined conversion.
+TEST(NumberText, ToUnsigned32TakesWhatNoLongIsAsZero) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"1e999", LeadingNumber("1e999")},
+               {"-1e999", LeadingNumber("-1e999")},
+               {"NaN", std::nan("")},
+               {"-5e9", -5e9}};
+  for (auto c : cases) EXPECT_EQ(ToUnsigned32(c.value), 0u) << c.text;
+}
+
+TEST(NumberText, RoundingSendsHalvesToEven) {
+  const struct {
+    double in, out;
+  } cases[] = {{16383.5, 16384}, {-16384.5, -16384}, {2.5, 2}, {3.5, 4}, {-0.5, -0.0}, {249.4, 249}};
+  for (auto c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+}
+
+TEST(NumberText, LeadingNumberReadsLikeTheConsoleValue) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"   436\r\n", 436}, {"-1\r\n", -1}, {"\n\t 12abc", 12}, {"abc", 0}, {"", 0},
+      {" 1.5e3x", 1500},   {"7e", 7},      {"\r5", 0},         {"+8", 8},
+  };
+  for (auto c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << "'" << c.text << "'";
+}
+
+}  // namespace
+}  // namespace fieldset

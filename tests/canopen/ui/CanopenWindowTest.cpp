@@ -1,0 +1,315 @@
+// The CANopen road through the windows, in process: "EDS File Information"
+// with its validation, Back and Finish (online and offline), and the PDO,
+// device-object and module views it opens.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "canopen/CanopenEdsWriter.h"
+#include "canopen/ui/CanopenWindow.h"
+#include "canopen/ui/DeviceObjectView.h"
+#include "canopen/ui/PdoResultView.h"
+#include "modules/OfflineSetting.h"
+#include "modules/ui/ModuleInfoWindow.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/TextGridView.h"
+#include "support/EmulatorLink.h"
+#include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
+#include "support/WindowTesting.h"
+
+namespace fieldset {
+namespace {
+
+using testing::FileText;
+using testing::Settle;
+
+using testing::EmulatorLink;
+using testing::FastConfig;
+using testing::ScriptedOperator;
+
+const LocalDateTime kNow{2026, 12, 11, 14, 35, 7};
+
+// Slot 0: 32 digital outputs. Slot 1: 4 analog outputs. Slot 2: 8 analog
+// inputs. Slot 3: 16 digital outputs and 16 digital inputs.
+sim::EmulatorConfig Controller() {
+  auto config = FastConfig(4, {"PX04", "PX02", "SX105", "PX05"});
+  config.nodeId = 5;
+  return config;
+}
+
+struct CanopenWindows : ::testing::Test {
+  SharedState state;
+  ScriptedOperator person;
+  EmulatorLink link{Controller()};
+  std::unique_ptr<MainWindow> main;
+  std::filesystem::path folder;
+
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("fieldset-co-windows-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    main = std::make_unique<MainWindow>(state, link, person);
+    main->EdsFolder = folder;
+    main->Now = [] { return kNow; };
+    main->show();
+  }
+  void TearDown() override {
+    person.defaultAnswer = true;
+    main->close();
+    main.reset();
+    Settle();
+    std::filesystem::remove_all(folder);
+  }
+
+  void Connect() {
+    main->ApplicationSelect[0]->click();
+    QTest::mouseClick(main->ConnectBtn, Qt::LeftButton);
+    ASSERT_TRUE(state.RackKnown) << person.LastStatus();
+    // An erased EEPROM names no application; the person picks CANopen again.
+    main->ApplicationSelect[0]->click();
+  }
+  CanopenWindow* BuildEdsFile() {
+    QTest::mouseClick(main->WriteEDS, Qt::LeftButton);
+    return CanopenWindow::Find(*main);
+  }
+  static void Type(QLineEdit* box, const char* text) { box->setText(text); }
+  std::filesystem::path EdsFile() const { return folder / CanopenEdsFileName(5); }
+};
+
+TEST_F(CanopenWindows, OpensWithEveryControlAndHidesTheMainWindow) {
+  Connect();
+  CanopenWindow* w = BuildEdsFile();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_EQ(w->objectName(), "COPEDS_F");
+  EXPECT_EQ(w->windowTitle(), "EDS File Information");
+  for (const char* name :
+       {"EDSRegion", "EDSInfo_0", "EDSInfo_1", "SYNC_t", "TimeStamp_0", "TimeStamp_1", "ErrControl_0",
+        "ErrControl_1", "ParameterSetting_frame_0", "ParameterSetting_frame_1", "Heartbeat_T",
+        "GuardTime_T_0", "GuardTime_T_1", "ShowSettingResult", "ShowObjDictionary", "ShowBrix", "BackButton",
+        "FinishButton"}) {
+    EXPECT_NE(w->findChild<QWidget*>(name), nullptr) << name;
+  }
+  // No stored configuration: node guarding, no time stamp, every box 0.
+  EXPECT_TRUE(w->ErrControl[0]->isChecked());
+  EXPECT_TRUE(w->TimeStamp[0]->isChecked());
+  EXPECT_TRUE(w->ParameterSetting_frame[0]->isVisible());
+  EXPECT_FALSE(w->ParameterSetting_frame[1]->isVisible());
+  for (QLineEdit* box : {w->SYNC_t, w->Heartbeat_T, w->GuardTime_T[0], w->GuardTime_T[1]})
+    EXPECT_EQ(box->text(), "0") << box->objectName().toStdString();
+  EXPECT_EQ(state.TxPdoCount, 4);
+
+  w->ErrControl[1]->click();
+  EXPECT_TRUE(w->ParameterSetting_frame[1]->isVisible());
+  EXPECT_FALSE(w->ParameterSetting_frame[0]->isVisible());
+  EXPECT_EQ(state.UserDefinedFlags & 0x04, 0x04);
+  w->TimeStamp[1]->click();
+  EXPECT_EQ(state.UserDefinedFlags & 0x08, 0x08);
+  w->ErrControl[0]->click();
+  w->TimeStamp[0]->click();
+  EXPECT_EQ(state.UserDefinedFlags, 0);
+  EXPECT_TRUE(w->ParameterSetting_frame[0]->isVisible());
+}
+
+TEST_F(CanopenWindows, FinishChecksTheBoxesOfTheChosenProtocol) {
+  struct Case {
+    const char* name;
+    bool heartbeat;
+    const char* heartbeatTime;
+    const char* guardTime;
+    const char* lifeFactor;
+    const char* syncWindow;
+    const char* message;  // empty: accepted, the window closes
+  };
+  const Case cases[] = {
+      {"heartbeat 65535", true, "65535", "0", "0", "0", ""},
+      {"heartbeat 65536", true, "65536", "0", "0", "0", "Consumer Heartbeat Time is overflow"},
+      {"heartbeat, guard time not checked", true, "1000", "70000", "300", "0", ""},
+      {"guard time 65535, life 255", false, "0", "65535", "255", "0", ""},
+      {"guard time 65536", false, "0", "65536", "3", "0", "Guard Time is overflow"},
+      {"life factor 256", false, "0", "100", "256", "0", "Life factor is overflow"},
+      {"guarding, heartbeat not checked", false, "99999", "100", "3", "0", ""},
+      {"widest window", false, "0", "0", "0", "4294967295", ""},
+      {"window beyond 32 bits", false, "0", "0", "0", "4294967296", "Synchronous Window Length is overflow"},
+  };
+  Connect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    person.messages.clear();
+    CanopenWindow* w = BuildEdsFile();
+    ASSERT_NE(w, nullptr);
+    w->ErrControl[c.heartbeat ? 1 : 0]->click();
+    Type(w->Heartbeat_T, c.heartbeatTime);
+    Type(w->GuardTime_T[0], c.guardTime);
+    Type(w->GuardTime_T[1], c.lifeFactor);
+    Type(w->SYNC_t, c.syncWindow);
+    QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+    Settle();
+    if (*c.message == '\0') {
+      EXPECT_TRUE(person.messages.empty()) << person.messages[0].text;
+      EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
+      EXPECT_TRUE(main->isVisible());
+      EXPECT_EQ(main->CommunicationState->text(), "Produce .EDS file is OK");
+    } else {
+      ASSERT_EQ(person.messages.size(), 1u);
+      EXPECT_EQ(person.messages[0].text, c.message);
+      EXPECT_EQ(person.messages[0].title, "");
+      ASSERT_EQ(CanopenWindow::Find(*main), w);  // stays open, nothing written
+      EXPECT_TRUE(w->isVisible());
+      w->Back();
+      Settle();
+    }
+  }
+}
+
+TEST_F(CanopenWindows, HeartbeatWrittenByFinishComesBackAfterTheNextConnect) {
+  Connect();
+  CanopenWindow* w = BuildEdsFile();
+  ASSERT_NE(w, nullptr);
+  w->ErrControl[1]->click();
+  Type(w->Heartbeat_T, "1000");
+  w->TimeStamp[1]->click();
+  Type(w->SYNC_t, "2500");
+  Type(w->EDSInfo[0], "Line 4 dosing rack");
+  Type(w->EDSInfo[1], "Commissioning");
+  QTest::mouseClick(w->FinishButton, Qt::RightButton);  // any mouse button finishes
+  Settle();
+  EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(main->CommunicationState->text(), "Produce .EDS file is OK");
+  EXPECT_TRUE(FileText(EdsFile()).find("Description=Line 4 dosing rack\r\n") != std::string::npos);
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_FALSE(state.Busy);
+
+  QTest::mouseClick(main->ConnectBtn, Qt::LeftButton);
+  ASSERT_TRUE(state.RackKnown) << person.LastStatus();
+  EXPECT_TRUE(main->ApplicationSelect[0]->isChecked());  // the stored image is CANopen
+  w = BuildEdsFile();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->ErrControl[1]->isChecked());
+  EXPECT_EQ(w->Heartbeat_T->text(), "1000");
+  EXPECT_TRUE(w->ParameterSetting_frame[1]->isVisible());
+  EXPECT_FALSE(w->ParameterSetting_frame[0]->isVisible());
+  EXPECT_TRUE(w->TimeStamp[1]->isChecked());
+  EXPECT_EQ(w->SYNC_t->text(), "2500");
+  EXPECT_EQ(w->GuardTime_T[0]->text(), "0");
+  // The texts are typed afresh for every file.
+  EXPECT_EQ(w->EDSInfo[0]->text(), "");
+}
+
+TEST_F(CanopenWindows, OfflineFinishWritesOnlyTheFile) {
+  main->openOfflineWindow = [](MainWindow&) {};
+  main->ApplicationSelect[0]->click();
+  main->OnOffline[1]->click();
+  ResetForOfflineSetting(state);
+  ASSERT_TRUE(ChooseOfflineSlotCount(state, 4));
+  ApplyOfflineChoice(state, 0, "PX04");
+  ApplyOfflineChoice(state, 1, "PX02");
+  ApplyOfflineChoice(state, 2, "SX105");
+  const OfflineSaveResult saved = SaveOfflineSetting(state, "5", 2);
+  ASSERT_TRUE(saved.Saved) << saved.Message;
+  const int opens = link.opens;  // the port probing at start
+
+  CanopenWindow* w = BuildEdsFile();
+  ASSERT_NE(w, nullptr);
+  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(main->CommunicationState->text(), "Produce EDS file is OK");
+  EXPECT_TRUE(std::filesystem::exists(EdsFile()));
+  EXPECT_EQ(link.opens, opens);
+  EXPECT_EQ(link.emulator->CommandsReceived(), 0u);
+  EXPECT_EQ(state.EepromConfigValid, 0);
+}
+
+TEST_F(CanopenWindows, BackWritesNothingAndClosesTheViews) {
+  Connect();
+  const std::size_t commands = link.emulator->CommandsReceived();
+  const int opens = link.opens;
+  CanopenWindow* w = BuildEdsFile();
+  ASSERT_NE(w, nullptr);
+  w->ErrControl[1]->click();
+  Type(w->Heartbeat_T, "1000");
+  w->ShowSettingResult->click();
+  w->ShowObjDictionary->click();
+  w->ShowBrix->click();
+  QPointer<QWidget> views[] = {w->PdoView(), w->DeviceView(), w->ModuleView()};
+  for (auto& view : views) {
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+  }
+
+  QTest::mouseClick(w->BackButton, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
+  for (auto& view : views) EXPECT_EQ(view, nullptr);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_FALSE(std::filesystem::exists(EdsFile()));
+  EXPECT_EQ(link.emulator->CommandsReceived(), commands);
+  EXPECT_EQ(link.opens, opens);
+  EXPECT_EQ(state.HeartbeatTime, 0u);
+}
+
+TEST_F(CanopenWindows, PdoViewShowsBothDirections) {
+  Connect();
+  CanopenWindow* w = BuildEdsFile();
+  ASSERT_NE(w, nullptr);
+  w->ShowSettingResult->click();
+  PdoResultView* view = w->PdoView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->windowTitle(), "PDO Setting Result");
+  QTabBar* tabs = view->PDOParaTableTag;
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(0), "Receive PDO");
+  EXPECT_EQ(tabs->tabData(0).toString(), "R");
+  EXPECT_EQ(tabs->tabText(1), "Transmit PDO");
+  EXPECT_EQ(tabs->tabData(1).toString(), "T");
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  TextGridView* grid = view->PDOParaRecord;
+  EXPECT_EQ(grid->rowCount(), 17);
+  EXPECT_EQ(grid->columnCount(), 13);
+  EXPECT_EQ(grid->Cell(0, 1), "COB-ID (Hex)");
+  EXPECT_EQ(grid->Cell(1, 1), "205");
+
+  tabs->setCurrentIndex(1);
+  for (int row = 1; row <= 4; ++row) {
+    EXPECT_EQ(grid->Cell(row, 0), std::to_string(row)) << row;
+    EXPECT_EQ(grid->Cell(row, 2), "255") << row;
+    EXPECT_TRUE(grid->item(row, 2)->textAlignment() & Qt::AlignRight) << row;
+  }
+  EXPECT_EQ(grid->Cell(1, 1), "185");
+  EXPECT_EQ(grid->Cell(5, 0), "");
+  // The digital inputs of slot 3, then the analog inputs of slot 2.
+  EXPECT_EQ(grid->Cell(1, 5), "s 3c00~07");
+  EXPECT_EQ(grid->Cell(2, 5), "s 2c 0");
+  EXPECT_GT(grid->columnWidth(1), grid->columnWidth(0));
+
+  w->ShowObjDictionary->click();
+  DeviceObjectView* objects = w->DeviceView();
+  ASSERT_NE(objects, nullptr);
+  EXPECT_EQ(objects->DeviceObjectTab->tabText(0), "DI/DO Object");
+  EXPECT_EQ(objects->DeviceObjectRecord->Cell(0, 2), "0x6200");
+  EXPECT_EQ(objects->DeviceObjectRecord->Cell(3, 3), "FF");  // error mode of the first output byte
+  objects->DeviceObjectTab->setCurrentIndex(1);
+  EXPECT_EQ(objects->DeviceObjectTab->tabText(1), "AI/AO Object");
+  EXPECT_EQ(objects->DeviceObjectRecord->Cell(0, 1), "0x6401");
+  EXPECT_EQ(objects->DeviceObjectRecord->rowCount(), 3 + 8);  // eight analog inputs
+}
+
+}  // namespace
+}  // namespace fieldset

@@ -1,0 +1,451 @@
+// Faults on a real line: the windows and QSerialPort against trellis-sim on a
+// pseudo-terminal that falls silent, hangs up (the device vanishes), garbles
+// its replies, cuts them into pieces, answers too late, or is held by another
+// program. Each fault is reported, the controls come back, nothing waits
+// longer than the time-out, no EDS file follows a failed write, and the next
+// Connect finds a whole configuration or none. Lines are sampled here; every
+// line of every operation is swept in process (ConnectFaultTest,
+// CanopenFinishFaultTest, DeviceNetFinishFaultTest).
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSerialPort>
+#include <QTest>
+#include <filesystem>
+
+#include "SimProcess.h"
+#include "canopen/CanopenFinish.h"
+#include "canopen/ui/CanopenWindow.h"
+#include "devicenet/DeviceNetFinishOperation.h"
+#include "devicenet/ui/AssemblyEditorWindow.h"
+#include "devicenet/ui/ConnectionWindow.h"
+#include "link/Connect.h"
+#include "link/qt/QtSerialLink.h"
+#include "shell/ui/MainWindow.h"
+#include "support/EmulatorLink.h"
+#include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
+
+namespace fieldset {
+namespace {
+
+using testing::EmulatorLink;
+using testing::FastConfig;
+using testing::ScriptedOperator;
+
+const LocalDateTime kNow{2026, 12, 11, 14, 35, 7};
+constexpr std::uint32_t kTimeoutMs = 100;
+
+struct Rack {
+  std::vector<std::string> items;
+  sim::Application application;
+  int node;
+};
+// Slot 0: 32 DO. Slot 1: 4 AO. Slot 2: 8 AI on the serial bus. Slot 3: 16 DO, 16 DI.
+const Rack kCanopenRack{{"PX04", "PX02", "SX105", "PX05"}, sim::Application::Canopen, 5};
+// Slot 0: 16 DO. Slot 1: 32 DI. Slot 2: 4 AO. Slot 3: 8 AI.
+const Rack kDeviceNetRack{{"PX12", "PX03", "PX02", "PX01"}, sim::Application::DeviceNet, 23};
+
+std::string Join(const std::vector<std::string>& items) {
+  std::string text;
+  for (const auto& item : items) text += (text.empty() ? "" : ",") + item;
+  return text;
+}
+
+class FaultEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testing::TestFolder("fieldset-fault-end-to-end");
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "eds");
+    ComPortMap map;
+    map.Assign(1, Device());
+    link_ = std::make_unique<QtSerialLink>(map);
+  }
+  void TearDown() override {
+    CloseProgram();
+    sim_.Stop();
+    std::filesystem::remove_all(folder_);
+  }
+
+  // The emulator's line under a name of this test alone: the serial port's
+  // lock file is named after it.
+  std::string Device() const { return (folder_ / (folder_.filename().string() + ".tty")).string(); }
+  std::filesystem::path Eeprom() const { return folder_ / "eeprom.bin"; }
+
+  // The controller, with its EEPROM in a file and its line at a fixed path,
+  // so it can be restarted with a fault and found where it was.
+  void StartSim(const Rack& rack, std::vector<std::string> fault = {}) {
+    sim_.Stop();
+    std::vector<std::string> args = {
+        "--slots",   "4",
+        "--rack",    Join(rack.items),
+        "--node",    std::to_string(rack.node),
+        "--app",     rack.application == sim::Application::Canopen ? "canopen" : "devicenet",
+        "--pace",    "0",
+        "--latency", "0",
+        "--eeprom",  Eeprom().string(),
+        "--link",    Device()};
+    args.insert(args.end(), fault.begin(), fault.end());
+    ASSERT_TRUE(sim_.Start(TRELLIS_SIM_PATH, args)) << sim_.Error();
+  }
+  // A new run of the program.
+  void StartProgram(Application application) {
+    CloseProgram();
+    state_ = SharedState{};
+    person_ = ScriptedOperator{};
+    window_ = std::make_unique<MainWindow>(state_, *link_, person_);
+    window_->EdsFolder = folder_ / "eds";
+    window_->Now = [] { return kNow; };
+    window_->show();
+    state_.ConsoleTimeoutMs = kTimeoutMs;
+    window_->ApplicationSelect[application == Application::CANopen ? 0 : 1]->click();
+  }
+  void CloseProgram() {
+    if (!window_) return;
+    person_.defaultAnswer = true;
+    window_->close();
+    window_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // Connect as the person does; the elapsed wall time in ms.
+  qint64 PressConnect() {
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(window_->ConnectBtn, Qt::LeftButton);
+    return clock.elapsed();
+  }
+  std::string Messages() const {
+    std::string text;
+    for (const auto& m : person_.messages) text += "\"" + m.text + "\" ";
+    return text.empty() ? "no message" : text;
+  }
+
+  // Whatever failed, the person can start again.
+  void ExpectControlsBack() {
+    EXPECT_FALSE(state_.Busy);
+    EXPECT_FALSE(link_->IsOpen());
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             window_->ConnectBtn, window_->ComPort, window_->WriteEDS, window_->EixtProgram,
+             window_->ApplicationSelect[0], window_->ApplicationSelect[1], window_->OnOffline[0],
+             window_->OnOffline[1]})
+      EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    for (QAction* a : {window_->ConnectButton, window_->ResetEEPROMButton, window_->TimeOutSetting})
+      EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+  }
+  // A failed Connect: one of its messages in the box, its status line, the
+  // controls back. A Connect that read something forgets the rack, so
+  // "Build EDS File" is refused.
+  void ExpectFailedConnect(const std::vector<std::string>& allowed, bool rackForgotten = true) {
+    ASSERT_EQ(person_.messages.size(), 1u) << Messages();
+    const std::string message = person_.messages[0].text;
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), message), allowed.end()) << message;
+    EXPECT_EQ(window_->CommunicationState->text().toStdString(),
+              message == "NodeID Error" ? "NodeID or Application error" : message);
+    ExpectControlsBack();
+    if (!rackForgotten) return;
+    EXPECT_FALSE(state_.RackKnown);
+    QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
+    EXPECT_EQ(window_->CommunicationState->text(), "Connect to Trellis first");
+  }
+
+  // Lines of a whole operation, counted on the in-process controller with
+  // the state as the windows left it.
+  template <typename Operation>
+  std::size_t LinesOf(const Rack& rack, Operation operation) {
+    auto config = FastConfig(4, rack.items);
+    config.application = rack.application;
+    config.nodeId = rack.node;
+    EmulatorLink twin(config);
+    SharedState copy = state_;
+    ScriptedOperator nobody;
+    Console console(copy, twin);
+    operation(copy, console, nobody);
+    return twin.emulator->CommandsReceived();
+  }
+
+  sim::SimProcess sim_;
+  SharedState state_;
+  ScriptedOperator person_;
+  std::unique_ptr<QtSerialLink> link_;
+  std::unique_ptr<MainWindow> window_;
+  std::filesystem::path folder_;
+};
+
+TEST_F(FaultEndToEnd, ConnectCutOffOrGarbledOrLateIsReportedAndGivesTheControlsBack) {
+  StartProgram(Application::CANopen);
+  // The Connect of the 4-slot rack on an erased EEPROM: 4 console resets,
+  // 3 switch reads (lines 5..7), 4 slot reads, the serial bus (12..18), the
+  // firmware words and block 0, "exit".
+  const std::size_t lines = LinesOf(kCanopenRack, [](SharedState& state, Console& console, Operator& op) {
+    state.SelectedApplication = Application::CANopen;
+    Connect(console, op, 1);
+  });
+  struct Case {
+    const char* name;
+    std::vector<std::string> fault;
+    std::vector<std::string> messages;
+  };
+  const std::vector<std::string> timeout{"Timeout"};
+  // A garbled reply whose marker comes through may carry damaged data.
+  const std::vector<std::string> damaged{"Timeout", "Received data is illegal", "NodeID Error"};
+  const std::string last = std::to_string(lines);
+  const Case cases[] = {
+      {"silent from the first reset", {"--silent-after", "1"}, timeout},
+      {"silent at the node switches", {"--silent-after", "5"}, timeout},
+      {"silent at a module name", {"--silent-after", "16"}, timeout},
+      {"silent inside block 0", {"--silent-after", std::to_string(lines - 10)}, timeout},
+      {"silent at the last exit", {"--silent-after", last}, timeout},
+      {"hang-up at the rack switch", {"--hangup-after", "7"}, timeout},
+      {"hang-up inside block 0", {"--hangup-after", std::to_string(lines - 20)}, timeout},
+      {"garbled from the node switches", {"--garble-after", "5"}, damaged},
+      {"garbled from a module name", {"--garble-after", "16"}, damaged},
+      {"garbled from block 0", {"--garble-after", std::to_string(lines - 15)}, damaged},
+      {"late from the switches", {"--slow-after", "5", "150"}, damaged},
+      {"late from block 0", {"--slow-after", std::to_string(lines - 15), "150"}, damaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartSim(kCanopenRack, c.fault);
+    StartProgram(Application::CANopen);
+    const qint64 elapsed = PressConnect();
+    ExpectFailedConnect(c.messages);
+    // No exchange waits beyond its time-out: the three resets that may fail,
+    // the one that ends Connect, and the "." every Connect waits out.
+    EXPECT_LT(elapsed, 5 * kTimeoutMs + 1000) << "ms";
+    if (HasFailure()) return;
+  }
+  // The controller answers again: the next Connect reads the rack.
+  StartSim(kCanopenRack);
+  StartProgram(Application::CANopen);
+  PressConnect();
+  EXPECT_TRUE(state_.RackKnown) << Messages();
+  EXPECT_TRUE(person_.messages.empty()) << Messages();
+  EXPECT_EQ(state_.SlotTable[2].ModelName, "SX105");
+}
+
+TEST_F(FaultEndToEnd, RepliesInPiecesReadTheSameRack) {
+  // Pieces of 1 to 8 characters, a blank at either edge now and then, 2 ms
+  // apart. Read one at a time, each loses its edge blanks and the rack reads
+  // as without pieces. A reader held up longer than the gap takes two pieces
+  // at once and sees a blank inside the text: a marker split by it fails the
+  // Connect as a time-out, a module code split by it names no module. Either
+  // way the next try reads the rack.
+  const char* models[] = {"PX04", "PX02", "SX105", "PX05"};
+  int exact = 0;
+  for (int attempt = 1; attempt <= 4 && exact == 0; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    StartSim(kCanopenRack, {"--chunks", "--chunk-gap", "2", "--seed", std::to_string(attempt)});
+    StartProgram(Application::CANopen);
+    state_.ConsoleTimeoutMs = 300;
+    PressConnect();
+    if (!state_.RackKnown) {
+      ExpectFailedConnect({"Timeout", "Received data is illegal", "NodeID Error"});
+      continue;
+    }
+    EXPECT_TRUE(person_.messages.empty()) << Messages();
+    EXPECT_EQ(window_->FirmwareVer->text(), "1.02---2007/11/05");
+    EXPECT_EQ(window_->CANNodeId->text(), "5");
+    ExpectControlsBack();
+    bool all = true;
+    for (int slot = 0; slot < 4; ++slot) {
+      const std::string& model = state_.SlotTable[slot].ModelName;
+      EXPECT_TRUE(model == models[slot] || model.empty()) << "slot " << slot << ": " << model;
+      all = all && model == models[slot];
+    }
+    exact += all;
+  }
+  EXPECT_EQ(exact, 1);
+}
+
+TEST_F(FaultEndToEnd, PortHeldByAnotherProgramIsReportedAsOccupied) {
+  StartSim(kCanopenRack);
+  StartProgram(Application::CANopen);
+  PressConnect();
+  ASSERT_TRUE(state_.RackKnown) << Messages();
+  QSerialPort other;
+  other.setPortName(QString::fromStdString(Device()));
+  ASSERT_TRUE(other.open(QIODevice::ReadWrite)) << other.errorString().toStdString();
+
+  // Connect: nothing is read, so the rack found before stays known.
+  PressConnect();
+  ExpectFailedConnect({"COM 1 has been occupied"}, false);
+
+  // The CANopen finish: nothing is written, the main window is back.
+  other.close();
+  PressConnect();
+  ASSERT_TRUE(state_.RackKnown) << Messages();
+  window_->ApplicationSelect[0]->click();
+  QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
+  CanopenWindow* w = CanopenWindow::Find(*window_);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+  person_.messages.clear();
+  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(person_.MessageTexts(), std::vector<std::string>{"COM 1 has been occupied"});
+  EXPECT_EQ(window_->CommunicationState->text(), "COM 1 has been occupied");
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "eds" / "COPn5.eds"));
+  ExpectControlsBack();
+  other.close();
+}
+
+// A fault at a line of a finish's write.
+struct WriteSample {
+  const char* name;
+  const char* option;
+  double where;  // the line, as a share of the whole write
+};
+
+TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationOrNone) {
+  StartSim(kCanopenRack);
+  StartProgram(Application::CANopen);
+  PressConnect();
+  ASSERT_TRUE(state_.RackKnown) << Messages();
+  window_->ApplicationSelect[0]->click();
+  QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
+  CanopenWindow* w = CanopenWindow::Find(*window_);
+  ASSERT_NE(w, nullptr);
+  w->ErrControl[1]->click();
+  w->Heartbeat_T->setText("1000");
+  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(window_->CommunicationState->text(), "Produce .EDS file is OK") << Messages();
+  sim_.Stop();
+  const std::filesystem::path stored = folder_ / "eeprom-stored.bin";
+  std::filesystem::copy_file(Eeprom(), stored);
+
+  const WriteSample samples[] = {
+      {"silent at the exit that must succeed", "--silent-after", 0.0},
+      {"silent a third into the write", "--silent-after", 0.3},
+      {"device gone two thirds into the write", "--hangup-after", 0.6},
+      {"silent in the last run, the marker's", "--silent-after", 0.95},
+  };
+  for (const WriteSample& s : samples) {
+    SCOPED_TRACE(s.name);
+    std::filesystem::copy_file(stored, Eeprom(), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(folder_ / "eds" / "COPn5.eds");
+    StartSim(kCanopenRack);
+    StartProgram(Application::CANopen);
+    PressConnect();
+    ASSERT_EQ(state_.EepromConfigValid, 1) << Messages();
+    QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
+    w = CanopenWindow::Find(*window_);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->ErrControl[1]->isChecked());
+    w->ErrControl[0]->click();  // the new configuration: node guarding
+    w->GuardTime_T[0]->setText("300");
+    w->GuardTime_T[1]->setText("3");
+    const std::size_t lines = LinesOf(kCanopenRack, [&](SharedState&, Console& console, Operator& op) {
+      FinishPDO(console, op, {true, 1, folder_ / "eds" / "twin", kNow});
+    });
+    const std::size_t line = 3 + static_cast<std::size_t>(s.where * (lines - 3));
+    StartSim(kCanopenRack, {s.option, std::to_string(line)});
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+    const qint64 elapsed = clock.elapsed();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(person_.MessageTexts(), std::vector<std::string>{"Timeout"}) << "line " << line;
+    EXPECT_EQ(window_->CommunicationState->text(), "Timeout");
+    EXPECT_EQ(CanopenWindow::Find(*window_), nullptr);
+    EXPECT_TRUE(window_->isVisible());
+    ExpectControlsBack();
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "eds" / "COPn5.eds"));
+    // The "." that leaves a long editor which is not open, the two console
+    // resets, and the exchange that failed.
+    EXPECT_LT(elapsed, 4 * kTimeoutMs + 1000) << "ms";
+
+    // Switched off and on: the old configuration whole, or none.
+    StartSim(kCanopenRack);
+    StartProgram(Application::CANopen);
+    PressConnect();
+    ASSERT_TRUE(state_.RackKnown) << Messages();
+    EXPECT_TRUE(person_.messages.empty()) << Messages();
+    QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
+    w = CanopenWindow::Find(*window_);
+    ASSERT_NE(w, nullptr);
+    if (state_.EepromConfigValid == 1) {
+      EXPECT_TRUE(w->ErrControl[1]->isChecked());
+      EXPECT_EQ(w->Heartbeat_T->text(), "1000");
+    } else {
+      EXPECT_TRUE(state_.EepromConfigInvalid);
+      EXPECT_TRUE(w->ErrControl[0]->isChecked());
+      EXPECT_EQ(w->GuardTime_T[0]->text(), "0");
+    }
+    w->Back();
+    sim_.Stop();
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFile) {
+  const std::filesystem::path eds = folder_ / "eds" / "TAVODNS 23.eds";
+  const WriteSample samples[] = {
+      {"silent at \"use eeprom\"", "--silent-after", 0.0},
+      {"device gone early in block 0", "--hangup-after", 0.1},
+      {"silent halfway through the write", "--silent-after", 0.5},
+      {"device gone after the marker is stored", "--hangup-after", 0.99},
+  };
+  for (const WriteSample& s : samples) {
+    SCOPED_TRACE(s.name);
+    StartSim(kDeviceNetRack);
+    StartProgram(Application::DeviceNet);
+    PressConnect();
+    ASSERT_TRUE(state_.RackKnown) << Messages();
+    QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
+    AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(*window_);
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->NextButton, Qt::LeftButton);
+    ConnectionWindow* connection = ConnectionWindow::Find(*window_);
+    ASSERT_NE(connection, nullptr);
+    const std::size_t lines = LinesOf(kDeviceNetRack, [&](SharedState&, Console& console, Operator& op) {
+      FinishDeviceNet(console, op, {false, 1, folder_ / "eds" / "twin", "", "", kNow});
+    });
+    const std::size_t line = 1 + static_cast<std::size_t>(s.where * (lines - 1));
+    StartSim(kDeviceNetRack, {s.option, std::to_string(line)});
+    person_.messages.clear();
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(connection->FinishDeviceSet, Qt::LeftButton);
+    const qint64 elapsed = clock.elapsed();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(person_.MessageTexts(), std::vector<std::string>{"Timeout"}) << "line " << line;
+    EXPECT_EQ(window_->CommunicationState->text(), "Timeout");
+    // The person may try again or go back.
+    ASSERT_EQ(ConnectionWindow::Find(*window_), connection);
+    EXPECT_TRUE(connection->isVisible());
+    EXPECT_TRUE(connection->isEnabled());
+    EXPECT_TRUE(connection->FinishDeviceSet->isEnabled());
+    EXPECT_FALSE(state_.Busy);
+    EXPECT_FALSE(link_->IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(eds));
+    EXPECT_LT(elapsed, kTimeoutMs + 1000) << "ms";
+
+    // Switched off and on: the default assemblies of an erased EEPROM, or
+    // the configuration the finish completed before its last answer.
+    StartSim(kDeviceNetRack);
+    StartProgram(Application::DeviceNet);
+    PressConnect();
+    ASSERT_TRUE(state_.RackKnown) << Messages();
+    EXPECT_TRUE(person_.messages.empty()) << Messages();
+    EXPECT_TRUE(state_.EepromConfigValid == 1 || state_.EepromConfigInvalid);
+    sim_.Stop();
+    std::filesystem::remove(Eeprom());
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace fieldset

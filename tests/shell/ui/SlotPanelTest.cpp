@@ -1,0 +1,172 @@
+// Connect, the slot panel and the range panel through the main window,
+// against the in-process controller emulator.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "modules/ui/RackPictureView.h"
+#include "shell/ui/MainWindow.h"
+#include "support/EmulatorLink.h"
+#include "support/ScriptedOperator.h"
+
+namespace fieldset {
+namespace {
+
+using testing::EmulatorLink;
+using testing::FastConfig;
+using testing::ScriptedOperator;
+
+struct SlotPanelFixture : ::testing::Test {
+  SharedState state;
+  ScriptedOperator person;
+  EmulatorLink link{FastConfig(8, {"PX05", "SX105", "PX01", "SX113", "PX23", "PX03", "id:77", "-"})};
+  std::unique_ptr<MainWindow> window;
+
+  void SetUp() override {
+    link.emulator = std::make_unique<sim::ControllerEmulator>([] {
+      auto c = FastConfig(8, {"PX05", "SX105", "PX01", "SX113", "PX23", "PX03", "id:77", "-"});
+      c.nodeId = 5;
+      return c;
+    }());
+    window = std::make_unique<MainWindow>(state, link, person);
+    window->show();
+  }
+  void TearDown() override {
+    person.defaultAnswer = true;
+    window->close();
+  }
+  void ClickSlot(int s, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(window->Slot[s], button);
+  }
+  void ChooseRow(int row, int position) {
+    window->ChannelValue[row]->setCurrentIndex(position);
+    emit window->ChannelValue[row]->activated(position);
+  }
+};
+
+TEST_F(SlotPanelFixture, ConnectShowsTheRackAndTheHardwareState) {
+  window->ConnectBtn->click();  // a plain click does nothing: Connect runs on mouse release
+  QTest::mouseClick(window->ConnectBtn, Qt::RightButton);
+  ASSERT_TRUE(state.RackKnown) << (person.messages.empty() ? "" : person.messages[0].text);
+  EXPECT_EQ(window->FirmwareVer->text(), "1.02---2007/11/05");
+  EXPECT_EQ(window->CANNodeId->text(), "5");
+  // An erased EEPROM reads application byte 255, which selects DeviceNet, where
+  // the switch code 3 has no baud text.
+  EXPECT_TRUE(window->ApplicationSelect[1]->isChecked());
+  EXPECT_EQ(window->CANBaud->text(), "Error");
+  EXPECT_EQ(window->CommunicationState->text(), "Waiting for configuration");
+  EXPECT_TRUE(window->Trellis[0]->isVisible());
+  EXPECT_FALSE(window->Trellis[1]->isVisible());
+  for (int s = 0; s < 8; ++s)
+    EXPECT_EQ(window->Slot[s]->isVisible(), s < 6) << s;  // unknown and empty hidden
+  EXPECT_TRUE(window->ModuleInfo->isVisible());
+  EXPECT_TRUE(window->WriteEDS->isEnabled());
+  EXPECT_TRUE(window->ConnectButton->isEnabled());
+  EXPECT_FALSE(link.IsOpen());
+}
+
+TEST_F(SlotPanelFixture, SelectingSlotsShowsTheirRangesAndSetStoresThem) {
+  QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
+  ASSERT_TRUE(state.RackKnown);
+  ClickSlot(2);  // PX01: eight rows
+  EXPECT_EQ(window->SelectedSlot, 2);
+  EXPECT_EQ(window->ModuleTypeText->text(), "AI");
+  EXPECT_EQ(window->ChannelNumberText->text(), " 8");
+  EXPECT_TRUE(window->MousePoint[2]->isVisible());
+  EXPECT_EQ(window->MousePoint[2]->text(), "PX01");
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(window->ChannelValue[r]->isVisible(), r < 8) << r;
+  EXPECT_EQ(window->ChannelValue[0]->itemText(0), " 0: -10.00   V   ~  +10.00   V");
+  EXPECT_TRUE(window->SettingParameter->isVisible());
+  ChooseRow(3, 4);  // PX01 rows are independent
+  EXPECT_EQ(window->ChannelValue[2]->currentIndex(), 0);
+  QTest::mouseClick(window->SettingParameter, Qt::LeftButton);
+  EXPECT_EQ(state.SlotTable[2].RangeIndex[3], 4);
+  EXPECT_EQ(state.SlotTable[2].RangeCode[3], 0x04);
+  EXPECT_EQ(state.SlotTable[2].CurrentRange[3], 1);
+  EXPECT_EQ(window->CommunicationState->text(), "Setting Ok");
+
+  ClickSlot(5);  // PX03: a digital module, no range panel
+  EXPECT_EQ(window->ModuleTypeText->text(), "DI");
+  EXPECT_EQ(window->ChannelNumberText->text(), " 32");
+  EXPECT_FALSE(window->MousePoint[2]->isVisible());
+  for (int r = 0; r < 10; ++r) EXPECT_FALSE(window->ChannelValue[r]->isVisible()) << r;
+  ClickSlot(5);  // again: deselect
+  EXPECT_EQ(window->SelectedSlot, NoSlot);
+  EXPECT_EQ(window->CommunicationState->text(), "Waiting for configuration");
+  EXPECT_TRUE(person.messages.empty());
+}
+
+TEST_F(SlotPanelFixture, LinkedRowsOfASharedRangeModuleAndOfTheCounter) {
+  QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
+  ClickSlot(1);  // SX105: the whole module shares one range
+  ChooseRow(5, 3);
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(window->ChannelValue[r]->currentIndex(), 3) << r;
+  QTest::mouseClick(window->SettingParameter, Qt::LeftButton);
+  for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(state.SlotTable[1].RangeCode[ch], 0x0B) << ch;
+
+  ClickSlot(4);  // PX23: counters in pairs
+  ChooseRow(2, 0);
+  EXPECT_EQ(window->ChannelValue[3]->currentIndex(), 0);
+  ChooseRow(3, 2);
+  EXPECT_EQ(window->ChannelValue[2]->currentIndex(), 2);
+  ChooseRow(2, 3);
+  EXPECT_EQ(window->ChannelValue[3]->currentIndex(), 2);
+}
+
+TEST_F(SlotPanelFixture, PointingAndOtherButtons) {
+  QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(window->Slot[0], &enter);
+  EXPECT_EQ(window->HighlightedSlot, 0);
+  EXPECT_EQ(window->ModuleTypeText->text(), "DI&DO");  // PX05, while its kind text reads DO&DI
+  EXPECT_TRUE(window->MousePoint[0]->isVisible());
+  ClickSlot(1);
+  QCoreApplication::sendEvent(window->Slot[3], &enter);
+  EXPECT_EQ(window->ModuleTypeText->text(), "AI");  // the selected slot keeps the frame
+  ClickSlot(1, Qt::RightButton);
+  EXPECT_EQ(window->SelectedSlot, NoSlot);
+  EXPECT_FALSE(window->Slot[1]->isChecked());
+}
+
+TEST_F(SlotPanelFixture, AnUnknownModuleIsReportedWhenSelected) {
+  QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
+  window->Slot[6]->show();  // the scan hides it; a test can still press it
+  ClickSlot(6);
+  EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"This module is not supported!"});
+  EXPECT_EQ(window->SelectedSlot, 6);
+}
+
+TEST_F(SlotPanelFixture, BuildEdsFileNeedsAConnect) {
+  window->openCanopenWindow = [](MainWindow&) {};
+  QTest::mouseClick(window->WriteEDS, Qt::LeftButton);
+  EXPECT_EQ(window->CommunicationState->text(), "Connect to Trellis first");
+  EXPECT_TRUE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace fieldset
+
+namespace fieldset {
+namespace {
+
+TEST_F(SlotPanelFixture, SpaceOnAFocusedSlotSelectsItLikeAClick) {
+  QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
+  QTest::keyClick(window->Slot[2], Qt::Key_Space);
+  EXPECT_EQ(window->SelectedSlot, 2);
+  EXPECT_TRUE(window->Slot[2]->isChecked());
+  EXPECT_TRUE(window->ChannelValue[0]->isVisible());
+  QTest::keyClick(window->Slot[2], Qt::Key_Space);
+  EXPECT_EQ(window->SelectedSlot, NoSlot);
+  EXPECT_FALSE(window->Slot[2]->isChecked());
+}
+
+}  // namespace
+}  // namespace fieldset
