@@ -1,6 +1,7 @@
 // Fieldset: configuration of the Trellis CAN slave I/O controller.
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QSerialPortInfo>
 #include <cstdio>
 
@@ -24,30 +25,33 @@ ComPortMap SystemPortMap() {
 #endif
 }
 
-int Usage(const char* program) {
-  std::fprintf(stderr, "usage: %s [--port N=DEVICE]...\n  N is 1..10; DEVICE a serial device path\n",
-               program);
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Fieldset");
+  QApplication::setApplicationVersion(FIELDSET_VERSION);
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Configuration of the Trellis CAN slave I/O controller.");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption portOption(
+      "port", "Assigns COM N (1..10) of the port list to a serial device path; may be repeated.", "N=DEVICE");
+  parser.addOption(portOption);
+  if (!parser.parse(QApplication::arguments())) {
+    std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
+    return 2;
+  }
+  if (parser.isSet("help")) parser.showHelp(0);
+  if (parser.isSet("version")) parser.showVersion();
   ComPortMap map = SystemPortMap();
-  const QStringList args = QApplication::arguments();
-  for (int i = 1; i < args.size(); ++i) {
-    QString arg = args[i];
-    QString value;
-    if (arg == "--port" && i + 1 < args.size())
-      value = args[++i];
-    else if (arg.startsWith("--port="))
-      value = arg.mid(7);
-    else
-      return Usage(argv[0]);
+  for (const QString& value : parser.values(portOption)) {
     const auto option = ParsePortOption(value.toStdString());
-    if (!option) return Usage(argv[0]);
+    if (!option) {
+      std::fprintf(stderr, "--port %s: N is 1..10, DEVICE a serial device path\n\n%s", qPrintable(value),
+                   qPrintable(parser.helpText()));
+      return 2;
+    }
     map.Assign(option->number, option->device);
   }
 

@@ -1,5 +1,10 @@
 #include "cli/CliCommands.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <fstream>
 #include <iomanip>
 #include <optional>
@@ -57,37 +62,21 @@ struct Options {
   bool json = false;
 };
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::size_t from,
-                                    std::string& error) {
-  Options o;
-  for (std::size_t i = from; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::optional<std::string>& slot) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      slot = args[++i];
-      return true;
-    };
-    if (a == "--port") {
-      if (!value(o.port)) return std::nullopt;
-    } else if (a == "--out") {
-      if (!value(o.out)) return std::nullopt;
-    } else if (a == "--app") {
-      if (!value(o.app)) return std::nullopt;
-    } else if (a == "--keep-old") {
-      if (!value(o.keepOld)) return std::nullopt;
-    } else if (a == "--json") {
-      o.json = true;
-    } else if (a.rfind("--", 0) == 0) {
-      error = "unknown option " + a;
-      return std::nullopt;
-    } else {
-      o.positional.push_back(a);
-    }
-  }
-  return o;
+struct CliOptions {
+  QCommandLineOption port{"port", "The controller's serial device.", "DEVICE"};
+  QCommandLineOption out{"out", "The folder the EDS file goes to (default: the current one).", "DIR"};
+  QCommandLineOption app{"app", "The application layer scan reads as (default: devicenet).",
+                         "canopen|devicenet"};
+  QCommandLineOption keepOld{"keep-old", "The answer to \"keep the old information?\" (default: yes).",
+                             "yes|no"};
+  QCommandLineOption json{"json", "scan prints JSON."};
+  QCommandLineOption help{QStringList{"h", "help"}, "Shows this help."};
+  QCommandLineOption version{"version", "Shows the version."};
+};
+
+std::optional<std::string> Value(const QCommandLineParser& parser, const QCommandLineOption& option) {
+  if (!parser.isSet(option)) return std::nullopt;
+  return parser.value(option).toStdString();
 }
 
 std::optional<RackFile> LoadRack(const std::string& path, std::ostream& err) {
@@ -305,43 +294,22 @@ int Finish(std::optional<Failure> failure, std::ostream& err) {
   return failure->code;
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\')
-      out += '\\', out += static_cast<char>(c);
-    else if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else
-      out += static_cast<char>(c);
-  }
-  return out + "\"";
-}
-
 std::string StoredConfigurationText(const SharedState& state) {
   if (state.EepromConfigInvalid) return "none (no valid image)";
   return state.EepromConfigValid == 1 ? "kept" : "discarded (the modules changed)";
 }
 
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
 void PrintScan(const SharedState& state, bool json, std::ostream& out) {
   const std::string baud = TrimSpaces(BaudDisplayText(state));
-  if (json) {
-    out << "{\"application\": "
-        << JsonString(state.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet")
-        << ", \"nodeId\": " << int(state.NodeId) << ", \"baud\": " << JsonString(baud)
-        << ", \"firmware\": " << JsonString(FirmwareText(state))
-        << ", \"slotCount\": " << int(state.SlotCount) << ", \"storedConfiguration\": "
-        << JsonString(state.EepromConfigInvalid      ? "none"
-                      : state.EepromConfigValid == 1 ? "kept"
-                                                     : "discarded")
-        << ", \"slots\": [";
-  } else {
+  if (!json)
     out << "Node ID: " << int(state.NodeId) << "\nBaud rate: " << baud
         << "\nFirmware: " << FirmwareText(state)
         << "\nStored configuration: " << StoredConfigurationText(state) << "\n";
-  }
+  QJsonArray slots;
   for (int s = 0; s < state.SlotCount; ++s) {
     const SlotRecord& r = state.SlotTable[static_cast<std::size_t>(s)];
     const std::string model =
@@ -353,11 +321,12 @@ void PrintScan(const SharedState& state, bool json, std::ostream& out) {
         ranges.push_back(
             TrimSpaces(panel.Items[static_cast<std::size_t>(panel.Selected[static_cast<std::size_t>(row)])]));
     if (json) {
-      out << (s ? ", " : "") << "{\"slot\": " << s
-          << ", \"model\": " << JsonString(model.empty() ? "None" : model)
-          << ", \"channels\": " << int(r.ChannelCount) << ", \"ranges\": [";
-      for (std::size_t i = 0; i < ranges.size(); ++i) out << (i ? ", " : "") << JsonString(ranges[i]);
-      out << "]}";
+      QJsonArray rangeList;
+      for (const std::string& range : ranges) rangeList.append(Q(range));
+      slots.append(QJsonObject{{"slot", s},
+                               {"model", Q(model.empty() ? "None" : model)},
+                               {"channels", int(r.ChannelCount)},
+                               {"ranges", rangeList}});
     } else {
       out << "Slot " << s << ": " << (model.empty() ? "None" : model);
       if (!model.empty()) out << ", " << int(r.ChannelCount) << " channels";
@@ -365,7 +334,18 @@ void PrintScan(const SharedState& state, bool json, std::ostream& out) {
       for (std::size_t ch = 0; ch < ranges.size(); ++ch) out << "  CH " << ch << ": " << ranges[ch] << "\n";
     }
   }
-  if (json) out << "]}\n";
+  if (!json) return;
+  const QJsonObject scan{
+      {"application", state.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet"},
+      {"nodeId", int(state.NodeId)},
+      {"baud", Q(baud)},
+      {"firmware", Q(FirmwareText(state))},
+      {"slotCount", int(state.SlotCount)},
+      {"storedConfiguration", state.EepromConfigInvalid      ? "none"
+                              : state.EepromConfigValid == 1 ? "kept"
+                                                             : "discarded"},
+      {"slots", slots}};
+  out << QJsonDocument(scan).toJson(QJsonDocument::Indented).toStdString();
 }
 
 // The modules found must be the rack file's, slot for slot.
@@ -424,14 +404,32 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
     err << CliUsage();
     return kUsage;
   }
-  std::string error;
-  const auto options = ParseOptions(args, 1, error);
-  if (!options) {
-    err << error << "\n" << CliUsage();
+  CliOptions known;
+  QCommandLineParser parser;
+  parser.addOptions({known.port, known.out, known.app, known.keepOld, known.json, known.help, known.version});
+  QStringList arguments{"fieldset-cli"};
+  for (const std::string& arg : args) arguments << QString::fromStdString(arg);
+  if (!parser.parse(arguments)) {
+    err << parser.errorText().toStdString() << "\n" << CliUsage();
     return kUsage;
   }
-  const Options& o = *options;
-  const std::string& command = args[0];
+  if (parser.isSet(known.help)) {
+    context.out << CliUsage() << "\n" << parser.helpText().toStdString();
+    return kDone;
+  }
+  if (parser.isSet(known.version)) {
+    context.out << "fieldset-cli " << FIELDSET_VERSION << "\n";
+    return kDone;
+  }
+  Options o;
+  const QStringList positional = parser.positionalArguments();
+  for (qsizetype i = 1; i < positional.size(); ++i) o.positional.push_back(positional[i].toStdString());
+  o.port = Value(parser, known.port);
+  o.out = Value(parser, known.out);
+  o.app = Value(parser, known.app);
+  o.keepOld = Value(parser, known.keepOld);
+  o.json = parser.isSet(known.json);
+  const std::string command = positional.isEmpty() ? std::string() : positional[0].toStdString();
   const bool takesRack = command == "eds" || command == "write";
   if ((command != "eds" && command != "scan" && command != "write" && command != "reset") ||
       o.positional.size() != (takesRack ? 1u : 0u) ||

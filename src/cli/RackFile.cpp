@@ -1,9 +1,13 @@
 #include "cli/RackFile.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
 #include <algorithm>
 #include <cmath>
 
-#include "cli/Json.h"
 #include "modules/OfflineSetting.h"
 
 namespace fieldset {
@@ -18,96 +22,96 @@ struct Bad {
 // Reads one object's members; every member must be known.
 class Members {
  public:
-  Members(const JsonValue& value, std::string path) : value_(value), path_(std::move(path)) {
-    if (!value.Object()) throw Bad{path_, "must be an object"};
+  Members(const QJsonValue& value, std::string path) : object_(value.toObject()), path_(std::move(path)) {
+    if (!value.isObject()) throw Bad{path_, "must be an object"};
   }
-  const JsonValue* Optional(std::string_view key) {
+  std::optional<QJsonValue> Optional(std::string_view key) {
     known_.emplace_back(key);
-    return value_.Find(key);
+    const auto found = object_.constFind(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+    if (found == object_.constEnd()) return std::nullopt;
+    return *found;
   }
-  const JsonValue& Required(std::string_view key) {
-    const JsonValue* v = Optional(key);
+  QJsonValue Required(std::string_view key) {
+    const auto v = Optional(key);
     if (!v) throw Bad{path_, "needs \"" + std::string(key) + "\""};
     return *v;
   }
   std::string PathOf(std::string_view key) const { return path_ + "." + std::string(key); }
   void CheckNoOthers() const {
-    for (const auto& [name, member] : *value_.Object())
+    for (const QString& key : object_.keys()) {
+      const std::string name = key.toStdString();
       if (std::find(known_.begin(), known_.end(), name) == known_.end())
         throw Bad{PathOf(name), "unknown member"};
+    }
   }
 
  private:
-  const JsonValue& value_;
+  QJsonObject object_;
   std::string path_;
   std::vector<std::string> known_;
 };
 
-long long Integer(const JsonValue& v, const std::string& path, long long low, long long high) {
-  const double* n = v.Number();
-  if (!n || std::floor(*n) != *n) throw Bad{path, "must be a whole number"};
-  if (*n < static_cast<double>(low) || *n > static_cast<double>(high))
+long long Integer(const QJsonValue& v, const std::string& path, long long low, long long high) {
+  const double n = v.toDouble();
+  if (!v.isDouble() || std::floor(n) != n) throw Bad{path, "must be a whole number"};
+  if (n < static_cast<double>(low) || n > static_cast<double>(high))
     throw Bad{path, "must be from " + std::to_string(low) + " to " + std::to_string(high)};
-  return static_cast<long long>(*n);
+  return static_cast<long long>(n);
 }
 
-double Number(const JsonValue& v, const std::string& path) {
-  const double* n = v.Number();
-  if (!n) throw Bad{path, "must be a number"};
-  return *n;
+double Number(const QJsonValue& v, const std::string& path) {
+  if (!v.isDouble()) throw Bad{path, "must be a number"};
+  return v.toDouble();
 }
 
-std::string Text(const JsonValue& v, const std::string& path) {
-  const std::string* s = v.String();
-  if (!s) throw Bad{path, "must be a string"};
-  return *s;
+std::string Text(const QJsonValue& v, const std::string& path) {
+  if (!v.isString()) throw Bad{path, "must be a string"};
+  return v.toString().toStdString();
 }
 
-bool Boolean(const JsonValue& v, const std::string& path) {
-  const bool* b = v.Bool();
-  if (!b) throw Bad{path, "must be true or false"};
-  return *b;
+bool Boolean(const QJsonValue& v, const std::string& path) {
+  if (!v.isBool()) throw Bad{path, "must be true or false"};
+  return v.toBool();
 }
 
-const JsonArray& Array(const JsonValue& v, const std::string& path) {
-  const JsonArray* a = v.Array();
-  if (!a) throw Bad{path, "must be a list"};
-  return *a;
+QJsonArray Array(const QJsonValue& v, const std::string& path) {
+  if (!v.isArray()) throw Bad{path, "must be a list"};
+  return v.toArray();
 }
 
-std::string Item(const std::string& path, std::size_t i) {
+std::string Item(const std::string& path, qsizetype i) {
   return path + "[" + std::to_string(i) + "]";
 }
 
-void ReadCanopen(const JsonValue& v, const std::string& path, RackFile::Canopen& c) {
+void ReadCanopen(const QJsonValue& v, const std::string& path, RackFile::Canopen& c) {
   Members m(v, path);
-  if (auto* e = m.Optional("errorControl")) {
+  if (auto e = m.Optional("errorControl")) {
     const std::string kind = Text(*e, m.PathOf("errorControl"));
     if (kind != "guarding" && kind != "heartbeat")
       throw Bad{m.PathOf("errorControl"), "must be \"guarding\" or \"heartbeat\""};
     c.heartbeat = kind == "heartbeat";
   }
-  if (auto* x = m.Optional("heartbeatTime")) c.heartbeatTime = Number(*x, m.PathOf("heartbeatTime"));
-  if (auto* x = m.Optional("guardTime")) c.guardTime = Number(*x, m.PathOf("guardTime"));
-  if (auto* x = m.Optional("lifeTimeFactor")) c.lifeTimeFactor = Number(*x, m.PathOf("lifeTimeFactor"));
-  if (auto* x = m.Optional("syncWindowLength")) c.syncWindowLength = Number(*x, m.PathOf("syncWindowLength"));
-  if (auto* x = m.Optional("timeStamp")) c.timeStamp = Boolean(*x, m.PathOf("timeStamp"));
-  if (auto* x = m.Optional("description")) c.description = Text(*x, m.PathOf("description"));
-  if (auto* x = m.Optional("createdBy")) c.createdBy = Text(*x, m.PathOf("createdBy"));
+  if (auto x = m.Optional("heartbeatTime")) c.heartbeatTime = Number(*x, m.PathOf("heartbeatTime"));
+  if (auto x = m.Optional("guardTime")) c.guardTime = Number(*x, m.PathOf("guardTime"));
+  if (auto x = m.Optional("lifeTimeFactor")) c.lifeTimeFactor = Number(*x, m.PathOf("lifeTimeFactor"));
+  if (auto x = m.Optional("syncWindowLength")) c.syncWindowLength = Number(*x, m.PathOf("syncWindowLength"));
+  if (auto x = m.Optional("timeStamp")) c.timeStamp = Boolean(*x, m.PathOf("timeStamp"));
+  if (auto x = m.Optional("description")) c.description = Text(*x, m.PathOf("description"));
+  if (auto x = m.Optional("createdBy")) c.createdBy = Text(*x, m.PathOf("createdBy"));
   m.CheckNoOthers();
 }
 
-std::vector<std::vector<RackUnit>> ReadAssemblies(const JsonValue& v, const std::string& path,
+std::vector<std::vector<RackUnit>> ReadAssemblies(const QJsonValue& v, const std::string& path,
                                                   int slotCount) {
-  const JsonArray& list = Array(v, path);
+  const QJsonArray list = Array(v, path);
   if (list.size() > 16) throw Bad{path, "holds at most 16 assemblies"};
   std::vector<std::vector<RackUnit>> assemblies;
-  for (std::size_t a = 0; a < list.size(); ++a) {
+  for (qsizetype a = 0; a < list.size(); ++a) {
     const std::string ap = Item(path, a);
-    const JsonArray& units = Array(list[a], ap);
+    const QJsonArray units = Array(list[a], ap);
     if (units.empty() || units.size() > 8) throw Bad{ap, "holds 1 to 8 units"};
     std::vector<RackUnit> assembly;
-    for (std::size_t u = 0; u < units.size(); ++u) {
+    for (qsizetype u = 0; u < units.size(); ++u) {
       Members m(units[u], Item(ap, u));
       RackUnit unit;
       unit.slot = static_cast<int>(Integer(m.Required("slot"), m.PathOf("slot"), 0, slotCount - 1));
@@ -120,26 +124,37 @@ std::vector<std::vector<RackUnit>> ReadAssemblies(const JsonValue& v, const std:
   return assemblies;
 }
 
-void ReadDeviceNet(const JsonValue& v, const std::string& path, int slotCount, RackFile::DeviceNet& d) {
+void ReadDeviceNet(const QJsonValue& v, const std::string& path, int slotCount, RackFile::DeviceNet& d) {
   Members m(v, path);
-  if (auto* p = m.Optional("produced")) {
-    const JsonArray& list = Array(*p, m.PathOf("produced"));
+  if (auto p = m.Optional("produced")) {
+    const QJsonArray list = Array(*p, m.PathOf("produced"));
     if (list.size() != 3) throw Bad{m.PathOf("produced"), "must list 3 positions (Poll, Strobe, COS/Cyclic)"};
-    for (std::size_t j = 0; j < 3; ++j)
-      d.produced[j] = static_cast<int>(Integer(list[j], Item(m.PathOf("produced"), j), 0, 255));
+    for (qsizetype j = 0; j < 3; ++j)
+      d.produced[static_cast<std::size_t>(j)] =
+          static_cast<int>(Integer(list[j], Item(m.PathOf("produced"), j), 0, 255));
   }
-  if (auto* x = m.Optional("consumed"))
+  if (auto x = m.Optional("consumed"))
     d.consumed = static_cast<int>(Integer(*x, m.PathOf("consumed"), 0, 255));
-  if (auto* x = m.Optional("defaultConnection"))
+  if (auto x = m.Optional("defaultConnection"))
     d.defaultConnection = static_cast<int>(Integer(*x, m.PathOf("defaultConnection"), 0, 3));
-  if (auto* x = m.Optional("description")) d.description = Text(*x, m.PathOf("description"));
-  if (auto* x = m.Optional("createdBy")) d.createdBy = Text(*x, m.PathOf("createdBy"));
-  if (auto* x = m.Optional("outputs")) d.outputs = ReadAssemblies(*x, m.PathOf("outputs"), slotCount);
-  if (auto* x = m.Optional("inputs")) d.inputs = ReadAssemblies(*x, m.PathOf("inputs"), slotCount);
+  if (auto x = m.Optional("description")) d.description = Text(*x, m.PathOf("description"));
+  if (auto x = m.Optional("createdBy")) d.createdBy = Text(*x, m.PathOf("createdBy"));
+  if (auto x = m.Optional("outputs")) d.outputs = ReadAssemblies(*x, m.PathOf("outputs"), slotCount);
+  if (auto x = m.Optional("inputs")) d.inputs = ReadAssemblies(*x, m.PathOf("inputs"), slotCount);
   m.CheckNoOthers();
 }
 
-RackFile Read(const JsonValue& root) {
+// "line L, column C" of a byte offset into the text.
+std::string PlaceOf(std::string_view text, qsizetype offset) {
+  const auto end =
+      static_cast<std::size_t>(std::clamp<qsizetype>(offset, 0, static_cast<qsizetype>(text.size())));
+  std::size_t line = 1, lineStart = 0;
+  for (std::size_t i = 0; i < end; ++i)
+    if (text[i] == '\n') ++line, lineStart = i + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
+}
+
+RackFile Read(const QJsonValue& root) {
   RackFile rack;
   Members m(root, "$");
   const std::string app = Text(m.Required("application"), m.PathOf("application"));
@@ -156,34 +171,37 @@ RackFile Read(const JsonValue& root) {
   rack.baudCode = static_cast<int>(Integer(m.Required("baudCode"), m.PathOf("baudCode"), 0, canopen ? 7 : 2));
 
   const std::string slotsPath = m.PathOf("slots");
-  const JsonArray& slots = Array(m.Required("slots"), slotsPath);
+  const QJsonArray slots = Array(m.Required("slots"), slotsPath);
   if (static_cast<int>(slots.size()) != rack.slotCount)
     throw Bad{slotsPath, "must name exactly " + std::to_string(rack.slotCount) + " modules"};
   const auto known = OfflineModuleList();
-  for (std::size_t i = 0; i < slots.size(); ++i) {
+  for (qsizetype i = 0; i < slots.size(); ++i) {
     std::string name = Text(slots[i], Item(slotsPath, i));
     if (std::find(known.begin(), known.end(), name) == known.end())
       throw Bad{Item(slotsPath, i), "\"" + name + "\" is not in the module list"};
     rack.slots.push_back(std::move(name));
   }
 
-  if (const JsonValue* ranges = m.Optional("ranges")) {
+  if (const auto ranges = m.Optional("ranges")) {
     Members r(*ranges, m.PathOf("ranges"));
-    for (const auto& [key, list] : *ranges->Object()) {
+    const QJsonObject bySlot = ranges->toObject();
+    for (auto member = bySlot.constBegin(); member != bySlot.constEnd(); ++member) {
+      const std::string key = member.key().toStdString();
+      const QJsonValue list = member.value();
       const std::string path = r.PathOf(key);
       if (key.size() != 1 || key[0] < '0' || key[0] - '0' >= rack.slotCount)
         throw Bad{path, "must name a slot from 0 to " + std::to_string(rack.slotCount - 1)};
       std::vector<int> positions;
-      const JsonArray& items = Array(list, path);
+      const QJsonArray items = Array(list, path);
       if (items.size() > 17) throw Bad{path, "holds at most 17 channels"};
-      for (std::size_t ch = 0; ch < items.size(); ++ch)
+      for (qsizetype ch = 0; ch < items.size(); ++ch)
         positions.push_back(static_cast<int>(Integer(items[ch], Item(path, ch), 0, 255)));
       rack.ranges[key[0] - '0'] = std::move(positions);
       r.Optional(key);
     }
   }
-  if (const JsonValue* c = m.Optional("canopen")) ReadCanopen(*c, m.PathOf("canopen"), rack.canopen);
-  if (const JsonValue* d = m.Optional("devicenet"))
+  if (const auto c = m.Optional("canopen")) ReadCanopen(*c, m.PathOf("canopen"), rack.canopen);
+  if (const auto d = m.Optional("devicenet"))
     ReadDeviceNet(*d, m.PathOf("devicenet"), rack.slotCount, rack.devicenet);
   m.CheckNoOthers();
   return rack;
@@ -193,13 +211,16 @@ RackFile Read(const JsonValue& root) {
 
 RackFileResult ReadRackFile(std::string_view text) {
   RackFileResult result;
-  const JsonParseResult parsed = ParseJson(text);
-  if (!parsed.value) {
-    result.error = "$: not a JSON document (" + parsed.error + ")";
+  QJsonParseError parseError{};
+  const QJsonDocument document = QJsonDocument::fromJson(
+      QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())), &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    result.error = "$: not a JSON document (" + PlaceOf(text, parseError.offset) + ": " +
+                   parseError.errorString().toStdString() + ")";
     return result;
   }
   try {
-    result.rack = Read(*parsed.value);
+    result.rack = Read(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
   } catch (const Bad& bad) {
     result.error = bad.path + ": " + bad.what;
   }

@@ -1,8 +1,7 @@
 // fieldset-cli: Fieldset's configuration work from the command line.
 
 #include <QCoreApplication>
-#include <cstdlib>
-#include <ctime>
+#include <QDateTime>
 #include <iostream>
 
 #include "cli/CliCommands.h"
@@ -12,30 +11,26 @@ using namespace fieldset;
 
 namespace {
 
+LocalDateTime FromQt(const QDateTime& t) {
+  return {t.date().year(), t.date().month(),  t.date().day(),
+          t.time().hour(), t.time().minute(), t.time().second()};
+}
+
 // SOURCE_DATE_EPOCH (seconds, UTC) makes the EDS dates reproducible;
 // otherwise the PC's local time.
 LocalDateTime Now() {
-  std::time_t t = std::time(nullptr);
-  std::tm parts{};
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-  if (epoch && *epoch) {
-    char* end = nullptr;
-    const long long seconds = std::strtoll(epoch, &end, 10);
-    if (end && *end == '\0' && seconds >= 0) {
-      t = static_cast<std::time_t>(seconds);
-      gmtime_r(&t, &parts);
-      return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-              parts.tm_hour,        parts.tm_min,     parts.tm_sec};
-    }
-  }
-  localtime_r(&t, &parts);
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+  bool ok = false;
+  const qint64 seconds = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+  if (ok && seconds >= 0) return FromQt(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC));
+  return FromQt(QDateTime::currentDateTime());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("fieldset-cli");
+  QCoreApplication::setApplicationVersion(FIELDSET_VERSION);
   std::vector<std::string> args(argv + 1, argv + argc);
   CliContext context{std::cout, std::cerr, Now(), [](const std::string& device) {
                        ComPortMap map;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,6 +131,15 @@ TEST_F(CliFixture, ExitStatuses) {
   }
 }
 
+TEST_F(CliFixture, HelpAndVersionNeedNoController) {
+  ASSERT_EQ(Run({"--version"}), 0) << err.str();
+  EXPECT_EQ(out.str(), std::string("fieldset-cli ") + FIELDSET_VERSION + "\n");
+  ASSERT_EQ(Run({"--help"}), 0) << err.str();
+  for (const char* text : {"fieldset-cli scan", "--port <DEVICE>", "--keep-old <yes|no>", "--json"})
+    EXPECT_NE(out.str().find(text), std::string::npos) << text << "\n" << out.str();
+  EXPECT_EQ(opened, 0);
+}
+
 TEST_F(CliFixture, WriteThenScanReadsTheConfigurationBack) {
   Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
   const auto rack =
@@ -142,8 +154,10 @@ TEST_F(CliFixture, WriteThenScanReadsTheConfigurationBack) {
       << out.str();
   ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen", "--json"}), 0);
   EXPECT_NE(out.str().find("\"storedConfiguration\": \"kept\""), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("{\"slot\": 2, \"model\": \"None\", \"channels\": 0, \"ranges\": []}"),
-            std::string::npos);
+  const QJsonObject empty =
+      QJsonDocument::fromJson(QByteArray::fromStdString(out.str()))["slots"][2].toObject();
+  EXPECT_EQ(empty, (QJsonObject{{"slot", 2}, {"model", "None"}, {"channels", 0}, {"ranges", QJsonArray()}}))
+      << out.str();
 
   ASSERT_EQ(Run({"reset", "--port", "/dev/x"}), 0) << err.str();
   ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen"}), 0);

@@ -1,40 +1,45 @@
 #include <gtest/gtest.h>
 
-#include "cli/Json.h"
+#include <QString>
+
 #include "cli/RackFile.h"
 
 namespace fieldset {
 namespace {
 
-TEST(Json, ReadsWhatARackFileHolds) {
-  const auto parsed = ParseJson(R"( {"a": [1, -2.5e1, true, null], "b": "x\u00e9\n", "c": {}} )");
-  ASSERT_TRUE(parsed.value) << parsed.error;
-  const JsonArray* a = parsed.value->Find("a")->Array();
-  ASSERT_EQ(a->size(), 4u);
-  EXPECT_EQ(*(*a)[1].Number(), -25);
-  EXPECT_TRUE((*a)[3].IsNull());
-  EXPECT_EQ(*parsed.value->Find("b")->String(), "x\xC3\xA9\n");
+TEST(RackFile, ReadsJsonTextsAndNumbers) {
+  const auto result = ReadRackFile(R"({"application": "CANopen", "slotCount": 1, "nodeId": -2.5e1,
+    "baudCode": 0, "slots": ["None"]})");
+  EXPECT_EQ(result.error, "$.nodeId: must be from 0 to 255");  // -25, a whole number
+  const auto texts = ReadRackFile(R"({"application": "CANopen", "slotCount": 1, "nodeId": 1e1, "baudCode": 0,
+    "slots": ["None"], "canopen": {"description": "x\u00e9\n", "createdBy": "\ud800"}})");
+  ASSERT_TRUE(texts.rack) << texts.error;
+  EXPECT_EQ(texts.rack->nodeId, 10);
+  EXPECT_EQ(texts.rack->canopen.description, "x\xC3\xA9\n");
+  // A lone surrogate half still gives valid UTF-8.
+  const std::string lone = texts.rack->canopen.createdBy;
+  EXPECT_EQ(QString::fromUtf8(lone.data(), static_cast<qsizetype>(lone.size())).toStdString(), lone);
 }
 
-TEST(Json, RefusesBrokenDocumentsWithThePlace) {
+TEST(RackFile, RefusesBrokenDocumentsWithThePlace) {
   const struct {
     const char* text;
     const char* error;
   } cases[] = {
-      {"{\"a\": }", "line 1, column 7: unexpected character '}'"},
-      {"{\"a\": 1,\n \"b\"}", "line 2, column 5: expected ':'"},
-      {"[1 2]", "line 1, column 4: expected ',' or ']'"},
-      {"\"abc", "line 1, column 5: unterminated string"},
-      {"01", "line 1, column 2: unexpected text after the document"},
-      {"", "line 1, column 1: unexpected end of the document"},
-      {"1e999", "line 1, column 6: number out of range"},
+      {"{\"a\": }", "line 1, column 8: object is missing after a comma"},
+      {"{\"a\": 1,\n \"b\"}", "line 2, column 6: missing name separator"},
+      {"[1 2]", "line 1, column 5: missing value separator"},
+      {"{\"a\": \"abc", "line 1, column 11: unterminated string"},
+      {"{\"a\": 01}", "line 1, column 9: unterminated object"},
+      {"", "line 1, column 1: illegal value"},
+      {"{\"a\": 1e999}", "line 1, column 12: illegal number"},
   };
   for (auto c : cases) {
-    const auto parsed = ParseJson(c.text);
-    EXPECT_FALSE(parsed.value) << c.text;
-    EXPECT_EQ(parsed.error, c.error) << c.text;
+    const auto result = ReadRackFile(c.text);
+    EXPECT_FALSE(result.rack) << c.text;
+    EXPECT_EQ(result.error, "$: not a JSON document (" + std::string(c.error) + ")") << c.text;
   }
-  EXPECT_FALSE(ParseJson(std::string(200, '[') + std::string(200, ']')).value);  // no stack blow-up
+  EXPECT_FALSE(ReadRackFile(std::string(200, '[') + std::string(200, ']')).rack);  // no stack blow-up
 }
 
 TEST(RackFile, ReadsEverySetting) {
@@ -87,7 +92,7 @@ TEST(RackFile, NamesTheBadField) {
       {R"({"application": "DeviceNet", "slotCount": 1, "nodeId": 6, "baudCode": 0, "slots": ["PX05"],
            "devicenet": {"inputs": [[{"slot": 1, "unit": 0}]]}})",
        "$.devicenet.inputs[0][0].slot: must be from 0 to 0"},
-      {"{", "$: not a JSON document (line 1, column 2: expected a member name)"},
+      {"{", "$: not a JSON document (line 1, column 2: unterminated object)"},
   };
   for (const auto& c : cases) {
     const auto result = ReadRackFile(c.text);

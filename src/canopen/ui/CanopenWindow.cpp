@@ -15,9 +15,9 @@
 #include "canopen/ui/DeviceObjectView.h"
 #include "canopen/ui/PdoResultView.h"
 #include "modules/ui/ModuleInfoWindow.h"
-#include "shell/ui/AboutWindow.h"
 #include "shell/ui/ControlMaking.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 

@@ -5,8 +5,8 @@
 #include <QTabBar>
 
 #include "canopen/CanopenGrids.h"
-#include "shell/ui/AboutWindow.h"
 #include "shell/ui/TextGridView.h"
+#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 

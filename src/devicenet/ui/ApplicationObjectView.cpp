@@ -4,8 +4,8 @@
 #include <QPointer>
 
 #include "devicenet/ResultGrids.h"
-#include "shell/ui/AboutWindow.h"
 #include "shell/ui/TextGridView.h"
+#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 

@@ -13,9 +13,9 @@
 #include "devicenet/ui/ApplicationObjectView.h"
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
-#include "shell/ui/AboutWindow.h"
 #include "shell/ui/ControlMaking.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 

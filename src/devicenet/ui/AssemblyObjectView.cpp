@@ -7,8 +7,8 @@
 #include <QTabBar>
 
 #include "devicenet/ResultGrids.h"
-#include "shell/ui/AboutWindow.h"
 #include "shell/ui/TextGridView.h"
+#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 

@@ -15,9 +15,9 @@
 #include "devicenet/ui/ApplicationObjectView.h"
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "devicenet/ui/AssemblyObjectView.h"
-#include "shell/ui/AboutWindow.h"
 #include "shell/ui/ControlMaking.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 

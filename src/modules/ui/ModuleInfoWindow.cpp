@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "modules/ModuleInfo.h"
-#include "shell/ui/AboutWindow.h"
 #include "shell/ui/TextGridView.h"
+#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 

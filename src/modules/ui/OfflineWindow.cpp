@@ -14,9 +14,9 @@
 
 #include "modules/OfflineSetting.h"
 #include "modules/ui/RackPictureView.h"
-#include "shell/ui/AboutWindow.h"
 #include "shell/ui/ControlMaking.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 

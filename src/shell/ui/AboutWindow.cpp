@@ -3,19 +3,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
-#include "shell/ui/SplashWindow.h"
+#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
-
-void CentreOnScreen(QWidget* window) {
-  const QScreen* screen = window->screen();
-  if (!screen) return;
-  const QRect area = screen->geometry();
-  window->move(area.left() + (area.width() - window->width()) / 2,
-               area.top() + (area.height() - window->height()) / 2);
-}
 
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent, Qt::Window) {
   setObjectName("AboutForm");

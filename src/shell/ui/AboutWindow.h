@@ -10,7 +10,4 @@ class AboutWindow : public QDialog {
   explicit AboutWindow(QWidget* parent = nullptr);
 };
 
-// Places a top-level window in the middle of the screen it is on.
-void CentreOnScreen(QWidget* window);
-
 }  // namespace fieldset

@@ -1,0 +1,36 @@
+#include "shell/ui/WindowHelpers.h"
+
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+
+namespace fieldset {
+
+void CentreOnScreen(QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (!screen) return;
+  window->setGeometry(
+      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(), screen->availableGeometry()));
+}
+
+void PaintLogo(QPainter& p, const QRectF& area) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = area.adjusted(4, 4, -4, -4);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(40, 70, 120));
+  p.drawRoundedRect(r, 10, 10);
+  p.setBrush(QColor(235, 180, 40));
+  // A small rack of four modules.
+  const double w = r.width() / 6;
+  for (int i = 0; i < 4; ++i)
+    p.drawRect(QRectF(r.left() + w * (1 + i) + 2, r.top() + r.height() * 0.3, w - 4, r.height() * 0.45));
+  p.restore();
+}
+
+void LogoPicture::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  PaintLogo(p, rect());
+}
+
+}  // namespace fieldset
