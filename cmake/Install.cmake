@@ -1,0 +1,96 @@
+# Installation (`cmake --install`) and the Debian package (`cpack -G DEB`):
+# the three programs, the desktop entry, the icon, the AppStream data and the
+# manual pages. Included near the end of the top-level CMakeLists.txt.
+
+include(GNUInstallDirs)
+
+# The application ID names the desktop entry, the icon and the AppStream
+# component; software centres and desktops key on it, so it never changes.
+set(FIELDSET_APP_ID org.fieldset.Fieldset)
+# The day PROJECT_VERSION was released, shown by software centres.
+set(FIELDSET_RELEASE_DATE 2026-12-13)
+set(FIELDSET_PACKAGE_MAINTAINER "The Fieldset developers <fieldset@maintainers.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(_generated ${PROJECT_BINARY_DIR}/packaging)
+
+# --- Programs ---------------------------------------------------------------------
+foreach(_program trellis-sim fieldset fieldset-cli)
+  if(TARGET ${_program})
+    install(TARGETS ${_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+# --- Desktop entry, icon, AppStream data (the windows only) ------------------------
+if(TARGET fieldset)
+  configure_file(${_packaging}/${FIELDSET_APP_ID}.metainfo.xml.in
+                 ${_generated}/${FIELDSET_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${_packaging}/${FIELDSET_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${_packaging}/${FIELDSET_APP_ID}.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${_generated}/${FIELDSET_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
+
+# --- Manual pages: the version filled in, compressed as Debian installs them ---------
+find_program(FIELDSET_GZIP gzip)
+foreach(_program trellis-sim fieldset fieldset-cli)
+  if(NOT TARGET ${_program})
+    continue()
+  endif()
+  set(_page ${_generated}/man/${_program}.1)
+  configure_file(${_packaging}/man/${_program}.1 ${_page} @ONLY)
+  if(FIELDSET_GZIP)
+    # -n: no name or time stamp in the archive, so the package is reproducible.
+    execute_process(COMMAND ${FIELDSET_GZIP} -9nf ${_page} RESULT_VARIABLE _gzip_failed)
+    if(_gzip_failed)
+      message(FATAL_ERROR "gzip ${_page} failed")
+    endif()
+    set(_page ${_page}.gz)
+  endif()
+  install(FILES ${_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+# --- Debian package ---------------------------------------------------------------------
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME fieldset)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Fieldset developers")
+set(CPACK_PACKAGE_CONTACT "${FIELDSET_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration tool for Trellis CAN I/O controllers")
+# The summary above is the synopsis line; this is the long description under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Fieldset configures a Trellis rack, the modular CAN slave I/O controller,
+through its serial console: it identifies the modules in every slot, sets
+channel ranges, configures the CANopen or DeviceNet side, writes the
+configuration into the controller's EEPROM and produces the EDS file the
+bus master's tool reads. Offline it builds the EDS file from the module
+catalogue alone.
+.
+The package holds the desktop program fieldset, its command-line twin
+fieldset-cli for scripts and batch commissioning, and trellis-sim, an
+emulator of the controller on a pseudo-terminal.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FIELDSET_PACKAGE_MAINTAINER}")
+# Tools that talk to and program hardware devices (like avrdude or openocd)
+# live in Debian's "electronics" section.
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries are worked out from the binaries by dpkg-shlibdeps. The Qt
+# platform plugins are loaded at run time, so no binary names them; without
+# them the windows cannot open.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(TARGET fieldset)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+endif()
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+# --- The test command checks the installed files and the package ----------------------
+if(FIELDSET_TESTS AND TARGET fieldset-cli)
+  add_test(NAME package_install_and_deb
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check_package.sh ${PROJECT_BINARY_DIR}
+                   ${PROJECT_VERSION})
+  set_tests_properties(package_install_and_deb PROPERTIES TIMEOUT 600)
+endif()
