@@ -8,12 +8,15 @@
 
 #include "link/FileOutput.h"
 #include "shell/DateTime.h"
+#include "shell/EdsFormat.h"
 #include "shell/SharedState.h"
 
 namespace fieldset {
 
+// `report`, when given, receives what the writer had to change for a strict file.
 FileWriteResult WriteDeviceNetEdsFile(const std::filesystem::path& folder, const SharedState& state,
                                       std::string_view description, std::string_view author, bool offline,
-                                      LocalDateTime now);
+                                      LocalDateTime now, EdsFormat format = EdsFormat::ControllerTools,
+                                      EdsWriteReport* report = nullptr);
 
 }  // namespace fieldset

@@ -11,6 +11,7 @@
 #include "link/Console.h"
 #include "link/Operator.h"
 #include "shell/DateTime.h"
+#include "shell/EdsFormat.h"
 
 namespace fieldset {
 
@@ -26,6 +27,10 @@ struct DeviceNetFinishRequest {
   std::string Author;
   // Stamped into the block-0 header and the EDS file.
   LocalDateTime Now;
+  // For the controller's tools (the default) or strict readers.
+  EdsFormat Format = EdsFormat::ControllerTools;
+  // When given, receives what the writer had to change for a strict file.
+  EdsWriteReport* EdsReport = nullptr;
 };
 
 enum class DeviceNetFinishResult {
