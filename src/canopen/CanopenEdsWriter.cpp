@@ -14,6 +14,18 @@
 #ifndef FIELDSET_CANOPEN_VENDOR_ID
 #define FIELDSET_CANOPEN_VENDOR_ID 0
 #endif
+#ifndef FIELDSET_CANOPEN_PRODUCT_NUMBER_KCO_A
+#define FIELDSET_CANOPEN_PRODUCT_NUMBER_KCO_A 1
+#endif
+#ifndef FIELDSET_CANOPEN_PRODUCT_NUMBER_KCO_B
+#define FIELDSET_CANOPEN_PRODUCT_NUMBER_KCO_B 2
+#endif
+#ifndef FIELDSET_CANOPEN_PRODUCT_NUMBER_KCO_C
+#define FIELDSET_CANOPEN_PRODUCT_NUMBER_KCO_C 3
+#endif
+#ifndef FIELDSET_CANOPEN_PRODUCT_NUMBER_KCO_D
+#define FIELDSET_CANOPEN_PRODUCT_NUMBER_KCO_D 4
+#endif
 
 namespace fieldset {
 
@@ -24,8 +36,13 @@ std::string Dec(long long value) {
 }
 
 // The master tools read a 12-hour clock; the controller's own tools always
-// wrote noon hours as "AM", and the files have kept that form.
-std::string TimeText(const LocalDateTime& time) {
+// wrote noon hours as "AM" and the hour after midnight as 00, and the files
+// have kept that form. A strict file has the clock's own 12 in both.
+std::string TimeText(const LocalDateTime& time, EdsFormat format) {
+  if (format == EdsFormat::Strict) {
+    const int hour = time.Hour % 12 == 0 ? 12 : time.Hour % 12;
+    return PaddedDecimal(hour) + ":" + PaddedDecimal(time.Minute) + (time.Hour >= 12 ? "PM" : "AM");
+  }
   const bool afternoon = time.Hour > 12;
   const int hour = afternoon ? time.Hour - 12 : time.Hour;
   return PaddedDecimal(hour) + ":" + PaddedDecimal(time.Minute) + (afternoon ? "PM" : "AM");
@@ -64,11 +81,11 @@ void WriteFileInfo(EdsBlocks& eds, const SharedState& state, const LocalDateTime
   eds.Line("EDSVersion=1.0");
   eds.Line("Description=" + (state.EdsDescription.empty() ? std::string("ORVANT CANopen I/O Slave Device")
                                                           : Utf8ToLatin1Line(state.EdsDescription)));
-  eds.Line("CreationTime=" + TimeText(creation));
+  eds.Line("CreationTime=" + TimeText(creation, eds.format()));
   eds.Line("CreationDate=" + DateText(creation));
   eds.Line("CreatedBy=" +
            (state.EdsCreatedBy.empty() ? std::string("ORVANT") : Utf8ToLatin1Line(state.EdsCreatedBy)));
-  eds.Line("ModificationTime=" + TimeText(modification));
+  eds.Line("ModificationTime=" + TimeText(modification, eds.format()));
   eds.Line("ModificationDate=" + DateText(modification));
   eds.Line("ModifiedBy=None");
   eds.EmptyLine();
@@ -82,8 +99,13 @@ void WriteDeviceInfo(EdsBlocks& eds, const SharedState& state) {
   eds.Line(std::string("VendorNumber=0x") + vendor);
   if (const auto model = ModelOf(state.SlotCount)) {
     eds.Line("ProductName=ORVANT CANopen Slave Device");
-    eds.Line("ProductNumber=" + *model);
-    eds.Line("RevisionNumber= 0");
+    if (eds.Strict()) {
+      eds.Line("ProductNumber=" + Dec(CanopenProductNumber(state.SlotCount)));
+      eds.Line("RevisionNumber=0");
+    } else {
+      eds.Line("ProductNumber=" + *model);
+      eds.Line("RevisionNumber= 0");
+    }
     eds.Line("OrderCode=" + *model);
   }
   for (int w = 7; w >= 0; --w) {
@@ -155,7 +177,8 @@ std::vector<std::string> OptionalObjects(const SharedState& state) {
 void WriteOptionalList(EdsBlocks& eds, const SharedState& state) {
   const std::vector<std::string> list = OptionalObjects(state);
   eds.Line("[OptionalObjects]");
-  eds.Line("SupportedObjects= " + Dec(static_cast<long long>(list.size())));
+  eds.Line(std::string("SupportedObjects=") + (eds.Strict() ? "" : " ") +
+           Dec(static_cast<long long>(list.size())));
   for (std::size_t n = 0; n < list.size(); ++n)
     eds.Line(Dec(static_cast<long long>(n + 1)) + "=0x" + list[n]);
   eds.EmptyLine();
@@ -218,13 +241,28 @@ void WriteManufacturerObjects(EdsBlocks& eds, const SharedState& state) {
 
 }  // namespace
 
+std::uint32_t CanopenProductNumber(std::uint8_t slotCount) {
+  switch (slotCount) {
+    case 8:
+      return FIELDSET_CANOPEN_PRODUCT_NUMBER_KCO_D;
+    case 4:
+      return FIELDSET_CANOPEN_PRODUCT_NUMBER_KCO_C;
+    case 2:
+      return FIELDSET_CANOPEN_PRODUCT_NUMBER_KCO_B;
+    case 1:
+      return FIELDSET_CANOPEN_PRODUCT_NUMBER_KCO_A;
+    default:
+      return 0;
+  }
+}
+
 std::string CanopenEdsFileName(std::uint8_t nodeId) {
   return "COPn" + std::to_string(nodeId) + ".eds";
 }
 
-void WriteCanopenEds(std::ostream& out, const SharedState& state, bool online, LocalDateTime creation,
-                     LocalDateTime modification) {
-  EdsBlocks eds(out);
+EdsWriteReport WriteCanopenEds(std::ostream& out, const SharedState& state, bool online,
+                               LocalDateTime creation, LocalDateTime modification, EdsFormat format) {
+  EdsBlocks eds(out, format);
   WriteFileInfo(eds, state, creation, modification);
   WriteDeviceInfo(eds, state);
   WriteDummyUsage(eds);
@@ -240,6 +278,7 @@ void WriteCanopenEds(std::ostream& out, const SharedState& state, bool online, L
   eds.Line("[Comments]");
   eds.Line("Lines=0");
   eds.EmptyLine();
+  return {eds.TextChanged()};
 }
 
 }  // namespace fieldset

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/DateTime.h"
+#include "base/EdsFormat.h"
 #include "base/SharedState.h"
 
 namespace fieldset {
@@ -22,7 +23,19 @@ std::string CanopenEdsFileName(std::uint8_t nodeId);
 // changed: the list is meant for one file only, so the caller empties
 // OutputErrorBytes once the file is written. `modification` is the clock read
 // again after `creation`.
-void WriteCanopenEds(std::ostream& out, const SharedState& state, bool online, LocalDateTime creation,
-                     LocalDateTime modification);
+//
+// `format` Strict keeps the file to the rules of CiA 306 for open readers:
+// ProductNumber is the model's number (the model name stays in ProductName
+// and OrderCode), numbers carry no blank, an empty DefaultValue line is left
+// out, times use the 12-hour clock (12:05AM after midnight, 12:35PM at noon)
+// and the text is 7-bit ASCII in lines of at most 255 characters; the report
+// says whether a text had to be changed for that.
+EdsWriteReport WriteCanopenEds(std::ostream& out, const SharedState& state, bool online,
+                               LocalDateTime creation, LocalDateTime modification,
+                               EdsFormat format = EdsFormat::ControllerTools);
+
+// ProductNumber of a strict file: one number per controller model (a build
+// setting), 0 for a rack size that names no model.
+std::uint32_t CanopenProductNumber(std::uint8_t slotCount);
 
 }  // namespace fieldset

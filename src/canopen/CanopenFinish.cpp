@@ -45,7 +45,9 @@ void BuildImages(SharedState& state, const LocalDateTime& now) {
 
 FileWriteResult WriteEdsFile(const SharedState& state, const CanopenFinishRequest& request) {
   std::ostringstream text;
-  WriteCanopenEds(text, state, request.Online, request.Now, request.Now);
+  const EdsWriteReport report =
+      WriteCanopenEds(text, state, request.Online, request.Now, request.Now, request.Format);
+  if (request.EdsReport) *request.EdsReport = report;
   return WriteFileWhole(request.EdsFolder / CanopenEdsFileName(state.NodeId), text.str());
 }
 

@@ -2,12 +2,22 @@
 
 #include <cstdint>
 
+#include "base/AsciiText.h"
 #include "base/NumberText.h"
 
 namespace fieldset {
 
 void EdsBlocks::Line(std::string_view text) {
-  out_ << text << "\r\n";
+  if (!Strict()) {
+    out_ << text << "\r\n";
+    return;
+  }
+  std::string ascii = Latin1ToAscii(text, textChanged_);
+  if (ascii.size() > StrictEdsLineLength) {
+    ascii.resize(StrictEdsLineLength);
+    textChanged_ = true;
+  }
+  out_ << ascii << "\r\n";
 }
 
 void EdsBlocks::Entry(std::string_view section, std::string_view name, std::string_view objectType,
@@ -18,7 +28,7 @@ void EdsBlocks::Entry(std::string_view section, std::string_view name, std::stri
   Line("ObjectType=" + std::string(objectType));
   Line("DataType=" + std::string(dataType));
   Line("AccessType=" + std::string(access));
-  if (defaultValue) Line("DefaultValue=" + *defaultValue);
+  if (defaultValue && !(Strict() && defaultValue->empty())) Line("DefaultValue=" + *defaultValue);
   Line("PDOMapping=" + std::string(pdoMapping));
   EmptyLine();
 }

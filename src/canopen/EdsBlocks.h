@@ -8,18 +8,29 @@
 #include <string>
 #include <string_view>
 
+#include "base/EdsFormat.h"
+
 namespace fieldset {
 
 class EdsBlocks {
  public:
-  explicit EdsBlocks(std::ostream& out) : out_(out) {}
+  explicit EdsBlocks(std::ostream& out, EdsFormat format = EdsFormat::ControllerTools)
+      : out_(out), format_(format) {}
 
+  // A strict file is 7-bit ASCII with lines of at most 255 characters: a
+  // line that is not is made so, and the change is recorded.
   void Line(std::string_view text);
   void EmptyLine() { Line({}); }
 
+  EdsFormat format() const { return format_; }
+  bool Strict() const { return format_ == EdsFormat::Strict; }
+  // A line had to be changed to fit the strict rules.
+  bool TextChanged() const { return textChanged_; }
+
   // [section], the six keys of an object, then an empty line. Without a
   // default value the DefaultValue line is left out; an empty one is written
-  // as "DefaultValue=".
+  // as "DefaultValue=" (left out as well in a strict file, where a value of
+  // the object's data type is due after the key).
   void Entry(std::string_view section, std::string_view name, std::string_view objectType,
              std::string_view dataType, std::string_view access,
              const std::optional<std::string>& defaultValue, std::string_view pdoMapping);
@@ -30,7 +41,12 @@ class EdsBlocks {
 
  private:
   std::ostream& out_;
+  EdsFormat format_;
+  bool textChanged_ = false;
 };
+
+// The longest line a strict CANopen EDS file may have, key included.
+inline constexpr std::size_t StrictEdsLineLength = 255;
 
 // Upper-case hex without leading zeros; a negative value gives the eight
 // digits of its 32-bit two's complement.

@@ -88,6 +88,17 @@ std::string JoinNames(int mask, int bits) {
   return names;
 }
 
+// Whether any connection entry follows: one per assembly and one per
+// application object data attribute.
+bool HasConnectionEntries(const SharedState& state) {
+  if (state.RxPdoCount > 0 || state.TxPdoCount > 0) return true;
+  for (int s = 0; s < eds::UsedSlots(state); ++s) {
+    const SlotRecord& r = state.SlotTable[s];
+    if (r.DiBytes + r.AiBytes + r.DoBytes + r.AoBytes > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 long DeviceNetVendorCode() {
@@ -117,9 +128,10 @@ EdsConnectionMasks DeviceNetConnectionMasks(const SharedState& state) {
   return masks;
 }
 
-void WriteDeviceNetEdsForVendor(std::ostream& stream, const SharedState& state, std::string_view description,
-                                std::string_view author, bool offline, LocalDateTime now, long vendorCode) {
-  LineWriter out(stream);
+EdsWriteReport WriteDeviceNetEdsForVendor(std::ostream& stream, const SharedState& state,
+                                          std::string_view description, std::string_view author, bool offline,
+                                          LocalDateTime now, long vendorCode, EdsFormat format) {
+  LineWriter out(stream, format);
   WriteHeader(out, state, description, author);
   eds::WriteModuleTable(out, state);
   eds::WriteApplicationObjectTable(out, state);
@@ -127,15 +139,21 @@ void WriteDeviceNetEdsForVendor(std::ostream& stream, const SharedState& state, 
   WriteFileSection(out, state, now);
   WriteDeviceSection(out, state, offline, vendorCode);
   const EdsConnectionMasks masks = DeviceNetConnectionMasks(state);
-  if (state.RxPdoCount > 0 || state.TxPdoCount > 0) eds::WriteIoInfo(out, state, masks);
+  // The controller's tools leave [IO_Info] out without assemblies, so the
+  // application object entries then stand in [Device].
+  const bool ioInfo =
+      out.Strict() ? HasConnectionEntries(state) : state.RxPdoCount > 0 || state.TxPdoCount > 0;
+  if (ioInfo) eds::WriteIoInfo(out, state, masks);
   eds::WriteInputEntries(out, state, masks);
   eds::WriteOutputEntries(out, state, masks);
   out.Line("$ End of ORVANT-DNS EDS File");
+  return {out.TextChanged()};
 }
 
-void WriteDeviceNetEds(std::ostream& out, const SharedState& state, std::string_view description,
-                       std::string_view author, bool offline, LocalDateTime now) {
-  WriteDeviceNetEdsForVendor(out, state, description, author, offline, now, DeviceNetVendorCode());
+EdsWriteReport WriteDeviceNetEds(std::ostream& out, const SharedState& state, std::string_view description,
+                                 std::string_view author, bool offline, LocalDateTime now, EdsFormat format) {
+  return WriteDeviceNetEdsForVendor(out, state, description, author, offline, now, DeviceNetVendorCode(),
+                                    format);
 }
 
 std::string DeviceNetEdsFileName(const SharedState& state) {

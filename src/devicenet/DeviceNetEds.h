@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/DateTime.h"
+#include "base/EdsFormat.h"
 #include "base/SharedState.h"
 
 namespace fieldset {
@@ -19,12 +20,20 @@ long DeviceNetVendorCode();
 // Writes the whole file to `out`. `description` and `author` are the user's
 // texts (UTF-8); `offline` selects the product code of an offline-built
 // configuration; `now` gives the creation date and time.
-void WriteDeviceNetEds(std::ostream& out, const SharedState& state, std::string_view description,
-                       std::string_view author, bool offline, LocalDateTime now);
+//
+// `format` Strict keeps the file to the ODVA EDS grammar for open readers:
+// the text is 7-bit ASCII (the report says whether a text had to be changed
+// for that), and connection entries always stand in an [IO_Info] section,
+// also when there is no assembly to name as a default.
+EdsWriteReport WriteDeviceNetEds(std::ostream& out, const SharedState& state, std::string_view description,
+                                 std::string_view author, bool offline, LocalDateTime now,
+                                 EdsFormat format = EdsFormat::ControllerTools);
 
 // As above with an explicit vendor code.
-void WriteDeviceNetEdsForVendor(std::ostream& out, const SharedState& state, std::string_view description,
-                                std::string_view author, bool offline, LocalDateTime now, long vendorCode);
+EdsWriteReport WriteDeviceNetEdsForVendor(std::ostream& out, const SharedState& state,
+                                          std::string_view description, std::string_view author, bool offline,
+                                          LocalDateTime now, long vendorCode,
+                                          EdsFormat format = EdsFormat::ControllerTools);
 
 // "TAVODNS" followed by the node ID in signed form and ".eds": "TAVODNS 5.eds".
 std::string DeviceNetEdsFileName(const SharedState& state);

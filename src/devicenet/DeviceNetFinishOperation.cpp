@@ -27,8 +27,9 @@ bool WriteImages(Console& console) {
 // A file that cannot be written is never reported as produced.
 DeviceNetFinishResult WriteEds(const SharedState& state, Operator& op, const DeviceNetFinishRequest& request,
                                const char* failedStatus) {
-  const FileWriteResult written = WriteDeviceNetEdsFile(request.EdsFolder, state, request.Description,
-                                                        request.Author, request.Offline, request.Now);
+  const FileWriteResult written =
+      WriteDeviceNetEdsFile(request.EdsFolder, state, request.Description, request.Author, request.Offline,
+                            request.Now, request.Format, request.EdsReport);
   if (!written.Ok) {
     op.ShowMessage(written.Error, {}, Operator::Icon::Warning);
     op.SetStatus(failedStatus);

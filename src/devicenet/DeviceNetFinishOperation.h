@@ -11,6 +11,8 @@
 #include "base/DateTime.h"
 #include "link/Console.h"
 #include "link/Operator.h"
+#include "base/DateTime.h"
+#include "base/EdsFormat.h"
 
 namespace fieldset {
 
@@ -26,6 +28,10 @@ struct DeviceNetFinishRequest {
   std::string Author;
   // Stamped into the block-0 header and the EDS file.
   LocalDateTime Now;
+  // For the controller's tools (the default) or strict readers.
+  EdsFormat Format = EdsFormat::ControllerTools;
+  // When given, receives what the writer had to change for a strict file.
+  EdsWriteReport* EdsReport = nullptr;
 };
 
 enum class DeviceNetFinishResult {

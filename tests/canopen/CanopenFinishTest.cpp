@@ -16,6 +16,7 @@
 #include "link/BuildEds.h"
 #include "link/Connect.h"
 #include "modules/ChannelRanges.h"
+#include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
@@ -317,6 +318,29 @@ TEST_F(CanopenFinish, OfflineFinishWritesOnlyTheFile) {
                        "[6206sub1]\r\nParameterName=Number of Outputs 1h to 8h\r\nObjectType=0x7\r\n"
                        "DataType=0x0005\r\nAccessType=rw\r\nDefaultValue=0xFF\r\n"));
   EXPECT_TRUE(Contains(text, "[1017]\r\nParameterName=Producer Heartbeat Time\r\n"));
+}
+
+// The format chosen reaches the file in both finishes; the report comes back.
+TEST_F(CanopenFinish, StrictFormatReachesTheFile) {
+  for (const bool online : {false, true}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    ConnectAndOpen(state);
+    const CanopenParameterCheck check = ValidateCanopenParameters(kHeartbeatInput);
+    ApplyCanopenParameters(state, check);
+    state.EdsDescription =
+        "Stra\xC3\x9F"
+        "e 4";
+    Console console(state, link);
+    EdsWriteReport report;
+    CanopenFinishRequest request{online, 1, folder, kNow};
+    request.Format = EdsFormat::Strict;
+    request.EdsReport = &report;
+    ASSERT_EQ(FinishPDO(console, person, request), CanopenFinishResult::Done) << person.LastStatus();
+    const std::string text = FileText(EdsFile());
+    EXPECT_TRUE(testing::CheckCia306(text).empty()) << testing::Describe(testing::CheckCia306(text));
+    EXPECT_TRUE(Contains(text, "\r\nDescription=Strasse 4\r\n"));
+    EXPECT_TRUE(report.TextChanged);
+  }
 }
 
 TEST_F(CanopenFinish, UnwritableFileIsReportedWithItsPathAndReason) {

@@ -13,8 +13,10 @@
 #include "devicenet/UserAssemblies.h"
 #include "link/BuildEds.h"
 #include "link/Connect.h"
+#include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
@@ -308,6 +310,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "No COM port was found on this PC. Attach the controller's cable and restart the program.",
                  nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The format chosen reaches the file in both finishes; the report comes back.
+TEST_F(FinishFixture, StrictFormatReachesTheFile) {
+  for (const bool offline : {true, false}) {
+    SCOPED_TRACE(offline ? "offline" : "online");
+    ConnectTo(state);
+    DefaultConfiguration();
+    EdsWriteReport report;
+    DeviceNetFinishRequest request = Request(offline);
+    request.Description =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e";
+    request.Format = EdsFormat::Strict;
+    request.EdsReport = &report;
+    Console console(state, link);
+    ASSERT_EQ(FinishDeviceNet(console, person, request), DeviceNetFinishResult::Done) << person.LastStatus();
+    const std::string text = testing::FileText(EdsFile());
+    EXPECT_TRUE(testing::CheckOdvaEds(text).empty()) << testing::Describe(testing::CheckOdvaEds(text));
+    EXPECT_NE(text.find("\r\n$Grusse\r\n"), std::string::npos);
+    EXPECT_TRUE(report.TextChanged);
+  }
+}
 
 TEST_F(FinishFixture, SecondStartWhileBusyDoesNothing) {
   ConnectTo(state);
