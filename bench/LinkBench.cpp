@@ -14,6 +14,8 @@
 #include "SimProcess.h"
 #include "link/Connect.h"
 #include "link/Console.h"
+#include "link/ConsoleLog.h"
+#include "link/LoggingLink.h"
 #include "link/qt/QtSerialLink.h"
 #include "support/ScriptedOperator.h"
 
@@ -60,6 +62,8 @@ struct Bench {
   sim::SimProcess sim;
   std::unique_ptr<QtSerialLink> port;
   std::unique_ptr<CountingLink> link;
+  ConsoleLog log;
+  std::unique_ptr<LoggingLink> logging;
 
   bool Start(const std::vector<std::string>& args) {
     if (!sim.Start(TRELLIS_SIM_PATH, args)) {
@@ -70,12 +74,14 @@ struct Bench {
     map.Assign(1, sim.DevicePath());
     port = std::make_unique<QtSerialLink>(map);
     link = std::make_unique<CountingLink>(*port);
+    logging = std::make_unique<LoggingLink>(*link, log);
     return true;
   }
 
   // Runs one operation and prints its figures.
-  bool Measure(const char* name, const std::function<bool(Console&)>& operation) {
-    Console console(state, *link);
+  // `logged`: through the console log, as the program runs it.
+  bool Measure(const char* name, const std::function<bool(Console&)>& operation, bool logged = false) {
+    Console console(state, logged ? static_cast<SerialLink&>(*logging) : *link);
     link->sent = link->received = 0;
     const auto begin = std::chrono::steady_clock::now();
     const bool ok = operation(console);
@@ -101,6 +107,29 @@ struct Bench {
   }
 };
 
+// What the console log costs per exchange against what an exchange costs on
+// the cable: a typical long-editor exchange (a word sent, its echo, the next
+// label and the prompt arriving in three pieces), logged a million times
+// into a full log.
+void MeasureLogCost() {
+  ConsoleLog log;
+  constexpr int kExchanges = 1000000;
+  const auto begin = std::chrono::steady_clock::now();
+  for (int i = 0; i < kExchanges; ++i) {
+    const auto ms = static_cast<std::uint64_t>(i);
+    log.Sent("-1234567\r", ms);
+    log.Received("-1234567\r\n", ms);
+    log.Received("Long(44)=", ms);
+    log.Received("436\r\n-->", ms);
+  }
+  log.FlushReceived();
+  const double ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count() / kExchanges;
+  const double lineNs = (9 + 11 + 9 + 8) / kBytesPerSecond * 1e9 + kLatencyMs * 1e6;
+  std::printf("Console log: %.0f ns per exchange; the exchange takes %.0f ns on the cable (%.4f%%)\n", ns,
+              lineNs, 100.0 * ns / lineNs);
+}
+
 bool ConnectOk(Bench& bench, Console& console) {
   return Connect(console, bench.person, 1) == OperationResult::Done;
 }
@@ -115,6 +144,7 @@ int main(int argc, char** argv) {
       "Console link against trellis-sim --pace 115200 --latency 1 (lower bound: bytes at %.0f B/s + %.0f ms "
       "per command + protocol time-outs)\n",
       kBytesPerSecond, kLatencyMs);
+  MeasureLogCost();
   bool ok = true;
   for (const BenchRoad& road : BenchRoads()) {
     Bench bench;
@@ -126,13 +156,15 @@ int main(int argc, char** argv) {
     LoadBaudRateText(bench.state, Application::CANopen);
     LoadBaudRateText(bench.state, road.application);
     const std::string prefix = road.name;
-    ok = bench.Measure((prefix + " Connect, erased EEPROM").c_str(), [&](Console& c) {
-      return ConnectOk(bench, c);
-    }) && bench.Measure((prefix + " Finish, largest image").c_str(), [&](Console& c) {
-      return road.finish(bench.state, c, bench.person, folder);
-    }) && bench.Measure((prefix + " Connect, largest image").c_str(), [&](Console& c) {
-      return ConnectOk(bench, c);
-    }) && ok;
+    ok = bench.Measure((prefix + " Connect, erased EEPROM").c_str(),
+                       [&](Console& c) { return ConnectOk(bench, c); }) &&
+         bench.Measure((prefix + " Finish, largest image").c_str(),
+                       [&](Console& c) { return road.finish(bench.state, c, bench.person, folder); }) &&
+         bench.Measure((prefix + " Connect, largest image").c_str(),
+                       [&](Console& c) { return ConnectOk(bench, c); }) &&
+         bench.Measure((prefix + " Connect, largest image, logged").c_str(),
+                       [&](Console& c) { return ConnectOk(bench, c); }, true) &&
+         ok;
   }
   return ok ? 0 : 1;
 }

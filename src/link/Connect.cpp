@@ -1,5 +1,6 @@
 #include "link/Connect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "link/Block0Decode.h"
 #include "link/Block0Image.h"
 #include "link/EepromTransfer.h"
+#include "link/Progress.h"
 #include "modules/Catalogue.h"
 
 namespace fieldset {
@@ -56,6 +58,11 @@ class ConnectRun {
   std::optional<Failure> Run() {
     if (auto f = ResetConsole()) return f;
     if (auto f = ReadSwitches()) return f;
+    // From here the total is known: a parallel read per slot, then the
+    // firmware words and the block-0 image.
+    phase_.emplace(console_, op_, PhaseConnect,
+                   static_cast<std::size_t>(state_.SlotCount) + 2 +
+                       static_cast<std::size_t>(Block0WordCount(state_.SlotCount, state_.SelectedApplication)));
     if (auto f = ScanParallelBus()) return f;
     if (auto f = ProbeSerialBus()) return f;
     Identify();
@@ -122,6 +129,7 @@ class ConnectRun {
       // Slots 0..3 read "FF" when no parallel module answers; slots 4..7 read
       // back their own address.
       emptyParallel_[slot] = lowSlots ? keys_[slot] == "FF" : keys_[slot] == addressText;
+      phase_->Advance();
     }
     return std::nullopt;
   }
@@ -190,6 +198,11 @@ class ConnectRun {
     SettleStoredConfig(state_, outcome);
     if (outcome != StoredConfigOutcome::Kept) return std::nullopt;
 
+    phase_.reset();
+    phase_.emplace(console_, op_, PhaseReadConfiguration,
+                   static_cast<std::size_t>(std::max(state_.Block1Size, 0) / 4) +
+                       static_cast<std::size_t>(
+                       state_.Block2Size < 0 || state_.Block2Size > kLongestBlock2 ? 0 : state_.Block2Size / 4));
     state_.Block1Image.clear();
     if (!TransferWords(console_, 1, 0, static_cast<std::size_t>(state_.Block1Size / 4), state_.Block1Image,
                        TransferDirection::Read))
@@ -214,6 +227,7 @@ class ConnectRun {
   SharedState& state_;
   std::array<bool, MaxSlots> emptyParallel_{};
   std::array<std::string, MaxSlots> keys_{};
+  std::optional<ProgressPhase> phase_;
 };
 
 OperationResult Fail(Console& console, Operator& op, const Failure& failure) {
@@ -303,8 +317,11 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
   // Zero from address 40 on: the header and the module arrangement, so the
   // next Connect finds no valid image.
   const int limit = ResetEepromWordLimit(state.SlotCount);
-  for (int j = 11; ok && j <= limit; ++j)
+  ProgressPhase phase(console, op, PhaseResetEeprom, static_cast<std::size_t>(std::max(limit - 10, 0)));
+  for (int j = 11; ok && j <= limit; ++j) {
     ok = console.SendAndReadValue("0", "Long(" + std::to_string(4 * j) + ")=", value);
+    if (ok) phase.Advance();
+  }
   ok = ok && console.SendAndExpect(".", kEeprom) && console.SendAndExpect("exit", kTop);
   if (!ok) return Fail(console, op, kTimeoutFailure);
   console.link().Close();

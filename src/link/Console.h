@@ -4,8 +4,10 @@
 // long editor prints between its label and its "-->" prompt.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/SharedState.h"
 #include "link/SerialLink.h"
@@ -35,6 +37,15 @@ class Console {
   std::size_t ExchangeCount() const { return exchanges_; }
   std::size_t TimedOutCount() const { return timedOut_; }
 
+  // The EEPROM transfers call WordMoved for every word they store or read; a
+  // progress phase listens here. Returns the observer it replaces.
+  std::function<void()> SetWordObserver(std::function<void()> observer) {
+    return std::exchange(wordObserver_, std::move(observer));
+  }
+  void WordMoved() {
+    if (wordObserver_) wordObserver_();
+  }
+
   SharedState& state() { return state_; }
   SerialLink& link() { return link_; }
 
@@ -46,6 +57,7 @@ class Console {
   SerialLink& link_;
   std::size_t exchanges_ = 0;
   std::size_t timedOut_ = 0;
+  std::function<void()> wordObserver_;
 };
 
 }  // namespace fieldset

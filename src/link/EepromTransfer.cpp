@@ -48,6 +48,13 @@ bool ReadInto(Console& console, const std::string& command, int address, std::ve
   }
   return true;
 }
+
+// The exchange that read index `index` succeeded. Reading, it brought word
+// `index` (the one after the last is not a word of the image); writing, it
+// answered the editor with word `index` - 1.
+void CountWord(Console& console, std::size_t index, std::size_t count, TransferDirection direction) {
+  if (direction == TransferDirection::Read ? index < count : index >= 1) console.WordMoved();
+}
 }  // namespace
 
 bool EnterEepromConsole(Console& console) {
@@ -61,9 +68,11 @@ bool TransferEditorRun(Console& console, int startAddress, std::size_t count,
   if (direction == TransferDirection::Write && words.size() < count) words.resize(count, 0);
   if (!ReadInto(console, "el " + std::to_string(startAddress), startAddress, words, 0, direction))
     return false;
+  CountWord(console, 0, count, direction);
   for (std::size_t i = 1; i <= count; ++i) {
     const std::string text = WordText(words[i - 1]);
     if (!ReadInto(console, text, startAddress + 4 * static_cast<int>(i), words, i, direction)) return false;
+    CountWord(console, i, count, direction);
   }
   return console.SendAndExpect(".", kEepromPrompt);
 }
@@ -81,21 +90,25 @@ bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::ui
   state.EepromBlock = 2;
   if (!console.SendAndExpect("block 2", kEepromPrompt)) return false;
   if (!ReadInto(console, "el 0", 0, words, 0, direction)) return false;
+  CountWord(console, 0, count, direction);
   for (std::size_t i = 1; i <= count; ++i) {
     if (i % kLongsPerBlock == 0) {
       // Word i - 1 belongs at address 252, the last long of the block. Storing
       // it closes the editor; on reading it was read already, and the block
       // command typed at the editor's prompt leaves without storing.
-      if (direction == TransferDirection::Write &&
-          !console.SendAndExpect(WordText(words[i - 1]), kEepromPrompt))
-        return false;
+      if (direction == TransferDirection::Write) {
+        if (!console.SendAndExpect(WordText(words[i - 1]), kEepromPrompt)) return false;
+        console.WordMoved();
+      }
       ++state.EepromBlock;
       if (!console.SendAndExpect("block " + SignedText(state.EepromBlock), kEepromPrompt)) return false;
       if (!ReadInto(console, "el 0", 0, words, i, direction)) return false;
+      if (direction == TransferDirection::Read) CountWord(console, i, count, direction);
       continue;
     }
     const int address = 4 * static_cast<int>(i) - 256 * (state.EepromBlock - 2);
     if (!ReadInto(console, WordText(words[i - 1]), address, words, i, direction)) return false;
+    CountWord(console, i, count, direction);
   }
   return console.SendAndExpect(".", kEepromPrompt);
 }

@@ -3,6 +3,7 @@
 // status line. The application shows real message boxes; tests answer from a
 // script.
 
+#include <cstddef>
 #include <string>
 
 namespace fieldset {
@@ -21,6 +22,15 @@ class Operator {
   // An operation has taken the controller: the front end disables whatever
   // could start another one. Given back by the front end when the operation returns.
   virtual void OperationStarted() {}
+  // A long transfer moves on: `done` of `total` words of `phase` ("Connect",
+  // "Backup", "Write", "Read-back", "Reset EEPROM", "Restore"). Within one
+  // phase `done` never goes back and reaches `total` once, if the phase
+  // completes; a new phase starts again from 0.
+  virtual void ReportProgress(const std::string& phase, std::size_t done, std::size_t total) {
+    (void)phase;
+    (void)done;
+    (void)total;
+  }
 };
 
-} // namespace fieldset
+}  // namespace fieldset

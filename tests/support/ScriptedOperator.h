@@ -24,6 +24,9 @@ class ScriptedOperator : public Operator {
   bool AskOkCancel(const std::string& text, const std::string& title) override { return Answer(text, title); }
   void SetStatus(const std::string& text) override { statuses.push_back(text); }
   void OperationStarted() override { ++operationsStarted; }
+  void ReportProgress(const std::string& phase, std::size_t done, std::size_t total) override {
+    progress.push_back({phase, done, total});
+  }
 
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> texts;
@@ -32,12 +35,19 @@ class ScriptedOperator : public Operator {
   }
   std::string LastStatus() const { return statuses.empty() ? std::string{} : statuses.back(); }
 
+  struct Progress {
+    std::string phase;
+    std::size_t done;
+    std::size_t total;
+  };
+
   std::vector<Message> messages;
   std::vector<Message> questions;
   std::vector<std::string> statuses;
   std::deque<bool> answers;
   bool defaultAnswer = true;
   int operationsStarted = 0;
+  std::vector<Progress> progress;
 
  private:
   bool Answer(const std::string& text, const std::string& title) {

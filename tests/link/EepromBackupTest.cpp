@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "link/Block0Image.h"
+#include "link/Connect.h"
+#include "link/EepromBackup.h"
+#include "link/EepromTransfer.h"
+#include "link/Progress.h"
+#include "modules/ChannelRanges.h"
+#include "support/EmulatorLink.h"
+#include "support/FaultSweep.h"
+#include "support/ScriptedOperator.h"
+
+namespace fieldset {
+namespace {
+
+using testing::EmulatorLink;
+using testing::FastConfig;
+using testing::ScriptedOperator;
+
+const LocalDateTime kOld{2026, 5, 4, 8, 15, 0};
+const LocalDateTime kNew{2026, 12, 11, 14, 35, 7};
+const LocalDateTime kBackupTime{2026, 12, 11, 14, 35, 0};
+
+using Eeprom = std::map<std::pair<int, int>, std::uint32_t>;  // (block, address) -> long
+
+Eeprom Snapshot(const sim::ControllerEmulator& emulator) {
+  Eeprom all;
+  for (int block = 0; block < 16; ++block)
+    for (int address = 0; address < 256; address += 4)
+      all[{block, address}] = emulator.ReadLong(block, address);
+  return all;
+}
+
+std::vector<std::uint32_t> Pattern(std::size_t n, std::uint32_t seed) {
+  std::vector<std::uint32_t> words(n);
+  for (std::size_t i = 0; i < n; ++i) words[i] = seed * 1000003u + static_cast<std::uint32_t>(i) * 7919u;
+  return words;
+}
+
+// Where word k of a run lies.
+std::pair<int, int> Place(const EepromRun& run, std::size_t k) {
+  const std::size_t offset = static_cast<std::size_t>(run.Address) + 4 * k;
+  return {run.Block + static_cast<int>(offset / 256), static_cast<int>(offset % 256)};
+}
+
+// Every phase run of the reports: starts at 0, steps one word at a time with
+// its total unchanged, and reaches the total exactly once, at its end.
+std::vector<std::string> CheckedPhases(const std::vector<ScriptedOperator::Progress>& reports) {
+  std::vector<std::string> phases;
+  std::size_t i = 0;
+  while (i < reports.size()) {
+    const auto& first = reports[i];
+    EXPECT_EQ(first.done, 0u) << first.phase;
+    std::size_t j = i + 1;
+    while (j < reports.size() && reports[j].phase == first.phase && reports[j].done != 0) {
+      EXPECT_EQ(reports[j].total, first.total) << first.phase;
+      EXPECT_EQ(reports[j].done, reports[j - 1].done + 1) << first.phase;
+      ++j;
+    }
+    EXPECT_EQ(reports[j - 1].done, first.total) << first.phase << " did not complete";
+    phases.push_back(first.phase);
+    i = j;
+  }
+  return phases;
+}
+
+struct BackupFixture : ::testing::Test {
+  SharedState state;
+  ScriptedOperator person;
+  std::unique_ptr<EmulatorLink> link;
+
+  void Rack(std::vector<std::string> rack) {
+    auto config = FastConfig(4, std::move(rack));
+    config.nodeId = 5;
+    link = std::make_unique<EmulatorLink>(config);
+  }
+
+  void RunConnect() {
+    SharedState fresh;
+    LoadBaudRateText(fresh, Application::CANopen);
+    fresh.SelectedApplication = Application::CANopen;
+    state = fresh;
+    Console console(state, *link);
+    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+  }
+
+  // Stores a configuration as a finish does: ranges chosen, block 1 and the
+  // chain of the given lengths, block 0 with the header that names them.
+  void StoreConfiguration(int range, std::size_t block1Words, std::size_t block2Words, std::uint32_t seed,
+                          const LocalDateTime& when) {
+    const int chosen[] = {range, range, range, range, range, range, range, range};
+    SetChannelRanges(state, 1, chosen);
+    state.Block1Size = static_cast<std::int32_t>(4 * block1Words);
+    state.Block2Size = static_cast<std::int32_t>(4 * block2Words);
+    const auto block0 = BuildBlock0Image(state, Application::CANopen, when);
+    Console console(state, *link);
+    link->Open(1);
+    ASSERT_TRUE(EnterEepromConsole(console));
+    ASSERT_TRUE(WriteConfigurationImages(console, block0, block0.size(), Pattern(block1Words, seed),
+                                         block1Words, Pattern(block2Words, seed + 1), block2Words));
+    link->Close();
+  }
+
+  EepromBackup Backup(const ImageWordCounts& incoming) {
+    Console console(state, *link);
+    link->Open(1);
+    EepromBackup backup;
+    EXPECT_TRUE(BackupBeforeWrite(console, person, incoming, kBackupTime, backup));
+    EXPECT_EQ(link->emulator->Level(), sim::ConsoleLevel::Top);
+    link->Close();
+    return backup;
+  }
+
+  EepromCheck Restore(const EepromBackup& backup) {
+    Console console(state, *link);
+    link->Open(1);
+    const EepromCheck check = RestoreEepromBackup(console, person, backup);
+    link->Close();
+    return check;
+  }
+};
+
+TEST_F(BackupFixture, HoldsExactlyTheWordsAboutToBeOverwritten) {
+  // Block 0 of a 4-slot CANopen image is 29 words from address 40.
+  struct Case {
+    const char* name;
+    bool stored;  // a configuration in the EEPROM, or an erased one
+    std::size_t oldBlock1, oldBlock2;
+    ImageWordCounts incoming;
+    std::size_t block0, block1, block2;  // words expected in the backup from 40, 0, 0
+  };
+  const Case cases[] = {
+      {"old images longer", true, 20, 130, {29, 7, 3}, 29, 20, 130},
+      {"new images longer", true, 7, 3, {29, 28, 200}, 29, 28, 200},
+      {"new block 0 longer", true, 7, 3, {53, 7, 3}, 53, 7, 3},
+      {"erased EEPROM: the new lengths", false, 0, 0, {29, 7, 3}, 29, 7, 3},
+      {"reset of 4 slots", true, 7, 70, ResetEepromWordCounts(4), 29, 7, 70},
+      {"reset on an erased EEPROM", false, 0, 0, ResetEepromWordCounts(4), 14, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rack({"PX05", "SX105", "-", "PX01"});
+    RunConnect();
+    if (c.stored) {
+      StoreConfiguration(2, c.oldBlock1, c.oldBlock2, 11, kOld);
+      RunConnect();
+    }
+    const Eeprom before = Snapshot(*link->emulator);
+    person.progress.clear();
+    const EepromBackup backup = Backup(c.incoming);
+
+    EXPECT_EQ(backup.NodeId, 5);
+    EXPECT_EQ(backup.SlotCount, 4);
+    EXPECT_EQ(backup.Slots, (std::vector<std::string>{"PX05", "SX105", "", "PX01"}));
+    EXPECT_EQ(backup.Firmware, "1.02---2007/11/05");
+    std::vector<std::pair<int, std::size_t>> shape;
+    for (const auto& run : backup.Blocks) {
+      shape.push_back({run.Block, run.Words.size()});
+      EXPECT_EQ(run.Address, 0);
+      for (std::size_t k = 0; k < run.Words.size(); ++k)
+        ASSERT_EQ(run.Words[k], before.at(Place(run, k))) << "block " << run.Block << " word " << k;
+    }
+    std::vector<std::pair<int, std::size_t>> expected{{0, 10 + c.block0}};
+    if (c.block1) expected.push_back({1, c.block1});
+    if (c.block2) expected.push_back({2, c.block2});
+    EXPECT_EQ(shape, expected);
+    EXPECT_EQ(Snapshot(*link->emulator), before);  // reading changed nothing
+    EXPECT_EQ(CheckedPhases(person.progress), std::vector<std::string>{PhaseBackup});
+  }
+}
+
+TEST_F(BackupFixture, RestoreBringsTheOldConfigurationBackWordForWord) {
+  Rack({"PX05", "SX105", "-", "PX01"});
+  RunConnect();
+  StoreConfiguration(2, 7, 70, 11, kOld);  // the chain crosses into block 3
+  RunConnect();
+  ASSERT_EQ(state.EepromConfigValid, 1);
+  ASSERT_EQ(state.SlotTable[1].RangeIndex[0], 2);
+  const Eeprom old = Snapshot(*link->emulator);
+
+  // A finish of another configuration: a longer chain, other ranges.
+  state.Block0Size = 4 * 29;
+  state.Block1Size = 4 * 7;
+  state.Block2Size = 4 * 140;
+  const EepromBackup backup = Backup(StateImageWordCounts(state));
+  StoreConfiguration(3, 7, 140, 99, kNew);
+  RunConnect();
+  ASSERT_EQ(state.SlotTable[1].RangeIndex[0], 3);
+  ASSERT_NE(Snapshot(*link->emulator), old);
+
+  person.progress.clear();
+  const EepromCheck check = Restore(backup);
+  ASSERT_TRUE(check.Ok()) << check.Message();
+  EXPECT_EQ(Snapshot(*link->emulator), old);
+  EXPECT_EQ(link->emulator->Level(), sim::ConsoleLevel::Top);
+  EXPECT_EQ(CheckedPhases(person.progress), (std::vector<std::string>{PhaseRestore, PhaseReadBack}));
+
+  RunConnect();
+  EXPECT_EQ(state.EepromConfigValid, 1);
+  EXPECT_EQ(state.SlotTable[1].RangeIndex[0], 2);
+  EXPECT_EQ(state.Block2Size, 4 * 70);
+  ASSERT_GE(state.Block2Image.size(), 70u);
+  EXPECT_EQ(std::vector<std::uint32_t>(state.Block2Image.begin(), state.Block2Image.begin() + 70),
+            Pattern(70, 12));
+}
+
+TEST_F(BackupFixture, RestoreKeepsTheFirmwareWordsAndSetsTheMarkerLast) {
+  // A whole backup from another controller: its firmware words differ.
+  Rack({"PX05", "SX105", "-", "PX01"});
+  RunConnect();
+  StoreConfiguration(3, 7, 70, 11, kOld);
+  Console console(state, *link);
+  link->Open(1);
+  EepromBackup whole;
+  person.progress.clear();
+  ASSERT_TRUE(BackupWholeEeprom(console, person, kBackupTime, whole));
+  link->Close();
+  EXPECT_EQ(CheckedPhases(person.progress), std::vector<std::string>{PhaseBackup});
+  ASSERT_EQ(whole.Blocks.size(), 8u);
+  const Eeprom taken = Snapshot(*link->emulator);
+  for (const auto& run : whole.Blocks) {
+    ASSERT_EQ(run.Words.size(), 64u);
+    for (std::size_t k = 0; k < 64; ++k) ASSERT_EQ(run.Words[k], taken.at(Place(run, k)));
+  }
+  whole.Blocks[0].Words[0] = 0x0305;  // firmware 3.05 elsewhere
+
+  // Cut the restore at every line: until the last word the marker reads 0
+  // (or still the old one, before block 0 is reached), never the restored
+  // marker over a half-restored image.
+  link->emulator->WriteLong(0, 40, 0x01B40000u | 120);  // not the backup's marker
+  for (std::size_t k = 0; k < 29; ++k) link->emulator->WriteLong(0, 44 + 4 * static_cast<int>(k), 0);
+  const Eeprom scrambled = Snapshot(*link->emulator);
+  std::size_t lines = 0;
+  {
+    Restore(whole);
+    lines = link->emulator->CommandsReceived();
+    EXPECT_EQ(link->emulator->ReadLong(0, 0), taken.at({0, 0}));  // never written back
+    EXPECT_EQ(Snapshot(*link->emulator), taken);
+  }
+  for (std::size_t cut = 1; cut < lines; cut += 3) {
+    SCOPED_TRACE("silent from line " + std::to_string(cut));
+    auto config =
+        testing::WithFault(FastConfig(4, {"PX05", "SX105", "-", "PX01"}), testing::FaultKind::Silent, cut);
+    link->emulator = std::make_unique<sim::ControllerEmulator>(config);
+    for (const auto& [place, value] : scrambled) link->emulator->WriteLong(place.first, place.second, value);
+    const EepromCheck check = Restore(whole);
+    const std::uint32_t marker = link->emulator->ReadLong(0, 40);
+    if (check.Ok()) {
+      EXPECT_EQ(Snapshot(*link->emulator), taken);
+    } else {
+      EXPECT_EQ(check.Message(), "Timeout");
+      const bool complete = [&] {
+        for (const auto& [place, value] : taken)
+          if (place.first < 8 && !(place.first == 0 && place.second < 40) &&
+              link->emulator->ReadLong(place.first, place.second) != value)
+            return false;
+        return true;
+      }();
+      EXPECT_TRUE(marker == 0 || marker == scrambled.at({0, 40}) || complete) << marker;
+    }
+  }
+}
+
+TEST(RackComparison, NamesTheFirstSlotThatDiffers) {
+  EepromBackup backup;
+  backup.SlotCount = 4;
+  backup.Slots = {"PX05", "SX105", "", "PX01"};
+  struct Case {
+    const char* name;
+    int slotCount;
+    std::vector<std::string> found;
+    const char* message;  // nullptr: the same rack
+  };
+  const Case cases[] = {
+      {"same rack", 4, {"PX05", "SX105", "", "PX01"}, nullptr},
+      {"other module",
+       4,
+       {"PX05", "SX106", "", "PX02"},
+       "The rack differs from the backup's in slot 1: the backup has SX105, the controller has SX106"},
+      {"module added",
+       4,
+       {"PX05", "SX105", "PX02", "PX01"},
+       "The rack differs from the backup's in slot 2: the backup has no module, the controller has PX02"},
+      {"bigger rack",
+       8,
+       {"PX05", "SX105", "", "PX01", "", "", "", ""},
+       "The rack differs from the backup's in slot 4: the backup has no slot, the controller has no module"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedState state;
+    state.SlotCount = static_cast<std::uint8_t>(c.slotCount);
+    for (std::size_t s = 0; s < c.found.size(); ++s) state.SlotTable[s].ModelName = c.found[s];
+    const auto difference = FirstRackDifference(backup, state);
+    if (!c.message) {
+      EXPECT_FALSE(difference);
+    } else {
+      ASSERT_TRUE(difference);
+      EXPECT_EQ(difference->Message(), c.message);
+    }
+  }
+  SharedState smaller;
+  smaller.SlotCount = 2;
+  smaller.SlotTable[0].ModelName = "PX05";
+  smaller.SlotTable[1].ModelName = "SX105";
+  ASSERT_TRUE(FirstRackDifference(backup, smaller));
+  EXPECT_EQ(
+      FirstRackDifference(backup, smaller)->Message(),
+      "The rack differs from the backup's in slot 2: the backup has no module, the controller has no slot");
+}
+
+// A line that changes one word on its way to the controller.
+class AlteringLink : public EmulatorLink {
+ public:
+  AlteringLink(sim::EmulatorConfig config, std::string from, std::string to)
+      : EmulatorLink(std::move(config)), from_(std::move(from)), to_(std::move(to)) {}
+  void Write(const std::string& bytes) override {
+    if (!altered_ && bytes == from_) {
+      altered_ = true;
+      EmulatorLink::Write(to_);
+      return;
+    }
+    EmulatorLink::Write(bytes);
+  }
+
+ private:
+  std::string from_, to_;
+  bool altered_ = false;
+};
+
+TEST(RestoreReadBack, AWordChangedOnTheLineIsReportedWithItsPlace) {
+  struct Case {
+    int block, address;
+  };
+  const Case cases[] = {{0, 40}, {0, 100}, {0, 252}, {1, 0}, {1, 252}, {2, 252}, {3, 0}, {3, 24}, {7, 252}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("block " + std::to_string(c.block) + ", address " + std::to_string(c.address));
+    EepromBackup backup;
+    backup.SlotCount = 4;
+    backup.Blocks = {{0, 0, Pattern(64, 1)}, {1, 0, Pattern(64, 2)}, {2, 0, Pattern(6 * 64, 3)}};
+    const int flat = c.block >= 2 ? (c.block - 2) * 64 + c.address / 4 : c.address / 4;
+    backup.Blocks[std::min(c.block, 2)].Words[static_cast<std::size_t>(flat)] = 123456789;
+    AlteringLink link(FastConfig(4, {}), "123456789\r", "987654321\r");
+    SharedState state;
+    ScriptedOperator person;
+    Console console(state, link);
+    link.Open(1);
+    const EepromCheck check = RestoreEepromBackup(console, person, backup);
+    EXPECT_EQ(check.Result, EepromCheck::Status::Mismatch);
+    EXPECT_EQ(check.Message(), "EEPROM verify failed at block " + std::to_string(c.block) + ", address " +
+                                   std::to_string(c.address) + ": wrote 123456789, read 987654321");
+  }
+}
+
+TEST(TransferCounting, EveryWordMovedIsCountedOnce) {
+  // Runs that end inside a block, on its last long, and cross into the next.
+  struct Case {
+    int block, address;
+    std::size_t count;
+  };
+  const Case cases[] = {{0, 40, 1}, {0, 40, 29}, {0, 40, 54}, {0, 252, 1}, {1, 0, 64},
+                        {2, 0, 63}, {2, 0, 64},  {2, 0, 65},  {2, 248, 3}, {2, 0, 384}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.block) + "/" + std::to_string(c.address) + " x" + std::to_string(c.count));
+    SharedState state;
+    EmulatorLink link(FastConfig(8, {}));
+    Console console(state, link);
+    link.Open(1);
+    ASSERT_TRUE(EnterEepromConsole(console));
+    std::size_t moved = 0;
+    console.SetWordObserver([&] { ++moved; });
+    const auto words = Pattern(c.count, 5);
+    ASSERT_TRUE(WriteEepromRun(console, c.block, c.address, words));
+    EXPECT_EQ(moved, c.count);
+    EepromRun run{c.block, c.address, words};
+    for (std::size_t k = 0; k < c.count; ++k) {
+      const auto [block, address] = Place(run, k);
+      ASSERT_EQ(link.emulator->ReadLong(block, address), words[k]) << k;
+    }
+    moved = 0;
+    std::vector<std::uint32_t> read;
+    ASSERT_TRUE(ReadEepromRun(console, c.block, c.address, c.count, read));
+    EXPECT_EQ(moved, c.count);
+    EXPECT_EQ(read, words);
+  }
+  // The transfers the finishes and Connect use.
+  for (std::size_t n : {1u, 2u, 53u, 63u, 64u, 65u, 128u, 327u}) {
+    SCOPED_TRACE(n);
+    SharedState state;
+    EmulatorLink link(FastConfig(8, {}));
+    Console console(state, link);
+    link.Open(1);
+    ASSERT_TRUE(EnterEepromConsole(console));
+    std::size_t moved = 0;
+    console.SetWordObserver([&] { ++moved; });
+    for (const auto direction : {TransferDirection::Write, TransferDirection::Read}) {
+      moved = 0;
+      auto words = Pattern(n, 7);
+      ASSERT_TRUE(TransferBlockChain(console, n, words, direction));
+      EXPECT_EQ(moved, n) << "chain";
+      if (n <= 53) {
+        moved = 0;
+        ASSERT_TRUE(TransferWords(console, 0, 40, n, words, direction));
+        EXPECT_EQ(moved, n) << "block 0";
+      }
+    }
+  }
+}
+
+TEST_F(BackupFixture, ConnectAndResetReportEveryPhaseComplete) {
+  Rack({"PX05", "SX105", "-", "PX01"});
+  RunConnect();
+  EXPECT_EQ(CheckedPhases(person.progress), std::vector<std::string>{PhaseConnect});
+  StoreConfiguration(2, 7, 70, 11, kOld);
+  person.progress.clear();
+  RunConnect();
+  EXPECT_EQ(CheckedPhases(person.progress), (std::vector<std::string>{PhaseConnect, PhaseReadConfiguration}));
+  person.progress.clear();
+  person.answers = {true};
+  Console console(state, *link);
+  ASSERT_EQ(ResetEeprom(console, person, 1), OperationResult::Done);
+  EXPECT_EQ(CheckedPhases(person.progress), std::vector<std::string>{PhaseResetEeprom});
+  EXPECT_EQ(person.progress.back().total, 14u);
+}
+
+}  // namespace
+}  // namespace fieldset
