@@ -6,10 +6,6 @@
 
 namespace fieldset {
 
-void EdsBlocks::Line(std::string_view text) {
-  out_ << text << "\r\n";
-}
-
 void EdsBlocks::Entry(std::string_view section, std::string_view name, std::string_view objectType,
                       std::string_view dataType, std::string_view access,
                       const std::optional<std::string>& defaultValue, std::string_view pdoMapping) {

@@ -8,14 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/EdsLineWriter.h"
+
 namespace fieldset {
 
 class EdsBlocks {
  public:
-  explicit EdsBlocks(std::ostream& out) : out_(out) {}
+  explicit EdsBlocks(std::ostream& out) : lines_(out) {}
 
-  void Line(std::string_view text);
-  void EmptyLine() { Line({}); }
+  void Line(std::string_view text) { lines_.Line(text); }
+  void EmptyLine() { lines_.Empty(); }
 
   // [section], the six keys of an object, then an empty line. Without a
   // default value the DefaultValue line is left out; an empty one is written
@@ -29,7 +31,7 @@ class EdsBlocks {
               std::string_view objectType);
 
  private:
-  std::ostream& out_;
+  EdsLineWriter lines_;
 };
 
 // Upper-case hex without leading zeros; a negative value gives the eight

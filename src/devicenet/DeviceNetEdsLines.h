@@ -5,21 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/EdsLineWriter.h"
 #include "base/SharedState.h"
 #include "devicenet/DeviceNetEds.h"
 
 namespace fieldset::eds {
 
-class LineWriter {
- public:
-  explicit LineWriter(std::ostream& out) : out_(out) {}
-  // Every line of the file ends in carriage return and line feed.
-  void Line(std::string_view text) { out_ << text << "\r\n"; }
-  void Empty() { Line({}); }
-
- private:
-  std::ostream& out_;
-};
+using LineWriter = EdsLineWriter;
 
 inline std::string Blanks(std::size_t count) {
   return std::string(count, ' ');

@@ -39,7 +39,7 @@ class CanopenWindow : public QWidget {
   void RxPDODef();
   void TxPDODef();
   void FinishPDOLoad();
-  CanopenFinishResult FinishPDO();
+  FinishResult FinishPDO();
   void ProcessError();
 
   // Event handlers, public so tests reach them as a person would.
