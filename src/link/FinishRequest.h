@@ -22,8 +22,8 @@ struct FinishRequest {
   LocalDateTime Now;
   // DeviceNet: the EDSInfo texts of the connection window. CANopen keeps its
   // texts in the shared state.
-  std::string Description;
-  std::string Author;
+  std::string Description = {};
+  std::string Author = {};
 };
 
 enum class FinishResult {
