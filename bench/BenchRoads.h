@@ -56,11 +56,12 @@ inline std::vector<BenchRoad> BenchRoads() {
        [](SharedState& state, Console& console, Operator& op, const std::filesystem::path& folder) {
          FillLargestAssemblies(state);
          state.StoredApplication = 1;
-         DeviceNetFinishRequest request;
+         FinishRequest request;
+         request.Online = true;
          request.PortNumber = 1;
          request.EdsFolder = folder;
          request.Now = kBenchTime;
-         return FinishDeviceNet(console, op, request) == DeviceNetFinishResult::Done;
+         return FinishDeviceNet(console, op, request) == FinishResult::Done;
        }},
       {"CANopen",
        Application::CANopen,
@@ -71,12 +72,12 @@ inline std::vector<BenchRoad> BenchRoads() {
          GenerateDefaultPdos(state, "Rx");
          GenerateDefaultPdos(state, "Tx");
          PrepareErrorSettings(state);
-         CanopenFinishRequest request;
+         FinishRequest request;
          request.Online = true;
          request.PortNumber = 1;
          request.EdsFolder = folder;
          request.Now = kBenchTime;
-         return FinishPDO(console, op, request) == CanopenFinishResult::Done;
+         return FinishPDO(console, op, request) == FinishResult::Done;
        }},
   };
 }

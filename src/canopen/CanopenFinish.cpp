@@ -43,7 +43,7 @@ void BuildImages(SharedState& state, const LocalDateTime& now) {
   state.Block2ImageCopy = state.Block2Image;
 }
 
-FileWriteResult WriteEdsFile(const SharedState& state, const CanopenFinishRequest& request) {
+FileWriteResult WriteEdsFile(const SharedState& state, const FinishRequest& request) {
   std::ostringstream text;
   const EdsWriteReport report =
       WriteCanopenEds(text, state, request.Online, request.Now, request.Now, request.Format);
@@ -51,18 +51,18 @@ FileWriteResult WriteEdsFile(const SharedState& state, const CanopenFinishReques
   return WriteFileWhole(request.EdsFolder / CanopenEdsFileName(state.NodeId), text.str());
 }
 
-CanopenFinishResult FinishOffline(Console& console, Operator& op, const CanopenFinishRequest& request) {
+FinishResult FinishOffline(Console& console, Operator& op, const FinishRequest& request) {
   SharedState& state = console.state();
   const FileWriteResult written = WriteEdsFile(state, request);
   state.OutputErrorBytes.clear();
   state.Busy = false;
   if (!written.Ok) {
     op.ShowMessage(written.Error, {}, Operator::Icon::Warning);
-    op.SetStatus(CanopenEdsFailedStatus);
-    return CanopenFinishResult::FileFailed;
+    op.SetStatus(EdsFailedStatus);
+    return FinishResult::FileFailed;
   }
   op.SetStatus(kOfflineOk);
-  return CanopenFinishResult::Done;
+  return FinishResult::Done;
 }
 
 }  // namespace
@@ -72,9 +72,9 @@ void ProcessCanopenError(Console& console) {
   console.state().Busy = false;
 }
 
-CanopenFinishResult FinishPDO(Console& console, Operator& op, const CanopenFinishRequest& request) {
+FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& request) {
   SharedState& state = console.state();
-  if (state.Busy) return CanopenFinishResult::NotStarted;
+  if (state.Busy) return FinishResult::NotStarted;
   if (!request.Online) return FinishOffline(console, op, request);
 
   state.Busy = true;
@@ -86,11 +86,11 @@ CanopenFinishResult FinishPDO(Console& console, Operator& op, const CanopenFinis
     case OperationResult::Failed:
       state.OutputErrorBytes.clear();
       ProcessCanopenError(console);
-      return CanopenFinishResult::Failed;
+      return FinishResult::Failed;
     case OperationResult::NotStarted:
       state.OutputErrorBytes.clear();
       state.Busy = false;
-      return CanopenFinishResult::NotStarted;
+      return FinishResult::NotStarted;
   }
 
   if (!WriteImages(console)) {
@@ -98,7 +98,7 @@ CanopenFinishResult FinishPDO(Console& console, Operator& op, const CanopenFinis
     op.SetStatus(kTimeout);
     state.OutputErrorBytes.clear();
     ProcessCanopenError(console);
-    return CanopenFinishResult::Failed;
+    return FinishResult::Failed;
   }
   console.link().Close();
   RecordStoredConfiguration(state, request.Now);
@@ -111,11 +111,11 @@ CanopenFinishResult FinishPDO(Console& console, Operator& op, const CanopenFinis
         "The configuration was written to the controller, but the EDS file could not be written: " +
             written.Error,
         {}, Operator::Icon::Warning);
-    op.SetStatus(CanopenEepromWrittenEdsFailedStatus);
-    return CanopenFinishResult::FileFailed;
+    op.SetStatus(EepromWrittenEdsFailedStatus);
+    return FinishResult::FileFailed;
   }
   op.SetStatus(kOnlineOk);
-  return CanopenFinishResult::Done;
+  return FinishResult::Done;
 }
 
 }  // namespace fieldset

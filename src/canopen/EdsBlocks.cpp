@@ -7,19 +7,6 @@
 
 namespace fieldset {
 
-void EdsBlocks::Line(std::string_view text) {
-  if (!Strict()) {
-    out_ << text << "\r\n";
-    return;
-  }
-  std::string ascii = Latin1ToAscii(text, textChanged_);
-  if (ascii.size() > StrictEdsLineLength) {
-    ascii.resize(StrictEdsLineLength);
-    textChanged_ = true;
-  }
-  out_ << ascii << "\r\n";
-}
-
 void EdsBlocks::Entry(std::string_view section, std::string_view name, std::string_view objectType,
                       std::string_view dataType, std::string_view access,
                       const std::optional<std::string>& defaultValue, std::string_view pdoMapping) {

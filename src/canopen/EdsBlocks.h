@@ -8,24 +8,25 @@
 #include <string>
 #include <string_view>
 
-#include "base/EdsFormat.h"
+#include "base/EdsLineWriter.h"
 
 namespace fieldset {
+
+// The longest line a strict CANopen EDS file may have, key included.
+inline constexpr std::size_t StrictEdsLineLength = 255;
 
 class EdsBlocks {
  public:
   explicit EdsBlocks(std::ostream& out, EdsFormat format = EdsFormat::ControllerTools)
-      : out_(out), format_(format) {}
+      : lines_(out, format, StrictEdsLineLength) {}
 
-  // A strict file is 7-bit ASCII with lines of at most 255 characters: a
-  // line that is not is made so, and the change is recorded.
-  void Line(std::string_view text);
-  void EmptyLine() { Line({}); }
+  void Line(std::string_view text) { lines_.Line(text); }
+  void EmptyLine() { lines_.Empty(); }
 
-  EdsFormat format() const { return format_; }
-  bool Strict() const { return format_ == EdsFormat::Strict; }
+  EdsFormat format() const { return lines_.Format(); }
+  bool Strict() const { return lines_.Strict(); }
   // A line had to be changed to fit the strict rules.
-  bool TextChanged() const { return textChanged_; }
+  bool TextChanged() const { return lines_.TextChanged(); }
 
   // [section], the six keys of an object, then an empty line. Without a
   // default value the DefaultValue line is left out; an empty one is written
@@ -40,13 +41,9 @@ class EdsBlocks {
               std::string_view objectType);
 
  private:
-  std::ostream& out_;
-  EdsFormat format_;
-  bool textChanged_ = false;
+  EdsLineWriter lines_;
 };
 
-// The longest line a strict CANopen EDS file may have, key included.
-inline constexpr std::size_t StrictEdsLineLength = 255;
 
 // Upper-case hex without leading zeros; a negative value gives the eight
 // digits of its 32-bit two's complement.

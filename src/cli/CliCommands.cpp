@@ -18,6 +18,7 @@
 #include "cli/RackFile.h"
 #include "devicenet/AssemblyEditor.h"
 #include "devicenet/ConnectionSettings.h"
+#include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetFinishOperation.h"
 #include "link/BuildEds.h"
 #include "link/Connect.h"
@@ -151,12 +152,12 @@ std::optional<Failure> RunCanopen(SharedState& state, const RackFile& rack, Cons
   ApplyCanopenParameters(state, check);
   state.EdsDescription = c.description;
   state.EdsCreatedBy = c.createdBy;
-  CanopenFinishRequest request;
+  FinishRequest request;
   request.Online = online;
   request.PortNumber = kPort;
   request.EdsFolder = folder;
   request.Now = now;
-  if (FinishPDO(console, op, request) != CanopenFinishResult::Done) return Failure{kFailed, {}};
+  if (FinishPDO(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
   return std::nullopt;
 }
 
@@ -255,14 +256,14 @@ std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Co
     return Failure{kUsage, "$.devicenet.consumed: the consumed list is not available"};
   settings.SelectDefault(d.defaultConnection);
 
-  DeviceNetFinishRequest request;
-  request.Offline = !online;
+  FinishRequest request;
+  request.Online = online;
   request.PortNumber = kPort;
   request.EdsFolder = folder;
   request.Description = d.description;
   request.Author = d.createdBy;
   request.Now = now;
-  if (FinishDeviceNet(console, op, request) != DeviceNetFinishResult::Done) return Failure{kFailed, {}};
+  if (FinishDeviceNet(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
   return std::nullopt;
 }
 
@@ -284,7 +285,7 @@ std::optional<Failure> RunRoad(SharedState& state, const RackFile& rack, Console
 std::filesystem::path EdsPath(const SharedState& state, const std::filesystem::path& folder) {
   const std::string name = state.SelectedApplication == Application::CANopen
                                ? CanopenEdsFileName(state.NodeId)
-                               : "TAVODNS" + SignedText(state.NodeId) + ".eds";
+                               : DeviceNetEdsFileName(state);
   return folder / name;
 }
 

@@ -25,35 +25,35 @@ bool WriteImages(Console& console) {
 }
 
 // A file that cannot be written is never reported as produced.
-DeviceNetFinishResult WriteEds(const SharedState& state, Operator& op, const DeviceNetFinishRequest& request,
-                               const char* failedStatus) {
-  const FileWriteResult written =
-      WriteDeviceNetEdsFile(request.EdsFolder, state, request.Description, request.Author, request.Offline,
-                            request.Now, request.Format, request.EdsReport);
+FinishResult WriteEds(const SharedState& state, Operator& op, const FinishRequest& request,
+                      const char* failedStatus) {
+  const FileWriteResult written = WriteDeviceNetEdsFile(request.EdsFolder, state, request.Description,
+                                                        request.Author, !request.Online, request.Now,
+                                                        request.Format, request.EdsReport);
   if (!written.Ok) {
     op.ShowMessage(written.Error, {}, Operator::Icon::Warning);
     op.SetStatus(failedStatus);
-    return DeviceNetFinishResult::FileFailed;
+    return FinishResult::FileFailed;
   }
   op.SetStatus(kEdsOk);
-  return DeviceNetFinishResult::Done;
+  return FinishResult::Done;
 }
 
-DeviceNetFinishResult FinishOffline(Console& console, Operator& op, const DeviceNetFinishRequest& request) {
+FinishResult FinishOffline(Console& console, Operator& op, const FinishRequest& request) {
   SharedState& state = console.state();
   if (console.link().IsOpen()) console.link().Close();
-  const DeviceNetFinishResult result = WriteEds(state, op, request, EdsFailedStatus);
+  const FinishResult result = WriteEds(state, op, request, EdsFailedStatus);
   state.Busy = false;
   return result;
 }
 
 }  // namespace
 
-DeviceNetFinishResult FinishDeviceNet(Console& console, Operator& op, const DeviceNetFinishRequest& request) {
-  if (request.Offline) return FinishOffline(console, op, request);
+FinishResult FinishDeviceNet(Console& console, Operator& op, const FinishRequest& request) {
+  if (!request.Online) return FinishOffline(console, op, request);
 
   SharedState& state = console.state();
-  if (state.Busy) return DeviceNetFinishResult::NotStarted;
+  if (state.Busy) return FinishResult::NotStarted;
   state.Busy = true;
   state.EepromBlock = 0;
 
@@ -68,10 +68,10 @@ DeviceNetFinishResult FinishDeviceNet(Console& console, Operator& op, const Devi
       break;
     case OperationResult::Failed:
       state.Busy = false;
-      return DeviceNetFinishResult::Failed;
+      return FinishResult::Failed;
     case OperationResult::NotStarted:
       state.Busy = false;
-      return DeviceNetFinishResult::NotStarted;
+      return FinishResult::NotStarted;
   }
 
   if (!WriteImages(console)) {
@@ -79,12 +79,12 @@ DeviceNetFinishResult FinishDeviceNet(Console& console, Operator& op, const Devi
     op.SetStatus(kTimeout);
     if (link.IsOpen()) link.Close();
     state.Busy = false;
-    return DeviceNetFinishResult::Failed;
+    return FinishResult::Failed;
   }
   if (link.IsOpen()) link.Close();
   RecordStoredConfiguration(state, request.Now);
 
-  const DeviceNetFinishResult result = WriteEds(state, op, request, EepromWrittenEdsFailedStatus);
+  const FinishResult result = WriteEds(state, op, request, EepromWrittenEdsFailedStatus);
   state.Busy = false;
   return result;
 }

@@ -9,6 +9,7 @@
 
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/EdsRacks.h"
+#include "support/GoldenFile.h"
 
 namespace fieldset {
 namespace {
@@ -59,11 +60,6 @@ std::vector<std::string> OptionalObjectList(const std::vector<std::string>& line
   return objects;
 }
 
-std::string ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(FIELDSET_FIXTURES) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct GoldenCase {
   const char* file;
   EdsRack (*rack)();
@@ -77,23 +73,8 @@ class CanopenEdsGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(CanopenEdsGolden, MatchesTheCheckedFileByteForByte) {
   const GoldenCase& c = GetParam();
-  const std::string expected = ReadFixture(c.file);
-  ASSERT_FALSE(expected.empty()) << "missing fixture " << c.file;
   const EdsRack rack = c.rack();
-  const std::string written = Write(rack.state, rack.online, rack.creation, rack.modification);
-  if (written == expected) return;
-  const std::vector<std::string> want = Lines(expected);
-  const std::vector<std::string> got = Lines(written);
-  for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
-    const std::string w = i < want.size() ? want[i] : "(end of file)";
-    const std::string g = i < got.size() ? got[i] : "(end of file)";
-    if (w != g) {
-      ADD_FAILURE() << c.file << " differs first at line " << i + 1 << "\n  expected: " << w
-                    << "\n  written:  " << g;
-      return;
-    }
-  }
-  ADD_FAILURE() << c.file << ": same lines, different line ends";
+  testing::ExpectSameAsFixture(c.file, Write(rack.state, rack.online, rack.creation, rack.modification));
 }
 
 INSTANTIATE_TEST_SUITE_P(CanopenEds, CanopenEdsGolden,
@@ -230,7 +211,9 @@ TEST(CanopenEds, UnusualRackAndBaudValues) {
   EXPECT_EQ(ValueOf(lines, "OrderCode"), "(no OrderCode line)");
   EXPECT_EQ(ValueOf(Section(lines, "1008"), "DefaultValue"), "(no DefaultValue line)");
   for (const std::string& line : lines) {
-    if (line.rfind("BaudRate_", 0) == 0) EXPECT_EQ(line.back(), '0') << line;
+    if (line.rfind("BaudRate_", 0) == 0) {
+      EXPECT_EQ(line.back(), '0') << line;
+    }
   }
   EXPECT_EQ(ValueOf(Section(lines, "ManufacturerObjects"), "SupportedObjects"), "0x3");
 

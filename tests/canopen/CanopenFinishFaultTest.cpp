@@ -169,7 +169,7 @@ struct CanopenFinishFaults : ::testing::Test {
     ConnectAndOpen(first, link, person);
     Choose(first, kOld);
     Console console(first, link);
-    ASSERT_EQ(FinishPDO(console, person, {true, 1, done, kFirst}), CanopenFinishResult::Done);
+    ASSERT_EQ(FinishPDO(console, person, {true, 1, done, kFirst}), FinishResult::Done);
     oldEeprom = WithEepromOf(*link.emulator, Controller());
     old = ReadBack(*oldEeprom);
     ASSERT_EQ(old.valid, 1);
@@ -184,7 +184,7 @@ struct CanopenFinishFaults : ::testing::Test {
     twin.emulator = WithEepromOf(*oldEeprom, Controller());
     SharedState s = prepared;
     Console twinConsole(s, twin);
-    ASSERT_EQ(FinishPDO(twinConsole, person, {true, 1, done, kSecond}), CanopenFinishResult::Done);
+    ASSERT_EQ(FinishPDO(twinConsole, person, {true, 1, done, kSecond}), FinishResult::Done);
     lines = twin.emulator->CommandsReceived();
     fresh = ReadBack(*twin.emulator);
     ASSERT_FALSE(fresh.SameSettings(old));
@@ -227,7 +227,7 @@ TEST_F(CanopenFinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConf
       Console console(state, link);
       const std::uint64_t start = link.NowMs();
 
-      ASSERT_EQ(FinishPDO(console, p, {true, 1, folder, kSecond}), CanopenFinishResult::Failed);
+      ASSERT_EQ(FinishPDO(console, p, {true, 1, folder, kSecond}), FinishResult::Failed);
       EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{"Timeout"});
       EXPECT_EQ(p.LastStatus(), "Timeout");
       EXPECT_FALSE(state.Busy);
@@ -273,17 +273,17 @@ TEST_F(CanopenFinishFaults, GarbledOrLateRepliesFromAnyLineEndInTimeoutOrAWholeW
       ScriptedOperator p;
       Console console(state, link);
 
-      const CanopenFinishResult result = FinishPDO(console, p, {true, 1, folder, kSecond});
+      const FinishResult result = FinishPDO(console, p, {true, 1, folder, kSecond});
       EXPECT_FALSE(state.Busy);
       EXPECT_FALSE(link.IsOpen());
-      if (result == CanopenFinishResult::Done) {
+      if (result == FinishResult::Done) {
         EXPECT_EQ(p.LastStatus(), "Produce .EDS file is OK");
         EXPECT_EQ(FilesIn(folder), 1u);
         EXPECT_TRUE(ReadBack(*link.emulator).SameSettings(fresh));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
       } else {
-        EXPECT_EQ(result, CanopenFinishResult::Failed);
+        EXPECT_EQ(result, FinishResult::Failed);
         EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{"Timeout"});
         EXPECT_EQ(FilesIn(folder), 0u);
         if (!ExpectWholeConfiguration(*link.emulator)) return;
@@ -302,7 +302,7 @@ TEST_F(CanopenFinishFaults, RepliesInPiecesWriteTheWholeConfiguration) {
     SharedState state = prepared;
     ScriptedOperator p;
     Console console(state, link);
-    ASSERT_EQ(FinishPDO(console, p, {true, 1, folder, kSecond}), CanopenFinishResult::Done) << p.LastStatus();
+    ASSERT_EQ(FinishPDO(console, p, {true, 1, folder, kSecond}), FinishResult::Done) << p.LastStatus();
     EXPECT_EQ(console.TimedOutCount(), 1u);  // the "." at the top level
     EXPECT_TRUE(ReadBack(*link.emulator).SameSettings(fresh));
     std::filesystem::remove_all(folder);

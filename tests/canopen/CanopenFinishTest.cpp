@@ -115,7 +115,7 @@ struct CanopenFinish : ::testing::Test {
   }
 
   // "Finish" after the window accepted its entries.
-  CanopenFinishResult Finish(const CanopenParameterInput& input, bool online = true) {
+  FinishResult Finish(const CanopenParameterInput& input, bool online = true) {
     const CanopenParameterCheck check = ValidateCanopenParameters(input);
     EXPECT_TRUE(check.Ok()) << check.Message;
     ApplyCanopenParameters(state, check);
@@ -171,7 +171,7 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
     ChooseSettings();
     link.sent.clear();
 
-    ASSERT_EQ(Finish(c.input), CanopenFinishResult::Done) << person.LastStatus();
+    ASSERT_EQ(Finish(c.input), FinishResult::Done) << person.LastStatus();
     EXPECT_EQ(person.LastStatus(), kOnlineOk);
     EXPECT_TRUE(std::filesystem::exists(EdsFile()));
     const std::string eds = FileText(EdsFile());
@@ -241,7 +241,7 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
     SharedState twin = state;
     RecordingLink other{Controller()};
     Console console(twin, other);
-    ASSERT_EQ(FinishPDO(console, person, {true, 1, folder / "twin", kNow}), CanopenFinishResult::FileFailed);
+    ASSERT_EQ(FinishPDO(console, person, {true, 1, folder / "twin", kNow}), FinishResult::FileFailed);
     wholeWrite = other.emulator->CommandsReceived();
   }
   person.messages.clear();
@@ -263,7 +263,7 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
     state.Busy = false;
     person.messages.clear();
 
-    EXPECT_EQ(Finish(kHeartbeatInput), CanopenFinishResult::Failed);
+    EXPECT_EQ(Finish(kHeartbeatInput), FinishResult::Failed);
     EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
     EXPECT_EQ(person.LastStatus(), "Timeout");
     EXPECT_FALSE(std::filesystem::exists(EdsFile()));
@@ -307,7 +307,7 @@ TEST_F(CanopenFinish, OfflineFinishWritesOnlyTheFile) {
   const int opens = link.opens;
   const std::size_t before = link.emulator->CommandsReceived();
 
-  EXPECT_EQ(Finish(kHeartbeatInput, false), CanopenFinishResult::Done);
+  EXPECT_EQ(Finish(kHeartbeatInput, false), FinishResult::Done);
   EXPECT_EQ(person.LastStatus(), kOfflineOk);
   EXPECT_EQ(link.opens, opens);
   EXPECT_EQ(link.emulator->CommandsReceived(), before);
@@ -332,10 +332,10 @@ TEST_F(CanopenFinish, StrictFormatReachesTheFile) {
         "e 4";
     Console console(state, link);
     EdsWriteReport report;
-    CanopenFinishRequest request{online, 1, folder, kNow};
+    FinishRequest request{online, 1, folder, kNow};
     request.Format = EdsFormat::Strict;
     request.EdsReport = &report;
-    ASSERT_EQ(FinishPDO(console, person, request), CanopenFinishResult::Done) << person.LastStatus();
+    ASSERT_EQ(FinishPDO(console, person, request), FinishResult::Done) << person.LastStatus();
     const std::string text = FileText(EdsFile());
     EXPECT_TRUE(testing::CheckCia306(text).empty()) << testing::Describe(testing::CheckCia306(text));
     EXPECT_TRUE(Contains(text, "\r\nDescription=Strasse 4\r\n"));
@@ -354,8 +354,8 @@ TEST_F(CanopenFinish, UnwritableFileIsReportedWithItsPathAndReason) {
     const char* status;
   } cases[] = {
       {true, "The configuration was written to the controller, but the EDS file could not be written: ",
-       CanopenEepromWrittenEdsFailedStatus},
-      {false, "", CanopenEdsFailedStatus},
+       EepromWrittenEdsFailedStatus},
+      {false, "", EdsFailedStatus},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.online);
@@ -365,7 +365,7 @@ TEST_F(CanopenFinish, UnwritableFileIsReportedWithItsPathAndReason) {
     const CanopenParameterCheck check = ValidateCanopenParameters(kHeartbeatInput);
     ApplyCanopenParameters(state, check);
     Console console(state, link);
-    EXPECT_EQ(FinishPDO(console, person, {c.online, 1, blocked, kNow}), CanopenFinishResult::FileFailed);
+    EXPECT_EQ(FinishPDO(console, person, {c.online, 1, blocked, kNow}), FinishResult::FileFailed);
 
     ASSERT_EQ(person.messages.size(), 1u);
     const std::string& text = person.messages[0].text;

@@ -40,7 +40,7 @@ struct GenerationCase {
   std::map<int, std::string> pdos;  // position -> Describe()
   int digitalLeftOut = 0;
   int analogLeftOut = 0;
-  std::string message;
+  std::string message = {};
 };
 
 std::string AnalogRun(const char* object, int firstChannel, int count, const char* slot, int firstWithin) {

@@ -9,46 +9,13 @@
 #include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetEdsFile.h"
 #include "devicenet/DeviceNetRack.h"
+#include "support/GoldenFile.h"
 
 namespace fieldset {
 namespace {
 
-std::string ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(FIELDSET_FIXTURES) + "/" + name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-// Byte-for-byte comparison that names the first line that differs.
 void ExpectSameFile(const std::string& fixture, const std::string& written) {
-  const std::string golden = ReadFixture(fixture);
-  ASSERT_FALSE(golden.empty()) << "missing fixture " << fixture;
-  if (golden == written) return;
-  const std::vector<std::string> want = SplitLines(golden);
-  const std::vector<std::string> got = SplitLines(written);
-  for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
-    const std::string w = i < want.size() ? want[i] : "<end of file>";
-    const std::string g = i < got.size() ? got[i] : "<end of file>";
-    if (w != g) {
-      ADD_FAILURE() << fixture << ": first difference at line " << i + 1 << "\n  expected: [" << w
-                    << "]\n  written:  [" << g << "]";
-      return;
-    }
-  }
-  ADD_FAILURE() << fixture << ": same lines, different line ends";
+  testing::ExpectSameAsFixture(fixture, written);
 }
 
 std::string Written(const SharedState& state, std::string_view description, std::string_view author,
@@ -119,7 +86,7 @@ TEST(DeviceNetEds, UserDefinedAssembliesWithPollAndChangeOfState) {
 }
 
 bool HasLine(const std::string& text, const std::string& line) {
-  const std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string> lines = testing::CrLfLines(text);
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 

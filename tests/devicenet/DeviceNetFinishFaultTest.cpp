@@ -141,7 +141,7 @@ struct DeviceNetFinishFaults : ::testing::Test {
     oldConnections.Open();
     ASSERT_FALSE(oldConnections.SelectProduced(ConnectionPoll, 1));
     Console console(first, link);
-    ASSERT_EQ(FinishDeviceNet(console, person, Request(done, kFirst)), DeviceNetFinishResult::Done);
+    ASSERT_EQ(FinishDeviceNet(console, person, Request(done, kFirst)), FinishResult::Done);
     oldEeprom = WithEepromOf(*link.emulator, Controller());
     old = ReadBack(*oldEeprom);
     ASSERT_EQ(old.valid, 1);
@@ -169,7 +169,7 @@ struct DeviceNetFinishFaults : ::testing::Test {
     twin.emulator = WithEepromOf(*oldEeprom, Controller());
     SharedState s = prepared;
     Console twinConsole(s, twin);
-    ASSERT_EQ(FinishDeviceNet(twinConsole, person, Request(done, kSecond)), DeviceNetFinishResult::Done);
+    ASSERT_EQ(FinishDeviceNet(twinConsole, person, Request(done, kSecond)), FinishResult::Done);
     lines = twin.emulator->CommandsReceived();
     fresh = ReadBack(*twin.emulator);
     ASSERT_EQ(fresh.outputs, 16);
@@ -183,8 +183,13 @@ struct DeviceNetFinishFaults : ::testing::Test {
     std::filesystem::remove_all(folder);
     std::filesystem::remove_all(done);
   }
-  DeviceNetFinishRequest Request(const std::filesystem::path& where, const LocalDateTime& now) const {
-    return {false, 1, where, "Line 4 dosing rack", "Commissioning", now};
+  FinishRequest Request(const std::filesystem::path& where, const LocalDateTime& now) const {
+    return {.Online = true,
+            .PortNumber = 1,
+            .EdsFolder = where,
+            .Now = now,
+            .Description = "Line 4 dosing rack",
+            .Author = "Commissioning"};
   }
   std::size_t FilesIn(const std::filesystem::path& dir) const {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
@@ -214,7 +219,7 @@ TEST_F(DeviceNetFinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeCo
       Console console(state, link);
       const std::uint64_t start = link.NowMs();
 
-      ASSERT_EQ(FinishDeviceNet(console, p, Request(folder, kSecond)), DeviceNetFinishResult::Failed);
+      ASSERT_EQ(FinishDeviceNet(console, p, Request(folder, kSecond)), FinishResult::Failed);
       EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{"Timeout"});
       EXPECT_EQ(p.LastStatus(), "Timeout");
       EXPECT_FALSE(state.Busy);
@@ -256,17 +261,17 @@ TEST_F(DeviceNetFinishFaults, GarbledOrLateRepliesFromAnyLineEndInTimeoutOrAWhol
       ScriptedOperator p;
       Console console(state, link);
 
-      const DeviceNetFinishResult result = FinishDeviceNet(console, p, Request(folder, kSecond));
+      const FinishResult result = FinishDeviceNet(console, p, Request(folder, kSecond));
       EXPECT_FALSE(state.Busy);
       EXPECT_FALSE(link.IsOpen());
-      if (result == DeviceNetFinishResult::Done) {
+      if (result == FinishResult::Done) {
         EXPECT_EQ(p.LastStatus(), "Produce .EDS file is OK");
         EXPECT_EQ(FilesIn(folder), 1u);
         EXPECT_TRUE(ReadBack(*link.emulator).SameSettings(fresh));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
       } else {
-        EXPECT_EQ(result, DeviceNetFinishResult::Failed);
+        EXPECT_EQ(result, FinishResult::Failed);
         EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{"Timeout"});
         EXPECT_EQ(FilesIn(folder), 0u);
         if (!ExpectWholeConfiguration(*link.emulator)) return;
@@ -285,8 +290,7 @@ TEST_F(DeviceNetFinishFaults, RepliesInPiecesWriteTheWholeConfiguration) {
     SharedState state = prepared;
     ScriptedOperator p;
     Console console(state, link);
-    ASSERT_EQ(FinishDeviceNet(console, p, Request(folder, kSecond)), DeviceNetFinishResult::Done)
-        << p.LastStatus();
+    ASSERT_EQ(FinishDeviceNet(console, p, Request(folder, kSecond)), FinishResult::Done) << p.LastStatus();
     EXPECT_EQ(console.TimedOutCount(), 0u);  // none
     EXPECT_TRUE(ReadBack(*link.emulator).SameSettings(fresh));
     std::filesystem::remove_all(folder);

@@ -86,11 +86,16 @@ struct FinishFixture : ::testing::Test {
     ASSERT_EQ(ChooseConfigurationRoad(target), ConfigurationRoad::DeviceNet);
   }
 
-  DeviceNetFinishRequest Request(bool offline = false) {
-    return {offline, 1, folder, "Line 4 dosing rack", "Commissioning", kNow};
+  FinishRequest Request(bool offline = false) {
+    return {.Online = !offline,
+            .PortNumber = 1,
+            .EdsFolder = folder,
+            .Now = kNow,
+            .Description = "Line 4 dosing rack",
+            .Author = "Commissioning"};
   }
 
-  DeviceNetFinishResult Finish(bool offline = false) {
+  FinishResult Finish(bool offline = false) {
     Console console(state, link);
     return FinishDeviceNet(console, person, Request(offline));
   }
@@ -131,7 +136,7 @@ TEST_F(FinishFixture, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   person.messages.clear();
   link.sent.clear();
 
-  ASSERT_EQ(Finish(), DeviceNetFinishResult::Done) << person.LastStatus();
+  ASSERT_EQ(Finish(), FinishResult::Done) << person.LastStatus();
   EXPECT_TRUE(person.messages.empty());
   EXPECT_EQ(person.LastStatus(), kEdsOk);
   EXPECT_FALSE(state.Busy);
@@ -196,7 +201,7 @@ TEST_F(FinishFixture, SilenceDuringTheWriteIsATimeoutAndWritesNoFile) {
     link.Replace(config);
     person.messages.clear();
 
-    EXPECT_EQ(Finish(), DeviceNetFinishResult::Failed);
+    EXPECT_EQ(Finish(), FinishResult::Failed);
     EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
     EXPECT_EQ(person.LastStatus(), "Timeout");
     EXPECT_FALSE(std::filesystem::exists(EdsFile()));
@@ -215,7 +220,7 @@ TEST_F(FinishFixture, UnwritableFolderIsReportedAndNeverCalledProduced) {
     SCOPED_TRACE(offline ? "offline" : "online");
     person.messages.clear();
     person.statuses.clear();
-    EXPECT_EQ(Finish(offline), DeviceNetFinishResult::FileFailed);
+    EXPECT_EQ(Finish(offline), FinishResult::FileFailed);
     ASSERT_EQ(person.messages.size(), 1u);
     EXPECT_NE(person.messages[0].text.find("no such folder"), std::string::npos) << person.messages[0].text;
     EXPECT_EQ(person.LastStatus(), offline ? EdsFailedStatus : EepromWrittenEdsFailedStatus);
@@ -235,7 +240,7 @@ TEST_F(FinishFixture, OfflineWritesOnlyTheFile) {
   state.NextUserDefinedFlags = 0;
   const int opens = link.opens;
   link.sent.clear();
-  ASSERT_EQ(Finish(true), DeviceNetFinishResult::Done);
+  ASSERT_EQ(Finish(true), FinishResult::Done);
   EXPECT_EQ(person.LastStatus(), kEdsOk);
   EXPECT_EQ(link.opens, opens);
   EXPECT_TRUE(link.sent.empty());
@@ -251,7 +256,7 @@ struct PortCase {
   const char* name;
   std::uint8_t port;
   PortOpenResult open;
-  DeviceNetFinishResult result;
+  FinishResult result;
   const char* message;
   const char* status;  // nullptr: left alone
 };
@@ -266,7 +271,7 @@ TEST_P(FinishPort, OpenFailureEndsTheFinishBeforeAnythingIsSent) {
   link.openResult = c.open;
   link.sent.clear();
   Console console(state, link);
-  DeviceNetFinishRequest request = Request();
+  FinishRequest request = Request();
   request.PortNumber = c.port;
   EXPECT_EQ(FinishDeviceNet(console, person, request), c.result);
   ASSERT_EQ(person.messages.size(), 1u);
@@ -288,25 +293,25 @@ INSTANTIATE_TEST_SUITE_P(
         PortCase{"InUse",
                  3,
                  {PortOpenResult::Status::InUse, ""},
-                 DeviceNetFinishResult::Failed,
+                 FinishResult::Failed,
                  "COM 3 has been occupied",
                  "COM 3 has been occupied"},
         PortCase{"OtherError",
                  3,
                  {PortOpenResult::Status::OtherError, "Permission denied"},
-                 DeviceNetFinishResult::Failed,
+                 FinishResult::Failed,
                  "Permission denied",
                  ""},
         PortCase{"Missing",
                  3,
                  {PortOpenResult::Status::NotFound, ""},
-                 DeviceNetFinishResult::NotStarted,
+                 FinishResult::NotStarted,
                  "Can't open COM 3!",
                  nullptr},
         PortCase{"NoPortAtAll",
                  0,
                  {},
-                 DeviceNetFinishResult::NotStarted,
+                 FinishResult::NotStarted,
                  "No COM port was found on this PC. Attach the controller's cable and restart the program.",
                  nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -318,14 +323,14 @@ TEST_F(FinishFixture, StrictFormatReachesTheFile) {
     ConnectTo(state);
     DefaultConfiguration();
     EdsWriteReport report;
-    DeviceNetFinishRequest request = Request(offline);
+    FinishRequest request = Request(offline);
     request.Description =
         "Gr\xC3\xBC\xC3\x9F"
         "e";
     request.Format = EdsFormat::Strict;
     request.EdsReport = &report;
     Console console(state, link);
-    ASSERT_EQ(FinishDeviceNet(console, person, request), DeviceNetFinishResult::Done) << person.LastStatus();
+    ASSERT_EQ(FinishDeviceNet(console, person, request), FinishResult::Done) << person.LastStatus();
     const std::string text = testing::FileText(EdsFile());
     EXPECT_TRUE(testing::CheckOdvaEds(text).empty()) << testing::Describe(testing::CheckOdvaEds(text));
     EXPECT_NE(text.find("\r\n$Grusse\r\n"), std::string::npos);
@@ -338,7 +343,7 @@ TEST_F(FinishFixture, SecondStartWhileBusyDoesNothing) {
   DefaultConfiguration();
   state.Busy = true;
   link.sent.clear();
-  EXPECT_EQ(Finish(), DeviceNetFinishResult::NotStarted);
+  EXPECT_EQ(Finish(), FinishResult::NotStarted);
   EXPECT_TRUE(state.Busy);
   EXPECT_TRUE(link.sent.empty());
   EXPECT_TRUE(person.messages.empty());

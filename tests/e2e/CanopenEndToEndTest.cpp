@@ -23,6 +23,7 @@
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/TextGridView.h"
+#include "support/GoldenFile.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 
@@ -43,22 +44,6 @@ const std::vector<std::string> kRack = {
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The first line where two files differ, for the failure message.
-std::string FirstDifference(const std::string& want, const std::string& got) {
-  std::size_t line = 1, start = 0;
-  for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
-    if (want[i] != got[i]) {
-      const auto end = [&](const std::string& s) { return s.substr(start, s.find("\r\n", start) - start); };
-      return "line " + std::to_string(line) + "\n  expected: " + end(want) + "\n  written:  " + end(got);
-    }
-    if (want[i] == '\n') {
-      ++line;
-      start = i + 1;
-    }
-  }
-  return "one file ends early, at line " + std::to_string(line);
 }
 
 class CanopenEndToEnd : public ::testing::Test {
@@ -208,10 +193,7 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
   EXPECT_TRUE(window_->isVisible());
   EXPECT_FALSE(link_->IsOpen());
   EXPECT_FALSE(state_.Busy);
-  const std::string expected = ReadFile(std::string(FIELDSET_FIXTURES) + "/canopen_online_rack8_node9.eds");
-  const std::string written = ReadFile(folder_ / "COPn9.eds");
-  ASSERT_FALSE(expected.empty());
-  EXPECT_TRUE(written == expected) << FirstDifference(expected, written);
+  testing::ExpectSameAsFixture("canopen_online_rack8_node9.eds", ReadFile(folder_ / "COPn9.eds"));
 
   // The controller is switched off and on; a new run of the program finds it.
   RestartSim();

@@ -410,7 +410,7 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     ConnectionWindow* connection = ConnectionWindow::Find(*window_);
     ASSERT_NE(connection, nullptr);
     const std::size_t lines = LinesOf(kDeviceNetRack, [&](SharedState&, Console& console, Operator& op) {
-      FinishDeviceNet(console, op, {false, 1, folder_ / "eds" / "twin", "", "", kNow});
+      FinishDeviceNet(console, op, {true, 1, folder_ / "eds" / "twin", kNow});
     });
     const std::size_t line = 1 + static_cast<std::size_t>(s.where * (lines - 1));
     StartSim(kDeviceNetRack, {s.option, std::to_string(line)});

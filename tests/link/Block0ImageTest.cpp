@@ -86,8 +86,9 @@ TEST(Block0Layout, WordPositionsForEachRackSize) {
     EXPECT_EQ(l.TotalsWord, c.totalsWord) << where;
     EXPECT_EQ(l.RangeWords, c.rangeWord) << where;
     EXPECT_EQ(l.Words, c.words) << where;
-    if (c.slots >= 4)
+    if (c.slots >= 4) {
       EXPECT_EQ(4 * l.Words, Block0SizeFor(static_cast<std::uint8_t>(c.slots), c.app)) << where;
+    }
   }
 }
 

@@ -44,7 +44,9 @@ TEST_F(ConsoleFixture, ExpectFailures) {
     Console console(state, link);
     const auto before = link.NowMs();
     EXPECT_FALSE(console.SendAndExpect("exit", c.expected)) << c.name;
-    if (!c.stuckOutput) EXPECT_EQ(link.NowMs() - before, 300u) << c.name;
+    if (!c.stuckOutput) {
+      EXPECT_EQ(link.NowMs() - before, 300u) << c.name;
+    }
   }
 }
 
@@ -84,7 +86,9 @@ TEST_F(ConsoleFixture, ReadValueFromTheLongEditor) {
     double value = 0;
     const auto before = link.NowMs();
     EXPECT_EQ(console.SendAndReadValue("el 40", c.label, value), c.ok) << c.name;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.name;
+    }
     if (!c.ok && c.reply.back().bytes.find("-->") != std::string::npos) {
       EXPECT_LT(link.NowMs() - before, 300u) << c.name << ": must fail at the prompt, not at the time-out";
     }

@@ -189,8 +189,8 @@ void CanopenWindow::FinishPDOLoad() {
   FinishPDO();
 }
 
-CanopenFinishResult CanopenWindow::FinishPDO() {
-  CanopenFinishRequest request;
+FinishResult CanopenWindow::FinishPDO() {
+  FinishRequest request;
   request.Online = main_.OnlineSelected();
   request.PortNumber = main_.SelectedPortNumber();
   request.EdsFolder = main_.EdsFolder;
@@ -201,10 +201,10 @@ CanopenFinishResult CanopenWindow::FinishPDO() {
   finishing_ = true;
   setEnabled(false);
   Console console(state_, main_.link());
-  const CanopenFinishResult result = fieldset::FinishPDO(console, main_.op(), request);
+  const FinishResult result = fieldset::FinishPDO(console, main_.op(), request);
   setEnabled(true);
   finishing_ = false;
-  if (result == CanopenFinishResult::Done || result == CanopenFinishResult::FileFailed) CloseViews();
+  if (result == FinishResult::Done || result == FinishResult::FileFailed) CloseViews();
   return result;
 }
 

@@ -39,7 +39,7 @@ class CanopenWindow : public QWidget {
   void RxPDODef();
   void TxPDODef();
   void FinishPDOLoad();
-  CanopenFinishResult FinishPDO();
+  FinishResult FinishPDO();
   void ProcessError();
 
   // Event handlers, public so tests reach them as a person would.
@@ -55,7 +55,7 @@ class CanopenWindow : public QWidget {
   DeviceObjectView* DeviceView() const;
   ModuleInfoWindow* ModuleView() const;
 
-  // Controls, named as documented.
+  // Controls; each member carries the name its objectName gives the control.
   QGroupBox* EDSRegion = nullptr;
   std::array<QLineEdit*, 2> EDSInfo{};  // 0 description, 1 created by
   QGroupBox* SyncFrame = nullptr;

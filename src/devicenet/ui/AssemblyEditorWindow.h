@@ -53,7 +53,7 @@ class AssemblyEditorWindow : public QWidget {
   const AssemblyEditor& Model() const { return editor_; }
   bool ShowsOutput() const;
 
-  // Controls, named as documented.
+  // Controls; each member carries the name its objectName gives the control.
   QGroupBox* OutputFrame = nullptr;
   QGroupBox* InputFrame = nullptr;
   std::array<QRadioButton*, 2> OutPara{};

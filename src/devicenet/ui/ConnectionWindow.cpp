@@ -156,8 +156,8 @@ void ConnectionWindow::ChooseConsumed(int kind, int position) {
 void ConnectionWindow::Finish() {
   SharedState& state = main_.state();
   if (state.Busy) return;
-  DeviceNetFinishRequest request;
-  request.Offline = !main_.OnlineSelected();
+  FinishRequest request;
+  request.Online = main_.OnlineSelected();
   request.PortNumber = main_.SelectedPortNumber();
   request.EdsFolder = main_.EdsFolder;
   request.Description = EDSInfo[0]->text().toStdString();
@@ -168,19 +168,19 @@ void ConnectionWindow::Finish() {
   // start a second finish or leave meanwhile.
   setEnabled(false);
   Console console(state, main_.link());
-  const DeviceNetFinishResult result = FinishDeviceNet(console, main_.op(), request);
+  const FinishResult result = FinishDeviceNet(console, main_.op(), request);
   setEnabled(true);
 
   switch (result) {
-    case DeviceNetFinishResult::Done:
+    case FinishResult::Done:
       finished_ = true;
       close();
       return;
-    case DeviceNetFinishResult::Failed:
+    case FinishResult::Failed:
       if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(main_)) editor->ProcessError();
       return;
-    case DeviceNetFinishResult::NotStarted:
-    case DeviceNetFinishResult::FileFailed:
+    case FinishResult::NotStarted:
+    case FinishResult::FileFailed:
       return;
   }
 }

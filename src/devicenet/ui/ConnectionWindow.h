@@ -41,7 +41,7 @@ class ConnectionWindow : public QWidget {
   bool Finished() const { return finished_; }
   const ConnectionSettings& Settings() const { return settings_; }
 
-  // Controls, named as documented.
+  // Controls; each member carries the name its objectName gives the control.
   std::array<QGroupBox*, 3> InfoFrame{};  // "Poll Info", "Strobe Info", "COS/Cyclic Info"
   std::array<QComboBox*, 3> InpPut{};
   std::array<QComboBox*, 3> OutPut{};

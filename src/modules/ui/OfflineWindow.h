@@ -52,7 +52,7 @@ class OfflineWindow : public QWidget {
   std::uint8_t ChoiceOpen = 0;
   std::uint8_t Saved = 0;
 
-  // Controls, named as documented.
+  // Controls; each member carries the name its objectName gives the control.
   QGroupBox* SlotSelect = nullptr;
   std::array<QRadioButton*, 4> SlotNum{};
   QGroupBox* CANParameterRegion = nullptr;

@@ -112,7 +112,7 @@ class MainWindow : public QMainWindow {
   std::uint16_t SelectedSlot = NoSlot;
   std::array<std::string, 8> KindNames{};
 
-  // Controls, named as documented.
+  // Controls; each member carries the name its objectName gives the control.
   QGroupBox* Frame1 = nullptr;
   QGroupBox* Frame2 = nullptr;
   std::array<QPushButton*, 8> Slot{};

@@ -1,0 +1,49 @@
+#pragma once
+// Lines of an EDS file: every line, the last included, ends in carriage
+// return and line feed, whatever the system's own line end. A strict file is
+// 7-bit ASCII with lines of at most `maxLength` characters: a line that is not
+// is made so, and the change is recorded so the person can be told.
+
+#include <cstddef>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "base/AsciiText.h"
+#include "base/EdsFormat.h"
+
+namespace fieldset {
+
+class EdsLineWriter {
+ public:
+  explicit EdsLineWriter(std::ostream& out, EdsFormat format = EdsFormat::ControllerTools,
+                         std::size_t maxLength = std::numeric_limits<std::size_t>::max())
+      : out_(out), format_(format), maxLength_(maxLength) {}
+
+  void Line(std::string_view text) {
+    if (format_ != EdsFormat::Strict) {
+      out_ << text << "\r\n";
+      return;
+    }
+    std::string ascii = Latin1ToAscii(text, textChanged_);
+    if (ascii.size() > maxLength_) {
+      ascii.resize(maxLength_);
+      textChanged_ = true;
+    }
+    out_ << ascii << "\r\n";
+  }
+  void Empty() { Line({}); }
+
+  EdsFormat Format() const { return format_; }
+  bool Strict() const { return format_ == EdsFormat::Strict; }
+  bool TextChanged() const { return textChanged_; }
+
+ private:
+  std::ostream& out_;
+  EdsFormat format_;
+  std::size_t maxLength_;
+  bool textChanged_ = false;
+};
+
+}  // namespace fieldset

@@ -1,0 +1,55 @@
+#pragma once
+// What both finishes (CANopen and DeviceNet) are asked to do and how they end.
+// Online a finish stores the configuration in the controller EEPROM and then
+// writes the EDS file; offline it writes the EDS file alone.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "base/DateTime.h"
+#include "base/EdsFormat.h"
+
+namespace fieldset {
+
+struct FinishRequest {
+  // The main window's "Online" option; offline nothing is sent to the controller.
+  bool Online = false;
+  // COM number of the main window's port list entry (0: the list is empty).
+  std::uint8_t PortNumber = 0;
+  // The folder the EDS file goes to.
+  std::filesystem::path EdsFolder;
+  // Stamped into the block-0 header and the EDS file.
+  LocalDateTime Now;
+  // DeviceNet: the EDSInfo texts of the connection window. CANopen keeps its
+  // texts in the shared state.
+  std::string Description = {};
+  std::string Author = {};
+  // For the controller's tools (the default) or strict readers.
+  EdsFormat Format = EdsFormat::ControllerTools;
+  // When given, receives what the writer had to change for a strict file.
+  EdsWriteReport* EdsReport = nullptr;
+};
+
+enum class FinishResult {
+  // Busy with another operation, or the port could not be opened ("Can't
+  // open COM n!", no port at all): nothing was written.
+  NotStarted,
+  // The port was refused or the controller stopped answering ("Timeout"):
+  // reported, port closed, Busy clear, no EDS file. The EEPROM may be partly
+  // written.
+  Failed,
+  // The EDS file could not be written: reported with its path and reason.
+  // Online the EEPROM was written before.
+  FileFailed,
+  // The EDS file is written (status "Produce .EDS file is OK", offline
+  // CANopen "Produce EDS file is OK").
+  Done,
+};
+
+// Status line after an online finish that wrote the EEPROM but not the file.
+inline constexpr const char* EepromWrittenEdsFailedStatus = "EEPROM is written; the .EDS file is not";
+// Status line after an offline finish whose file could not be written.
+inline constexpr const char* EdsFailedStatus = "The .EDS file is not written";
+
+}  // namespace fieldset
