@@ -160,14 +160,22 @@ std::string ConsoleInterpreter::Editor(std::string_view line, std::string_view w
     if (!value || *value < INT32_MIN || *value > static_cast<std::int64_t>(UINT32_MAX)) {
       return Error("bad value") + EditorPrompt();
     }
-    if (!eeprom_.WriteLong(block_, address_, static_cast<std::uint32_t>(*value)))
+    if (!eeprom_.WriteLong(EditorBlock(), address_ % EmulatorEeprom::kBlockBytes,
+                           static_cast<std::uint32_t>(*value)))
       saveError_ = eeprom_.LastError();
   }
   // An empty line steps on without storing, as in a memory monitor.
-  if (address_ + 4 >= EmulatorEeprom::kBlockBytes) {
-    // The last long of the block: the editor cannot step past it.
-    level_ = ConsoleLevel::Eeprom;
-    return Prompt();
+  if ((address_ + 4) % EmulatorEeprom::kBlockBytes == 0) {
+    // The last long of a block.
+    const bool lastBlock = EditorBlock() + 1 >= EmulatorEeprom::kBlocks;
+    if (config_.editorEnd == EditorEnd::Wrap) {
+      address_ = 0;
+      return EditorPrompt();
+    }
+    if (config_.editorEnd == EditorEnd::Close || lastBlock) {
+      level_ = ConsoleLevel::Eeprom;
+      return Prompt();
+    }
   }
   address_ += 4;
   return EditorPrompt();
@@ -253,8 +261,13 @@ std::string ConsoleInterpreter::ModuleAnswer(std::string_view line) const {
 }
 
 std::string ConsoleInterpreter::EditorPrompt() const {
-  const auto value = static_cast<std::int32_t>(eeprom_.ReadLong(block_, address_));
+  const auto value =
+      static_cast<std::int32_t>(eeprom_.ReadLong(EditorBlock(), address_ % EmulatorEeprom::kBlockBytes));
   return "Long(" + std::to_string(address_) + ")=" + std::to_string(value) + std::string(kLineEnd) + "-->";
+}
+
+int ConsoleInterpreter::EditorBlock() const {
+  return block_ + address_ / EmulatorEeprom::kBlockBytes;
 }
 
 std::string ConsoleInterpreter::Prompt() const {
