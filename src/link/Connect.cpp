@@ -1,6 +1,5 @@
 #include "link/Connect.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "link/Block0Decode.h"
@@ -40,12 +39,6 @@ std::optional<std::string> PortReadData(const SharedState& state) {
 
 std::string CharAt(const std::string& text, std::size_t oneBased) {
   return oneBased <= text.size() ? std::string(1, text[oneBased - 1]) : std::string{};
-}
-
-std::string HexAddress(unsigned value, int digits) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
-  return buffer;
 }
 
 class ConnectRun {
@@ -115,7 +108,9 @@ class ConnectRun {
     for (int slot = 0; slot < state_.SlotCount; ++slot) {
       const bool lowSlots = slot < 4;
       const unsigned address = lowSlots ? 256u + 128u * slot : 64u + 32u * (slot - 4);
-      const std::string addressText = lowSlots ? HexAddress(address, 4) : HexAddress(address, 2);
+      // "inp 0x0" or "inp 0x1", then the address in upper-case hexadecimal
+      // without leading zeros: "inp 0x0100" ... "inp 0x0280", "inp 0x140" ... "inp 0x1A0".
+      const std::string addressText = NumberToHexText(address);
       std::string data;
       if (auto f = PortRead((lowSlots ? "inp 0x0" : "inp 0x1") + addressText, data)) return f;
       keys_[slot] = data.substr(0, 2);

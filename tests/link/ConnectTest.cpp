@@ -66,6 +66,45 @@ TEST_F(ConnectFixture, ErasedEepromGivesDefaultsWithoutArrangementMessage) {
   EXPECT_EQ(person.statuses.front(), "Connecting");
 }
 
+TEST(ConnectPortReads, SlotIdsAreReadInTheControllersWrittenForms) {
+  // Slot 1's port and slot 6's are both 0x180; "inp 0x0180" and "inp 0x180"
+  // tell them apart.
+  struct Recording : EmulatorLink {
+    using EmulatorLink::EmulatorLink;
+    void Write(const std::string& bytes) override {
+      if (bytes.rfind("inp ", 0) == 0) reads.push_back(bytes.substr(0, bytes.size() - 1));
+      EmulatorLink::Write(bytes);
+    }
+    std::vector<std::string> reads;
+  };
+  struct Case {
+    int slots;
+    std::vector<std::string> rack;
+    std::vector<std::string> reads;
+  };
+  const std::vector<Case> cases = {
+      {8,
+       {"PX05", "PX01", "-", "SX105", "PX02", "-", "PX23", "PX03"},
+       {"inp 0x3a0", "inp 0x3c0", "inp 0x1c0", "inp 0x0100", "inp 0x0180", "inp 0x0200", "inp 0x0280",
+        "inp 0x140", "inp 0x160", "inp 0x180", "inp 0x1A0"}},
+      {4,
+       {"-", "PX23", "PX01", "SX101"},
+       {"inp 0x3a0", "inp 0x3c0", "inp 0x1c0", "inp 0x0100", "inp 0x0180", "inp 0x0200", "inp 0x0280"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slots) + " slots");
+    Recording link(FastConfig(c.slots, c.rack));
+    SharedState state;
+    ScriptedOperator person;
+    Console console(state, link);
+    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+    EXPECT_EQ(link.reads, c.reads);
+    for (int s = 0; s < c.slots; ++s)
+      EXPECT_EQ(state.SlotTable[s].ModelName, c.rack[static_cast<std::size_t>(s)] == "-" ? "" : c.rack[s])
+          << "slot " << s;
+  }
+}
+
 TEST_F(ConnectFixture, StoredImageThatMatchesRestoresTheRanges) {
   Rack(4, {"PX01", "SX109", "PX05", "-"}, Application::DeviceNet, 12);
   ASSERT_EQ(RunConnect(), OperationResult::Done);
