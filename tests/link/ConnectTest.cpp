@@ -265,5 +265,80 @@ TEST_F(ConnectFixture, CounterModesSurviveAReconnect) {
   EXPECT_EQ(state.SlotTable[0].RangeCode[1], 0x51);
 }
 
+TEST_F(ConnectFixture, CanopenRangesRoundTripInTwoWordsPerSlot) {
+  struct Case {
+    int slots;
+    std::vector<std::string> rack;
+  };
+  const std::vector<Case> cases = {
+      {4, {"SX109", "PX23", "SX132", "PX01"}},
+      {8, {"PX05", "SX103", "SX109", "PX02", "SX113", "PX23", "SX107", "SX132"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slots) + " slots");
+    state = SharedState{};
+    Rack(c.slots, c.rack, Application::CANopen);
+    state.SelectedApplication = Application::CANopen;
+    ASSERT_EQ(RunConnect(), OperationResult::Done);
+    // A different choice on every channel row of every slot with ranges.
+    for (int s = 0; s < c.slots; ++s) {
+      const ChannelRangePanel panel = ShowChannelRanges(state, s);
+      if (!panel.HasFamily) continue;
+      std::vector<int> positions;
+      for (int r = 0; r < panel.Rows; ++r)
+        positions.push_back((r + s + 1) % static_cast<int>(panel.Items.size()));
+      SetChannelRanges(state, s, positions);
+    }
+    const SharedState written = state;
+    StoreImage(Application::CANopen);
+
+    // Slot s at words R + 2s and R + 2s + 1, channels 0..7; the rest 0.
+    const Block0Layout l = Block0LayoutFor(static_cast<std::uint8_t>(c.slots), Application::CANopen);
+    const auto word = [&](int k) { return link->emulator->ReadLong(0, 40 + 4 * k); };
+    for (int s = 0; s < c.slots; ++s) {
+      const auto& codes = written.SlotTable[s].RangeCode;
+      for (int w = 0; w < 2; ++w)
+        EXPECT_EQ(word(l.RangeWords + 2 * s + w), std::uint32_t{codes[4 * w]} << 24 |
+                                                      std::uint32_t{codes[4 * w + 1]} << 16 |
+                                                      std::uint32_t{codes[4 * w + 2]} << 8 | codes[4 * w + 3])
+            << "slot " << s << " word " << w;
+    }
+    for (int k = l.RangeWords + 2 * c.slots;
+         k < Block0SizeFor(static_cast<std::uint8_t>(c.slots), Application::CANopen) / 4; ++k)
+      EXPECT_EQ(word(k), 0u) << "word " << k;
+
+    state = SharedState{};
+    LoadBaudRateText(state, Application::CANopen);
+    ASSERT_EQ(RunConnect(), OperationResult::Done);
+    ASSERT_EQ(state.EepromConfigValid, 1);
+    for (int s = 0; s < c.slots; ++s) {
+      const SlotRecord& w = written.SlotTable[s];
+      const SlotRecord& r = state.SlotTable[s];
+      if (w.AiChannels + w.AoChannels + w.CounterChannels == 0) continue;
+      for (int ch = 0; ch < std::min<int>(w.ChannelCount, 8); ++ch) {
+        EXPECT_EQ(r.RangeIndex[ch], w.RangeIndex[ch]) << w.ModelName << " slot " << s << " channel " << ch;
+        EXPECT_EQ(r.RangeCode[ch], w.RangeCode[ch]) << w.ModelName << " slot " << s << " channel " << ch;
+      }
+    }
+  }
+}
+
+TEST(RangeRows, ChannelsEightAndNineAreSettableOnDeviceNetOnly) {
+  for (const Application app : {Application::CANopen, Application::DeviceNet}) {
+    SharedState state;
+    LoadBaudRateText(state, app);
+    EXPECT_EQ(StoredRangeChannels(app), app == Application::CANopen ? 8 : 16);
+    for (int row = 0; row < 10; ++row) {
+      const RangeRowAvailability a = ChannelRowAvailability(state, row);
+      const bool settable = app == Application::DeviceNet || row < 8;
+      EXPECT_EQ(a.Settable, settable) << row;
+      EXPECT_EQ(a.Reason.empty(), settable) << row;
+      if (!settable) {
+        EXPECT_NE(a.Reason.find("CANopen"), std::string::npos) << a.Reason;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fieldset
