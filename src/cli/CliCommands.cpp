@@ -322,7 +322,9 @@ std::string JsonString(const std::string& text) {
 
 std::string StoredConfigurationText(const SharedState& state) {
   if (state.EepromConfigInvalid) return "none (no valid image)";
-  return state.EepromConfigValid == 1 ? "kept" : "discarded (the modules changed)";
+  if (state.EepromConfigValid == 1) return "kept";
+  if (!state.StoredImageDamage.empty()) return "discarded (" + state.StoredImageDamage + ")";
+  return "discarded (the modules changed)";
 }
 
 void PrintScan(const SharedState& state, bool json, std::ostream& out) {

@@ -323,6 +323,83 @@ TEST_F(ConnectFixture, CanopenRangesRoundTripInTwoWordsPerSlot) {
   }
 }
 
+// A controller whose serial-bus replies name "SX105" differently the first
+// `times` times.
+struct NameDamagingLink : EmulatorLink {
+  using EmulatorLink::EmulatorLink;
+  std::string ReadAll() override {
+    std::string bytes = EmulatorLink::ReadAll();
+    const auto at = bytes.find("SX105");
+    if (at != std::string::npos && times > 0) {
+      --times;
+      bytes.replace(at, 5, damaged);
+    }
+    return bytes;
+  }
+  std::string damaged;
+  int times = 0;
+};
+
+TEST(ConnectModuleNames, ADamagedNameNeverDropsTheStoredConfiguration) {
+  struct Case {
+    const char* what;
+    std::string damaged;
+    int times;
+    bool chunks;
+    const char* failure;  // nullptr: Connect succeeds
+    int valid;            // EepromConfigValid after a successful Connect
+    std::vector<std::string> messages;
+  };
+  const char* kChanged = "Module Arrangement has benn changed!";
+  const std::vector<Case> cases = {
+      {"plain reply", "SX105", 0, false, nullptr, 1, {}},
+      {"replies in pieces", "SX105", 0, true, nullptr, 1, {}},
+      {"blanks inside the name", "S X1 05", 1, false, nullptr, 1, {}},
+      {"unknown once", "SX1O5", 1, false, "Received data is illegal", 0, {}},
+      {"another module once", "SX101", 1, false, "Received data is illegal", 0, {}},
+      {"unknown twice: a module the catalogue lacks", "SX1O5", 2, false, nullptr, 0, {kChanged}},
+      {"another module twice: the module was changed", "SX101", 2, false, nullptr, 0, {kChanged}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto config = FastConfig(4, {"PX05", "SX105", "-", "PX01"});
+    config.chunks = c.chunks;
+    NameDamagingLink link(config);
+    // Store a configuration for the rack as it is.
+    {
+      SharedState first;
+      LoadBaudRateText(first, Application::CANopen);
+      ScriptedOperator person;
+      Console console(first, link);
+      ASSERT_EQ(Connect(console, person, 1), OperationResult::Done);
+      first.Block1Size = 28;
+      first.Block2Size = 0;
+      const auto words = BuildBlock0Image(first, Application::CANopen, kWritten);
+      for (std::size_t i = 0; i < words.size(); ++i)
+        link.emulator->WriteLong(0, 40 + 4 * static_cast<int>(i), words[i]);
+    }
+    link.damaged = c.damaged;
+    link.times = c.times;
+    SharedState state;
+    LoadBaudRateText(state, Application::CANopen);
+    ScriptedOperator person;
+    Console console(state, link);
+    const OperationResult result = Connect(console, person, 1);
+    if (c.failure) {
+      EXPECT_EQ(result, OperationResult::Failed);
+      EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{c.failure});
+      EXPECT_EQ(person.LastStatus(), c.failure);
+      EXPECT_FALSE(state.RackKnown);
+    } else {
+      ASSERT_EQ(result, OperationResult::Done) << person.LastStatus();
+      EXPECT_EQ(state.EepromConfigValid, c.valid);
+      EXPECT_EQ(person.MessageTexts(), c.messages);
+    }
+    // The stored image is as it was: nothing was written.
+    EXPECT_EQ(link.emulator->ReadLong(0, 40) >> 16, 436u);
+  }
+}
+
 TEST(RangeRows, ChannelsEightAndNineAreSettableOnDeviceNetOnly) {
   for (const Application app : {Application::CANopen, Application::DeviceNet}) {
     SharedState state;
