@@ -31,6 +31,9 @@ class ControllerEmulator {
   // Not empty when the EEPROM file could not be loaded or created; the
   // emulator then runs on an in-memory EEPROM and leaves the file alone.
   const std::string& StartError() const { return startError_; }
+  // The EEPROM file could be read but not written: it is served as it is
+  // and never changed.
+  bool EepromReadOnly() const { return eeprom_.ReadOnly(); }
 
   // Bytes from the PC, arrived at `nowMs`.
   void Receive(std::string_view bytes, std::uint64_t nowMs);

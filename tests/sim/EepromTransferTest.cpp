@@ -2,6 +2,7 @@
 // long editor, across block edges, and kept in a file between runs.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -279,6 +280,61 @@ TEST_F(EepromFileTest, FileOfTheWrongSizeIsRefusedAndLeftAlone) {
     emulator.WriteLong(2, 0, 1);
     EXPECT_EQ(FileBytes().size(), size);
   }
+}
+
+TEST_F(EepromFileTest, OnlyARegularFileOrANewPathIsTaken) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* messagePart;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "FIFO"},
+      {"directory", [](const std::string& path) { std::filesystem::create_directory(path); }, "directory"},
+      {"device", [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); },
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path_);
+    c.make(path_);
+    ControllerEmulator emulator(WithFile());  // returns at once: nothing is opened
+    EXPECT_NE(emulator.StartError().find(c.messagePart), std::string::npos) << emulator.StartError();
+    EXPECT_NE(emulator.StartError().find(path_), std::string::npos) << emulator.StartError();
+  }
+  std::filesystem::remove_all(path_);
+}
+
+TEST_F(EepromFileTest, ReadOnlyFileIsServedButNeverWritten) {
+  {
+    ControllerEmulator first(WithFile());
+    first.WriteLong(2, 0, 436);
+  }
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::group_read |
+                                          std::filesystem::perms::others_read);
+  const std::vector<unsigned char> before = FileBytes();
+  const auto modified = std::filesystem::last_write_time(path_);
+  EmulatorConfig config = WithFile();
+  config.firmware = {3, 0, 2010, 1, 1};  // would change block 0 at start
+  EmulatorDriver driver(config);
+  ASSERT_EQ(driver.emulator.StartError(), "");
+  EXPECT_TRUE(driver.emulator.EepromReadOnly());
+  ASSERT_TRUE(driver.Expect("use eeprom", "[EEPROM:]"));
+  ASSERT_TRUE(driver.Expect("block 2", "[EEPROM:]"));
+  EXPECT_EQ(driver.ReadValue("el 0", Label(0)), 436);
+  EXPECT_EQ(driver.ReadValue("5", Label(4)), -1);
+  EXPECT_EQ(driver.emulator.ReadLong(2, 0), 5u);  // the console works from memory
+  EXPECT_EQ(driver.emulator.TakeDiagnostics(), "");
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(std::filesystem::last_write_time(path_), modified);
+  EXPECT_EQ(std::filesystem::status(path_).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                std::filesystem::perms::others_read);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  ControllerEmulator writable(WithFile());
+  EXPECT_FALSE(writable.EepromReadOnly());
 }
 
 TEST_F(EepromFileTest, UnwritableFolderIsReported) {
