@@ -82,6 +82,7 @@ class ControllerEmulator {
 
   std::string line_;
   bool lastWasCr_ = false;
+  std::uint64_t rxLastNs_ = 0;  // when the last received byte was in (paced line)
   std::size_t commands_ = 0;
   bool hungUp_ = false;
   std::string startError_;

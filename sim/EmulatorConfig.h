@@ -54,7 +54,7 @@ struct EmulatorConfig {
   // EEPROM file; empty keeps the EEPROM in memory only.
   std::string eepromFile;
 
-  // Console line: bytes leave at paceBaud/10 per second (0: at once), each
+  // Console line: bytes arrive and leave at paceBaud/10 per second (0: at once), each
   // reply after latencyMs of thinking time.
   std::uint32_t paceBaud = 115200;
   std::uint32_t latencyMs = 1;

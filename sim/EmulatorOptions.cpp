@@ -277,7 +277,8 @@ EEPROM
                          closes, goes on at Long(256)= or wraps to Long(0)=
                          (default next)
 Line
-  --pace BAUD            output pace of an 8N1 line (default 115200, 0: none)
+  --pace BAUD            pace of an 8N1 line, received and sent (default 115200,
+                         0: none)
   --latency MS           thinking time per command (default 1)
   --link PATH            also make a symlink PATH to the device
   --verbose              log every command line to standard error
