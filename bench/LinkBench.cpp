@@ -1,8 +1,13 @@
 // How close the console link runs to the speed of the cable: Connect and the
 // two finishes of the largest configuration against trellis-sim on a
-// pseudo-terminal paced like a 115200-baud line, each compared with its lower
-// bound (the bytes on the line at 11520 bytes per second, the controller's
-// thinking time per command, and the waits the protocol itself imposes).
+// pseudo-terminal paced like a 115200-baud line both ways, each compared
+// with its lower bound. An exchange cannot end before its command has
+// crossed the line, the controller has thought about it and its reply has
+// crossed back; the echo of each character leaves as the character arrives,
+// so it overlaps the sending, and the line feed of the echoed line end leaves
+// during the thinking time. That is: the bytes the PC receives at 11520
+// bytes per second, less one per exchange, plus the thinking time per
+// exchange; an exchange that runs out its time-out counts its time-out alone.
 
 #include <QCoreApplication>
 #include <chrono>
@@ -34,8 +39,19 @@ class CountingLink : public SerialLink {
   void Close() override { inner_.Close(); }
   bool IsOpen() const override { return inner_.IsOpen(); }
   void Write(const std::string& bytes) override {
+    // Every exchange starts with one write: settle the one before it.
+    EndExchange();
     sent += bytes.size();
     inner_.Write(bytes);
+  }
+  // The previous exchange ran out its time-out when the console's count of
+  // them grew since it began: what it received arrived within that time.
+  void EndExchange() {
+    if (console && console->TimedOutCount() > timedOutSeen) {
+      timedOutSeen = console->TimedOutCount();
+      receivedInTimeOuts += received - receivedAtStart;
+    }
+    receivedAtStart = received;
   }
   std::size_t BytesWaiting() override { return inner_.BytesWaiting(); }
   std::string ReadAll() override {
@@ -51,6 +67,10 @@ class CountingLink : public SerialLink {
 
   std::size_t sent = 0;
   std::size_t received = 0;
+  const Console* console = nullptr;
+  std::size_t timedOutSeen = 0;
+  std::size_t receivedAtStart = 0;
+  std::size_t receivedInTimeOuts = 0;
 
  private:
   SerialLink& inner_;
@@ -82,27 +102,29 @@ struct Bench {
   // `logged`: through the console log, as the program runs it.
   bool Measure(const char* name, const std::function<bool(Console&)>& operation, bool logged = false) {
     Console console(state, logged ? static_cast<SerialLink&>(*logging) : *link);
-    link->sent = link->received = 0;
+    link->sent = link->received = link->receivedAtStart = link->receivedInTimeOuts = link->timedOutSeen = 0;
+    link->console = &console;
     const auto begin = std::chrono::steady_clock::now();
     const bool ok = operation(console);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    link->EndExchange();
+    link->console = nullptr;
     if (!ok) {
       std::printf("%-40s FAILED: %s\n", name,
                   person.messages.empty() ? "?" : person.messages.back().text.c_str());
       return false;
     }
-    const double waits = kLatencyMs * console.ExchangeCount() +
-                         static_cast<double>(state.ConsoleTimeoutMs) * console.TimedOutCount();
-    const double bound = (link->sent + link->received) / kBytesPerSecond * 1000.0 + waits;
-    // The pseudo-terminal does not pace what the PC sends, so the emulator's
-    // own floor counts the received bytes only.
-    const double floor = link->received / kBytesPerSecond * 1000.0 + waits;
+    const std::size_t timedOut = console.TimedOutCount();
+    const std::size_t answered = console.ExchangeCount() - timedOut;
+    const double lineBytes =
+        static_cast<double>(link->received - link->receivedInTimeOuts) - static_cast<double>(answered);
+    const double bound = lineBytes / kBytesPerSecond * 1000.0 + kLatencyMs * static_cast<double>(answered) +
+                         static_cast<double>(state.ConsoleTimeoutMs) * static_cast<double>(timedOut);
     std::printf(
-        "%-36s %8.1f ms | bound %8.1f ms ratio %4.2f | received-only bound %8.1f ms ratio %4.2f | "
-        "exchanges %3zu sent %5zu B received %5zu B time-outs %zu\n",
-        name, ms, bound, ms / bound, floor, ms / floor, console.ExchangeCount(), link->sent, link->received,
-        console.TimedOutCount());
+        "%-36s %8.1f ms | bound %8.1f ms | ratio %4.2f | exchanges %3zu sent %5zu B received %5zu B "
+        "time-outs %zu\n",
+        name, ms, bound, ms / bound, console.ExchangeCount(), link->sent, link->received, timedOut);
     return true;
   }
 };
@@ -141,8 +163,8 @@ int main(int argc, char** argv) {
   const auto folder = std::filesystem::temp_directory_path() / "fieldset-bench";
   std::filesystem::create_directories(folder);
   std::printf(
-      "Console link against trellis-sim --pace 115200 --latency 1 (lower bound: bytes at %.0f B/s + %.0f ms "
-      "per command + protocol time-outs)\n",
+      "Console link against trellis-sim --pace 115200 --latency 1 (lower bound: bytes received at %.0f B/s, "
+      "less the echoed line feed, + %.0f ms thinking per command + protocol time-outs)\n",
       kBytesPerSecond, kLatencyMs);
   MeasureLogCost();
   bool ok = true;

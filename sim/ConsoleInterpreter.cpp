@@ -160,14 +160,22 @@ std::string ConsoleInterpreter::Editor(std::string_view line, std::string_view w
     if (!value || *value < INT32_MIN || *value > static_cast<std::int64_t>(UINT32_MAX)) {
       return Error("bad value") + EditorPrompt();
     }
-    if (!eeprom_.WriteLong(block_, address_, static_cast<std::uint32_t>(*value)))
+    if (!eeprom_.WriteLong(EditorBlock(), address_ % EmulatorEeprom::kBlockBytes,
+                           static_cast<std::uint32_t>(*value)))
       saveError_ = eeprom_.LastError();
   }
   // An empty line steps on without storing, as in a memory monitor.
-  if (address_ + 4 >= EmulatorEeprom::kBlockBytes) {
-    // The last long of the block: the editor cannot step past it.
-    level_ = ConsoleLevel::Eeprom;
-    return Prompt();
+  if ((address_ + 4) % EmulatorEeprom::kBlockBytes == 0) {
+    // The last long of a block.
+    const bool lastBlock = EditorBlock() + 1 >= EmulatorEeprom::kBlocks;
+    if (config_.editorEnd == EditorEnd::Wrap) {
+      address_ = 0;
+      return EditorPrompt();
+    }
+    if (config_.editorEnd == EditorEnd::Close || lastBlock) {
+      level_ = ConsoleLevel::Eeprom;
+      return Prompt();
+    }
   }
   address_ += 4;
   return EditorPrompt();
@@ -216,18 +224,27 @@ std::string ConsoleInterpreter::PortRead(std::string_view argument) const {
   if (port == kBaudSwitchPort) return Hex2(255 - config_.baudCode);
   if (port == kRackTypePort) return config_.slotCount == 8 ? "50" : "51";
 
-  // Slots 4..7 of an 8-slot rack sit at 0x140 + 0x20 (slot - 4); their
-  // address 0x180 equals slot 1's, so the written form tells them apart:
-  // "0x180" is slot 6 on an 8-slot rack, "0x0180" is always slot 1.
-  const bool upperSlotForm = config_.slotCount == 8 && digits.size() <= 3;
-  if (port >= 0x140 && port <= 0x1A0 && (port - 0x140) % 0x20 == 0 && (port != 0x180 || upperSlotForm)) {
-    const RackSlot* slot = config_.slotCount == 8 ? slotRead(4 + (port - 0x140) / 0x20) : nullptr;
-    // An empty upper slot reads back the low byte of its own address.
+  // The slot ID ports answer only in the written form the configuration
+  // program uses: "0x0" + the address for slots 0..3, "0x1" + the low byte
+  // for slots 4..7. Slot 1's address 0x180 equals slot 6's; the form tells
+  // them apart ("0x0180" slot 1, "0x180" slot 6). Any other form of these
+  // addresses reads the idle bus.
+  struct SlotPort {
+    std::string_view form;
+    int slot;
+  };
+  static constexpr SlotPort kSlotPorts[] = {{"0x0100", 0}, {"0x0180", 1}, {"0x0200", 2}, {"0x0280", 3},
+                                            {"0x140", 4},  {"0x160", 5},  {"0x180", 6},  {"0x1A0", 7}};
+  for (const SlotPort& entry : kSlotPorts) {
+    if (argument != entry.form) continue;
+    if (entry.slot < 4) {
+      const RackSlot* slot = slotRead(entry.slot);
+      return slot ? slot->text : "FF";
+    }
+    const RackSlot* slot = config_.slotCount == 8 ? slotRead(entry.slot) : nullptr;
+    // An upper slot with no parallel module reads back the low byte of its
+    // own address, as does every upper slot of a 4-slot rack.
     return slot ? slot->text : Hex2(port);
-  }
-  if (port >= 0x100 && port <= 0x280 && (port - 0x100) % 0x80 == 0) {
-    const RackSlot* slot = slotRead((port - 0x100) / 0x80);
-    return slot ? slot->text : "FF";
   }
   return "FF";  // nothing drives the bus
 }
@@ -253,8 +270,13 @@ std::string ConsoleInterpreter::ModuleAnswer(std::string_view line) const {
 }
 
 std::string ConsoleInterpreter::EditorPrompt() const {
-  const auto value = static_cast<std::int32_t>(eeprom_.ReadLong(block_, address_));
+  const auto value =
+      static_cast<std::int32_t>(eeprom_.ReadLong(EditorBlock(), address_ % EmulatorEeprom::kBlockBytes));
   return "Long(" + std::to_string(address_) + ")=" + std::to_string(value) + std::string(kLineEnd) + "-->";
+}
+
+int ConsoleInterpreter::EditorBlock() const {
+  return block_ + address_ / EmulatorEeprom::kBlockBytes;
 }
 
 std::string ConsoleInterpreter::Prompt() const {

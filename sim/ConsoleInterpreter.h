@@ -29,6 +29,7 @@ class ConsoleInterpreter {
 
   ConsoleLevel Level() const { return level_; }
   int SelectedBlock() const { return block_; }
+  // The address the editor's label shows (256 on past the selected block).
   int EditorAddress() const { return address_; }
   int RoutedSlot() const { return slot_; }
 
@@ -45,6 +46,9 @@ class ConsoleInterpreter {
   std::string PortRead(std::string_view argument) const;
   std::string ModuleAnswer(std::string_view line) const;
   std::string EditorPrompt() const;
+  // The block of the long under the editor: with EditorEnd::Next the editor
+  // goes on past the selected block, its address counting on from 256.
+  int EditorBlock() const;
   std::string Prompt() const;
   std::string Error(std::string_view text) const;
 

@@ -1,5 +1,6 @@
 #include "ControllerEmulator.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace fieldset::sim {
@@ -48,31 +49,43 @@ void ControllerEmulator::Receive(std::string_view bytes, std::uint64_t nowMs) {
 
 void ControllerEmulator::ReceiveUs(std::string_view bytes, std::uint64_t nowUs) {
   if (hungUp_) return;
+  // On a paced line a byte is in 10 bit times after the one before it (and
+  // after it was handed over): what the PC writes at once arrives one byte
+  // at a time, and each echoed character leaves as it arrives.
+  const bool paced = config_.paceBaud != 0;
+  const bool echoEach = paced && !config_.chunks;
+  std::uint64_t arrivalUs = nowUs;
   std::string echo;
   for (char c : bytes) {
+    if (paced) {
+      rxLastNs_ = std::max(rxLastNs_, nowUs * 1000) + 10'000'000'000ull / config_.paceBaud;
+      arrivalUs = (rxLastNs_ + 999) / 1000;
+    }
     if (lastWasCr_ && c == '\n') {
       lastWasCr_ = false;
       continue;
     }
     lastWasCr_ = c == '\r';
     if (c == '\r' || c == '\n') {
-      EndLine(echo, nowUs);
+      EndLine(echo, arrivalUs);
       if (hungUp_) return;
       continue;
     }
+    const std::size_t before = echo.size();
     if (c == '\b' || c == 0x7F) {
       if (!line_.empty()) {
         line_.pop_back();
         echo += "\b \b";
       }
-      continue;
+    } else {
+      if (c == '\t') c = ' ';
+      if (static_cast<unsigned char>(c) < 0x20 || line_.size() >= kMaxLineLength) continue;
+      line_.push_back(c);
+      echo.push_back(c);
     }
-    if (c == '\t') c = ' ';
-    if (static_cast<unsigned char>(c) < 0x20 || line_.size() >= kMaxLineLength) continue;
-    line_.push_back(c);
-    echo.push_back(c);
+    if (echoEach && echo.size() > before && !Quiet(commands_ + 1)) Emit(std::exchange(echo, {}), arrivalUs);
   }
-  if (!Quiet(commands_ + 1)) Emit(std::move(echo), nowUs);
+  if (!Quiet(commands_ + 1)) Emit(std::move(echo), arrivalUs);
 }
 
 void ControllerEmulator::EndLine(std::string& echo, std::uint64_t nowUs) {

@@ -31,6 +31,9 @@ class ControllerEmulator {
   // Not empty when the EEPROM file could not be loaded or created; the
   // emulator then runs on an in-memory EEPROM and leaves the file alone.
   const std::string& StartError() const { return startError_; }
+  // The EEPROM file could be read but not written: it is served as it is
+  // and never changed.
+  bool EepromReadOnly() const { return eeprom_.ReadOnly(); }
 
   // Bytes from the PC, arrived at `nowMs`.
   void Receive(std::string_view bytes, std::uint64_t nowMs);
@@ -79,6 +82,7 @@ class ControllerEmulator {
 
   std::string line_;
   bool lastWasCr_ = false;
+  std::uint64_t rxLastNs_ = 0;  // when the last received byte was in (paced line)
   std::size_t commands_ = 0;
   bool hungUp_ = false;
   std::string startError_;

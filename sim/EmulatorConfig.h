@@ -30,6 +30,12 @@ struct FirmwareId {
   int day = 5;
 };
 
+// What the long editor does after the last long of a block (address 252) is
+// stored or stepped over: close and print "[EEPROM:]", go on into the next
+// block as "Long(256)=", "Long(260)=" ... (up to the end of block 15), or
+// wrap round to "Long(0)=" of the same block.
+enum class EditorEnd { Close, Next, Wrap };
+
 struct EmulatorConfig {
   // Rack: 8 or 4 slots; `rack` has one entry per slot (missing entries are
   // empty slots).
@@ -43,10 +49,12 @@ struct EmulatorConfig {
 
   FirmwareId firmware;
 
+  EditorEnd editorEnd = EditorEnd::Next;
+
   // EEPROM file; empty keeps the EEPROM in memory only.
   std::string eepromFile;
 
-  // Console line: bytes leave at paceBaud/10 per second (0: at once), each
+  // Console line: bytes arrive and leave at paceBaud/10 per second (0: at once), each
   // reply after latencyMs of thinking time.
   std::uint32_t paceBaud = 115200;
   std::uint32_t latencyMs = 1;

@@ -1,5 +1,7 @@
 #include "EmulatorEeprom.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -39,7 +41,26 @@ void EmulatorEeprom::PutFirmware(const FirmwareId& firmware) {
 
 bool EmulatorEeprom::Attach(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec && status.type() != std::filesystem::file_type::not_found) {
+    lastError_ = path + ": " + ec.message();
+    return false;
+  }
+  readOnly_ = false;
+  if (std::filesystem::exists(status)) {
+    // Only a regular file holds an image; opening a FIFO would block and a
+    // device or folder is never one.
+    if (!std::filesystem::is_regular_file(status)) {
+      const char* kind = std::filesystem::is_directory(status) ? "a directory"
+                         : std::filesystem::is_fifo(status)    ? "a FIFO"
+                                                               : "not a regular file";
+      lastError_ = path + ": " + kind + ", not an EEPROM image file";
+      return false;
+    }
+    // A file we may not write is served as it is, never replaced.
+    // The mode bits count even for a user the system lets write anyway.
+    readOnly_ = ::access(path.c_str(), W_OK) != 0 ||
+                (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
     std::ifstream in(path, std::ios::binary);
     std::array<std::uint8_t, kBytes> loaded{};
     in.read(reinterpret_cast<char*>(loaded.data()), kBytes);
@@ -57,7 +78,7 @@ bool EmulatorEeprom::Attach(const std::string& path) {
 }
 
 bool EmulatorEeprom::Save() {
-  if (path_.empty()) return true;
+  if (path_.empty() || readOnly_) return true;
   const std::string temporary = path_ + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -43,7 +43,10 @@ class EmulatorEeprom {
   // bytes), otherwise keeps the current content; the next Save creates it.
   // False with LastError set when the file cannot be read; nothing is
   // attached then, so a file that could not be read is never overwritten.
+  // Only a regular file or a new path is taken. A file that may not be
+  // written is loaded and served from memory, never saved (ReadOnly()).
   bool Attach(const std::string& path);
+  bool ReadOnly() const { return readOnly_; }
   void Detach() { path_.clear(); }
   bool Save();
 
@@ -53,6 +56,7 @@ class EmulatorEeprom {
   std::array<std::uint8_t, kBytes> bytes_;
   std::string path_;
   std::string lastError_;
+  bool readOnly_ = false;
 };
 
 }  // namespace fieldset::sim

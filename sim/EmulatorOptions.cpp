@@ -160,7 +160,7 @@ EmulatorOptions ParseEmulatorOptions(const std::vector<std::string>& rawArgs) {
                        name == "--app" || name == "--firmware" || name == "--eeprom" || name == "--pace" ||
                        name == "--latency" || name == "--silent-after" || name == "--hangup-after" ||
                        name == "--garble-after" || name == "--slow-after" || name == "--chunk-gap" ||
-                       name == "--seed" || name == "--link";
+                       name == "--seed" || name == "--link" || name == "--editor-end";
     if (!known) return fail("unknown option " + name);
     if (!value(v)) return fail(name + " needs a value");
 
@@ -193,6 +193,16 @@ EmulatorOptions ParseEmulatorOptions(const std::vector<std::string>& rawArgs) {
       auto firmware = ParseFirmware(v);
       if (!firmware) return fail("--firmware takes MAJOR.MINOR:YYYY-MM-DD, e.g. 1.02:2007-11-05");
       config.firmware = *firmware;
+    } else if (name == "--editor-end") {
+      if (v == "close") {
+        config.editorEnd = EditorEnd::Close;
+      } else if (v == "next") {
+        config.editorEnd = EditorEnd::Next;
+      } else if (v == "wrap") {
+        config.editorEnd = EditorEnd::Wrap;
+      } else {
+        return fail("--editor-end takes close, next or wrap");
+      }
     } else if (name == "--eeprom") {
       if (v.empty()) return fail("--eeprom needs a file name");
       config.eepromFile = std::string(v);
@@ -263,8 +273,12 @@ Rack and switches
   --firmware M.mm:Y-M-D  firmware words of block 0 (default 1.02:2007-11-05)
 EEPROM
   --eeprom FILE          keep the EEPROM in FILE (raw 4096-byte image)
+  --editor-end close|next|wrap  after the last long of a block the editor
+                         closes, goes on at Long(256)= or wraps to Long(0)=
+                         (default next)
 Line
-  --pace BAUD            output pace of an 8N1 line (default 115200, 0: none)
+  --pace BAUD            pace of an 8N1 line, received and sent (default 115200,
+                         0: none)
   --latency MS           thinking time per command (default 1)
   --link PATH            also make a symlink PATH to the device
   --verbose              log every command line to standard error

@@ -152,6 +152,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trellis-sim: %s\n", emulator.StartError().c_str());
     return 1;
   }
+  if (emulator.EepromReadOnly()) {
+    std::fprintf(stderr,
+                 "trellis-sim: %s is read-only: served as it is, what the console stores is kept in memory "
+                 "only and never written to it\n",
+                 options.config.eepromFile.c_str());
+  }
 
   int master = -1;
   int slave = -1;

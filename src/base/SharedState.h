@@ -46,6 +46,9 @@ struct SharedState {
   bool OfflineMode = false;
   std::uint8_t EepromConfigValid = 0;
   bool EepromConfigInvalid = false;
+  // Set by Connect when the stored header passed its checks but a size word
+  // is one no configuration can have: what is damaged, for the person.
+  std::string StoredImageDamage;
   bool RangesAreListIndices = false;
   std::array<bool, MaxSlots> SlotIsNew{};
 

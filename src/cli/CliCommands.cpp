@@ -297,7 +297,9 @@ int Finish(std::optional<Failure> failure, std::ostream& err) {
 
 std::string StoredConfigurationText(const SharedState& state) {
   if (state.EepromConfigInvalid) return "none (no valid image)";
-  return state.EepromConfigValid == 1 ? "kept" : "discarded (the modules changed)";
+  if (state.EepromConfigValid == 1) return "kept";
+  if (!state.StoredImageDamage.empty()) return "discarded (" + state.StoredImageDamage + ")";
+  return "discarded (the modules changed)";
 }
 
 QString Q(const std::string& text) {

@@ -149,17 +149,21 @@ void ResetAnalogRanges(SharedState& state) {
 }
 
 void RestoreRangesFromBlock0(SharedState& state) {
-  // The image says which layout it was written with; a stored DeviceNet
-  // image has the extra counter word before its ranges.
+  // The image says which layout it was written with: a stored DeviceNet
+  // image has the extra counter word before its ranges and four range words
+  // per slot, a CANopen image two (channels 0..7; the others start from the
+  // first range of their list).
   const Application stored = state.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
   const Block0Layout layout = Block0LayoutFor(state.SlotCount, stored);
+  const int channels = StoredRangeChannels(stored);
   state.RangesAreListIndices = false;
   for (int s = 0; s < UsedSlots(state); ++s) {
     SlotRecord& record = state.SlotTable[s];
     if (!IsAnalog(record)) continue;
     for (int ch = 0; ch < 16; ++ch) {
-      const std::uint32_t word = Word(state, layout.RangeWords + 4 * s + ch / 4);
-      record.RangeIndex[ch] = state.SlotIsNew[s] ? 0 : static_cast<std::uint8_t>(Byte(word, 3 - ch % 4));
+      const std::uint32_t word = Word(state, layout.RangeWords + channels / 4 * s + ch / 4);
+      const bool kept = !state.SlotIsNew[s] && ch < channels;
+      record.RangeIndex[ch] = kept ? static_cast<std::uint8_t>(Byte(word, 3 - ch % 4)) : 0;
     }
     ApplyChannelRanges(state, s);
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "modules/ChannelRanges.h"
+
 namespace fieldset {
 
 namespace {
@@ -62,12 +64,14 @@ std::vector<std::uint32_t> BuildBlock0Image(const SharedState& state, Applicatio
   if (application == Application::DeviceNet)
     image[layout.TotalsWord + 1] = Bytes(state.CounterByteCount, 0, 0, 0);
 
-  // Sixteen range codes per slot whatever the application, so the firmware
-  // and Connect find slot s at the same words for every image.
+  // The firmware reads the range codes of CANopen images as two words per
+  // slot (channels 0..7) and of DeviceNet images as four (0..15).
+  const int channels = StoredRangeChannels(application);
   for (int s = 0; s < slots; ++s) {
     const SlotRecord& record = state.SlotTable[s];
-    for (int ch = 0; ch < 16; ++ch) {
-      image[layout.RangeWords + 4 * s + ch / 4] |= std::uint32_t{record.RangeCode[ch]} << (8 * (3 - ch % 4));
+    for (int ch = 0; ch < channels; ++ch) {
+      image[layout.RangeWords + channels / 4 * s + ch / 4] |= std::uint32_t{record.RangeCode[ch]}
+                                                              << (8 * (3 - ch % 4));
     }
   }
   return image;

@@ -15,8 +15,10 @@
 //   C..    one reserved word per slot, 0
 //   T      b3 DiByteCount, b2 AiByteCount, b1 DoByteCount, b0 AoByteCount
 //   T + 1  (DeviceNet only) b3 CounterByteCount
-//   R..    range section: four words per slot (16 RangeCode bytes from b3
-//          down), slot s at R + 4s .. R + 4s + 3, for both applications.
+//   R..    range section, RangeCode bytes from b3 down. CANopen: two words
+//          per slot (channels 0..7), slot s at R + 2s and R + 2s + 1;
+//          DeviceNet: four words per slot (channels 0..15) at R + 4s ..
+//          R + 4s + 3. The rest of the section is 0.
 
 #include <cstdint>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "base/NumberText.h"
 #include "link/Block0Decode.h"
@@ -42,12 +43,6 @@ std::optional<std::string> PortReadData(const SharedState& state) {
 
 std::string CharAt(const std::string& text, std::size_t oneBased) {
   return oneBased <= text.size() ? std::string(1, text[oneBased - 1]) : std::string{};
-}
-
-std::string HexAddress(unsigned value, int digits) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
-  return buffer;
 }
 
 class ConnectRun {
@@ -122,7 +117,9 @@ class ConnectRun {
     for (int slot = 0; slot < state_.SlotCount; ++slot) {
       const bool lowSlots = slot < 4;
       const unsigned address = lowSlots ? 256u + 128u * slot : 64u + 32u * (slot - 4);
-      const std::string addressText = lowSlots ? HexAddress(address, 4) : HexAddress(address, 2);
+      // "inp 0x0" or "inp 0x1", then the address in upper-case hexadecimal
+      // without leading zeros: "inp 0x0100" ... "inp 0x0280", "inp 0x140" ... "inp 0x1A0".
+      const std::string addressText = NumberToHexText(address);
       std::string data;
       if (auto f = PortRead((lowSlots ? "inp 0x0" : "inp 0x1") + addressText, data)) return f;
       keys_[slot] = data.substr(0, 2);
@@ -142,17 +139,74 @@ class ConnectRun {
       console_.WaitMilliseconds(2000);
       if (!Expect("use com0", kCom0)) return kTimeoutFailure;
     }
+    parallelKeys_ = keys_;
     for (int slot = 0; slot < state_.SlotCount; ++slot) {
       if (!emptyParallel_[slot]) continue;
-      if (!Expect("/slot " + SignedText(slot), kCom0) || !Expect("$00M", kCom0)) return kTimeoutFailure;
-      const std::string reply = TrimSpaces(state_.ConsoleReply);
-      const auto bang = reply.find('!');
-      if (bang == std::string::npos) return kIllegalFailure;
-      const auto brace = reply.rfind('{');
-      // "!", two address characters, the name, "{" and two check characters.
-      if (brace != std::string::npos)
-        keys_[slot] = brace > bang + 3 ? reply.substr(bang + 3, brace - bang - 3) : std::string{};
+      bool named = false;
+      if (auto f = AskName(slot, keys_[slot], named)) return f;
+      // A name the catalogue does not know may be one damaged on the line:
+      // it is taken only when a second reading agrees.
+      if (named && !KnownSerialName(keys_[slot])) {
+        if (auto f = ConfirmName(slot)) return f;
+      }
     }
+    return std::nullopt;
+  }
+
+  // "/slot N" and "$00M": `key` gets the name between the module's address
+  // and "{", or stays as it is when no serial module answers ("!" alone).
+  std::optional<Failure> AskName(int slot, std::string& key, bool& named) {
+    if (!Expect("/slot " + SignedText(slot), kCom0) || !Expect("$00M", kCom0)) return kTimeoutFailure;
+    const std::string reply = TrimSpaces(state_.ConsoleReply);
+    const auto bang = reply.find('!');
+    if (bang == std::string::npos) return kIllegalFailure;
+    const auto brace = reply.rfind('{');
+    named = brace != std::string::npos;
+    // "!", two address characters, the name, "{" and two check characters.
+    // Module names hold no blanks: blanks inside come from a reply that
+    // arrived in pieces.
+    if (named) {
+      key = brace > bang + 3 ? reply.substr(bang + 3, brace - bang - 3) : std::string{};
+      std::erase_if(key, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    }
+    return std::nullopt;
+  }
+
+  // Asks the module of `slot` for its name once more (the pass-through is
+  // routed already): the two readings must agree.
+  std::optional<Failure> ConfirmName(int slot) {
+    std::string again = parallelKeys_[slot];
+    bool named = false;
+    if (auto f = AskName(slot, again, named)) return f;
+    if (again != keys_[slot]) return kIllegalFailure;
+    confirmed_[slot] = true;
+    return std::nullopt;
+  }
+
+  static bool KnownSerialName(const std::string& name) {
+    const auto rows = SerialCatalogue();
+    return std::any_of(rows.begin(), rows.end(), [&](const CatalogueEntry& row) { return row.Key == name; });
+  }
+
+  // A serial slot whose module differs from the one the stored image names
+  // would drop the stored configuration: its name is read once more first.
+  std::optional<Failure> ConfirmChangedSerialSlots() {
+    std::vector<int> changed;
+    for (int slot = 0; slot < state_.SlotCount; ++slot) {
+      if (!emptyParallel_[slot] || confirmed_[slot]) continue;
+      const std::size_t index = 5 + static_cast<std::size_t>(slot) / 2;
+      if (index >= state_.Block0Image.size()) continue;
+      const std::uint32_t entry = (state_.Block0Image[index] >> (slot % 2 == 0 ? 16 : 0)) & 0xFFFF;
+      const SlotRecord& record = state_.SlotTable[slot];
+      if (entry >> 8 == UnknownModule || entry == (std::uint32_t{record.ModuleCode} << 8 | record.ModuleType))
+        continue;
+      changed.push_back(slot);
+    }
+    if (changed.empty()) return std::nullopt;
+    if (!Expect("exit", kTop) || !Expect("use com0", kCom0)) return kTimeoutFailure;
+    for (int slot : changed)
+      if (auto f = ConfirmName(slot)) return f;
+    if (!Expect("/q", kTop) || !Expect("use eeprom", kEeprom)) return kTimeoutFailure;
     return std::nullopt;
   }
 
@@ -180,6 +234,9 @@ class ConnectRun {
     if (!TransferWords(console_, 0, 40, words, state_.Block0Image, TransferDirection::Read))
       return kTimeoutFailure;
     DecodeBlock0Header(state_);
+    if (!state_.EepromConfigInvalid) {
+      if (auto f = ConfirmChangedSerialSlots()) return f;
+    }
     const ModuleComparison comparison = CompareStoredModules(state_);
 
     StoredConfigOutcome outcome = StoredConfigOutcome::Kept;
@@ -210,6 +267,9 @@ class ConnectRun {
     // A size no configuration of this program can have means the header lies:
     // nothing after it is trusted.
     if (state_.Block2Size < 0 || state_.Block2Size > kLongestBlock2) {
+      state_.StoredImageDamage = "the block-2 size in the stored header is damaged (" +
+                                 std::to_string(state_.Block2Size) + " bytes, at most " +
+                                 std::to_string(kLongestBlock2) + " are possible)";
       state_.Block2Size = 0;
       state_.EepromConfigValid = 0;
     }
@@ -228,6 +288,8 @@ class ConnectRun {
   std::array<bool, MaxSlots> emptyParallel_{};
   std::array<std::string, MaxSlots> keys_{};
   std::optional<ProgressPhase> phase_;
+  std::array<std::string, MaxSlots> parallelKeys_{};
+  std::array<bool, MaxSlots> confirmed_{};  // names read twice alike
 };
 
 OperationResult Fail(Console& console, Operator& op, const Failure& failure) {
@@ -282,6 +344,7 @@ OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber)
   op.SetStatus("Connecting");
   ResetForConnect(state);
   state.SlotIsNew.fill(false);
+  state.StoredImageDamage.clear();
 
   ConnectRun run(console, op);
   if (const auto failure = run.Run()) return Fail(console, op, *failure);

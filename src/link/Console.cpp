@@ -33,27 +33,38 @@ void Console::AppendWaiting(std::string& reply) {
 }
 
 bool Console::SendAndExpect(std::string_view command, std::string_view expected) {
-  if (!SendLine(command)) return false;
+  return SendAndExpectEither(command, expected, {}) == 0;
+}
+
+int Console::SendAndExpectEither(std::string_view command, std::string_view first, std::string_view second) {
+  if (!SendLine(command)) return -1;
   state_.ConsoleReply.clear();
-  const std::string marker = TrimSpaces(expected);
+  const std::string markers[] = {TrimSpaces(first), TrimSpaces(second)};
   const std::uint64_t start = link_.NowMs();
   const std::uint64_t deadline = start + state_.ConsoleTimeoutMs;
   for (;;) {
     if (link_.NowMs() - start >= state_.ConsoleTimeoutMs) {
       ++timedOut_;
-      return false;
+      return -1;
     }
     if (link_.BytesWaiting() > 0) {
       AppendWaiting(state_.ConsoleReply);
       continue;
     }
-    if (!marker.empty()) {
-      const std::string reply = TrimSpaces(state_.ConsoleReply);
-      const std::size_t found = reply.find(marker);
-      if (found != std::string::npos) {
-        state_.ConsoleReply = reply.substr(0, found);
-        return true;
+    const std::string reply = TrimSpaces(state_.ConsoleReply);
+    int which = -1;
+    std::size_t at = std::string::npos;
+    for (int m = 0; m < 2; ++m) {
+      if (markers[m].empty()) continue;  // an empty marker never matches
+      const std::size_t found = reply.find(markers[m]);
+      if (found < at) {
+        at = found;
+        which = m;
       }
+    }
+    if (which >= 0) {
+      state_.ConsoleReply = reply.substr(0, at);
+      return which;
     }
     link_.WaitForInput(deadline);
   }

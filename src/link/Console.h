@@ -23,6 +23,10 @@ class Console {
   // ConsoleReply holds the text printed before the marker.
   bool SendAndExpect(std::string_view command, std::string_view expected);
 
+  // SendAndExpect for a reply that may end in either of two markers: the
+  // index (0 or 1) of the one found first in the reply, or -1 on failure.
+  int SendAndExpectEither(std::string_view command, std::string_view first, std::string_view second);
+
   // Sends `command` and waits for the editor's "-->" prompt, then reads the
   // number between `label` and the prompt. A prompt without the label fails
   // at once. `valueText`, when given, gets the text the number was read from.

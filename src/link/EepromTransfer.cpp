@@ -10,6 +10,7 @@ namespace fieldset {
 
 namespace {
 constexpr std::string_view kEepromPrompt = "[EEPROM:]";
+constexpr std::string_view kEditorPrompt = "-->";
 constexpr std::size_t kLongsPerBlock = 64;
 
 std::string Label(int address) {
@@ -93,11 +94,16 @@ bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::ui
   CountWord(console, 0, count, direction);
   for (std::size_t i = 1; i <= count; ++i) {
     if (i % kLongsPerBlock == 0) {
-      // Word i - 1 belongs at address 252, the last long of the block. Storing
-      // it closes the editor; on reading it was read already, and the block
-      // command typed at the editor's prompt leaves without storing.
+      // Word i - 1 belongs at address 252, the last long of the block; on
+      // reading it was read already. After storing it the editor either
+      // closes or shows another long with its prompt (256 on, or 0 of the
+      // same block again): nothing is stored there, the block command typed
+      // at that prompt leaves the editor. The same label again means the
+      // value was refused.
       if (direction == TransferDirection::Write) {
-        if (!console.SendAndExpect(WordText(words[i - 1]), kEepromPrompt)) return false;
+        const int end = console.SendAndExpectEither(WordText(words[i - 1]), kEepromPrompt, kEditorPrompt);
+        if (end < 0) return false;
+        if (end == 1 && console.state().ConsoleReply.find(Label(252)) != std::string::npos) return false;
         console.WordMoved();
       }
       ++state.EepromBlock;

@@ -1,8 +1,9 @@
 #pragma once
 // Moving 32-bit words through the console's long editor. The editor shows
 // "Long(A)=", the stored value and "-->"; a decimal line stores a long and
-// shows the next address. A block is 256 bytes: the editor closes after
-// storing at address 252 and prints "[EEPROM:]".
+// shows the next address. A block is 256 bytes. What the editor does after
+// storing at address 252 is the controller's own: it may close ("[EEPROM:]"),
+// go on to "Long(256)=" or wrap round to "Long(0)=" of the same block.
 
 #include <cstdint>
 #include <vector>

@@ -67,6 +67,16 @@ ChannelRangePanel ShowChannelRanges(const SharedState& state, int slot) {
   return panel;
 }
 
+int StoredRangeChannels(Application application) {
+  return application == Application::CANopen ? 8 : 16;
+}
+
+RangeRowAvailability ChannelRowAvailability(const SharedState& state, int row) {
+  if (row < StoredRangeChannels(state.SelectedApplication)) return {};
+  return {false, "A CANopen controller keeps the ranges of channels 0 to 7 only; channel " +
+                     std::to_string(row) + " keeps the first range of its list."};
+}
+
 void SetChannelRanges(SharedState& state, int slot, std::span<const int> positions) {
   if (!ValidSlot(slot)) return;
   state.RangesAreListIndices = true;

@@ -36,6 +36,18 @@ ChannelRangePanel ShowChannelRanges(const SharedState& state, int slot);
 // list positions. Channels without a position keep their RangeIndex.
 void SetChannelRanges(SharedState& state, int slot, std::span<const int> positions);
 
+// Range codes the controller's EEPROM image keeps per slot: a CANopen image
+// has two words per slot (channels 0..7), a DeviceNet image four (0..15).
+int StoredRangeChannels(Application application);
+
+// Whether the range panel lets the person set channel row `row` for the
+// selected application; when it does not, `Reason` says why (the tooltip).
+struct RangeRowAvailability {
+  bool Settable = true;
+  std::string Reason;
+};
+RangeRowAvailability ChannelRowAvailability(const SharedState& state, int row);
+
 // One row of the range panel as the linking rule sees it.
 struct RangeRowState {
   int Position = 0;

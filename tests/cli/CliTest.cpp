@@ -164,6 +164,44 @@ TEST_F(CliFixture, WriteThenScanReadsTheConfigurationBack) {
   EXPECT_NE(out.str().find("Stored configuration: none"), std::string::npos) << out.str();
 }
 
+TEST_F(CliFixture, ScanSaysWhyTheStoredConfigurationIsDiscarded) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rackAtScan;
+    std::uint32_t block2Size;  // low half of header word 1; 0: left as written
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a module changed",
+       {"PX05", "SX105", "-", "-"},
+       0,
+       "Stored configuration: discarded (the modules changed)"},
+      {"size word damaged",
+       {"PX05", "SX101", "-", "-"},
+       0xFFFC,
+       "Stored configuration: discarded (the block-2 size in the stored header is damaged (65532 bytes, at "
+       "most "
+       "1308 are possible))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+    const auto rack =
+        RackFile("rack.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
+        "slots": ["PX05", "SX101", "None", "None"]})");
+    ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string()}), 0) << err.str();
+    if (c.block2Size) {
+      const std::uint32_t word1 = controller->emulator->ReadLong(0, 44);
+      controller->emulator->WriteLong(0, 44, (word1 & 0xFFFF0000u) | c.block2Size);
+    }
+    auto config = FastConfig(4, c.rackAtScan);
+    config.nodeId = 5;
+    controller->Replace(config);
+    ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen"}), 0) << err.str();
+    EXPECT_NE(out.str().find(c.text), std::string::npos) << out.str();
+  }
+}
+
 TEST_F(CliFixture, WriteRefusesAnotherRackNamingTheFirstSlotThatDiffers) {
   Controller(4, {"PX05", "SX105", "-", "-"}, sim::Application::Canopen, 5);
   const auto rack =

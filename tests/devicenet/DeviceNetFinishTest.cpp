@@ -15,6 +15,7 @@
 #include "link/Connect.h"
 #include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
+#include "support/FaultSweep.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 
@@ -117,7 +118,39 @@ struct FinishFixture : ::testing::Test {
   }
 };
 
-TEST_F(FinishFixture, LongestImageIsStoredAndComesBackAtTheNextConnect) {
+const char* EndName(sim::EditorEnd end) {
+  return end == sim::EditorEnd::Close ? "Close" : end == sim::EditorEnd::Next ? "Next" : "Wrap";
+}
+
+// The controller's long editor closes, goes on or wraps round after the last
+// long of a block; the longest image crosses five block edges.
+struct FinishAcrossBlocks : FinishFixture, ::testing::WithParamInterface<sim::EditorEnd> {
+  sim::EmulatorConfig Ending() const {
+    auto config = Controller();
+    config.editorEnd = GetParam();
+    return config;
+  }
+  void SetUp() override {
+    FinishFixture::SetUp();
+    link.Replace(Ending());
+  }
+  // Sixteen hand-made assemblies each way: 327 words of block 2.
+  void LongestConfiguration() {
+    AssemblyEditor editor(state, false);
+    editor.Open();
+    SixteenEach(editor);
+    editor.Next();
+    ConnectionSettings connections(state);
+    connections.Open();
+    connections.SelectProduced(ConnectionPoll, 3);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EditorEnds, FinishAcrossBlocks,
+                         ::testing::Values(sim::EditorEnd::Close, sim::EditorEnd::Next, sim::EditorEnd::Wrap),
+                         [](const auto& info) { return std::string(EndName(info.param)); });
+
+TEST_P(FinishAcrossBlocks, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   ConnectTo(state);
   AssemblyEditor editor(state, false);
   editor.Open();
@@ -188,6 +221,44 @@ TEST_F(FinishFixture, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   EXPECT_EQ(c.ProducedShown, (std::array<int, ConnectionKinds>{3, 0, 17}));
   EXPECT_EQ(c.ConsumedShown[ConnectionPoll], 5);
   EXPECT_EQ(c.DefaultOption, 2);
+}
+
+TEST_P(FinishAcrossBlocks, FailureAtAnyLineOfACrossingIsATimeoutAndClaimsNothing) {
+  ConnectTo(state);
+  LongestConfiguration();
+  const SharedState prepared = state;
+  const auto erased = testing::WithEepromOf(*link.emulator, Ending());
+  link.sent.clear();
+  ASSERT_EQ(Finish(), DeviceNetFinishResult::Done) << person.LastStatus();
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  // The crossings: the store at address 252, "block N" and "el 0" (lines
+  // counted from 1, as the controller counts them).
+  const std::vector<std::string> lines = link.Lines();
+  std::vector<std::size_t> crossingLines;
+  for (std::size_t k = 1; k + 1 < lines.size(); ++k) {
+    if (lines[k].rfind("block  ", 0) != 0 || lines[k] == "block  2") continue;
+    for (std::size_t line : {k, k + 1, k + 2}) crossingLines.push_back(line);
+  }
+  ASSERT_EQ(crossingLines.size(), 15u);  // blocks 3 to 7
+
+  for (const testing::FaultKind kind : testing::kFaultKinds) {
+    for (const std::size_t line : crossingLines) {
+      SCOPED_TRACE(std::string(testing::FaultName(kind)) + " at line " + std::to_string(line) + " \"" +
+                   lines[line - 1] + "\"");
+      link.emulator = testing::WithEepromOf(*erased, testing::WithFault(Ending(), kind, line));
+      state = prepared;
+      person.messages.clear();
+      EXPECT_EQ(Finish(), DeviceNetFinishResult::Failed);
+      EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
+      EXPECT_EQ(person.LastStatus(), "Timeout");
+      EXPECT_EQ(EdsFilesWritten(), 0u);
+      EXPECT_FALSE(state.Busy);
+      EXPECT_EQ(state.EepromConfigValid, 0);
+      // The image marker goes in last: the controller holds no configuration.
+      EXPECT_NE(link.emulator->ReadLong(0, 40) >> 16, 436u);
+    }
+  }
 }
 
 TEST_F(FinishFixture, SilenceDuringTheWriteIsATimeoutAndWritesNoFile) {

@@ -123,19 +123,41 @@ TEST(Block0Image, CounterTotalKeepsItsLowByteOnly) {
   EXPECT_EQ(image[20], 0u);  // T + 1: 256 does not fit the byte
 }
 
-TEST(Block0Image, RangeSectionHasFourWordsPerSlotForBothApplications) {
-  for (Application app : {Application::CANopen, Application::DeviceNet}) {
-    SharedState state = ConfiguredRack(4, app);
-    const Block0Layout l = Block0LayoutFor(4, app);
-    const std::vector<std::uint32_t> image = BuildBlock0Image(state, app, kWritten);
-    const SlotRecord& sx109 = state.SlotTable[0];
-    EXPECT_EQ(image[l.RangeWords + 2],
-              std::uint32_t{sx109.RangeCode[8]} << 24 | std::uint32_t{sx109.RangeCode[9]} << 16)
-        << AppName(app);
-    const SlotRecord& px23 = state.SlotTable[1];
-    EXPECT_EQ(image[l.RangeWords + 4] >> 24, px23.RangeCode[0]) << AppName(app);
-    EXPECT_EQ(image[l.RangeWords + 5] & 0xFF, px23.RangeCode[7]) << AppName(app);
+TEST(Block0Image, RangeSectionHasTwoWordsPerSlotForCanopenAndFourForDeviceNet) {
+  struct Case {
+    Application app;
+    int slots;
+    int wordsPerSlot;
+  };
+  const Case cases[] = {{Application::CANopen, 4, 2},
+                        {Application::CANopen, 8, 2},
+                        {Application::DeviceNet, 4, 4},
+                        {Application::DeviceNet, 8, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(AppName(c.app)) + ", " + std::to_string(c.slots) + " slots");
+    SharedState state = ConfiguredRack(static_cast<std::uint8_t>(c.slots), c.app);
+    const Block0Layout l = Block0LayoutFor(static_cast<std::uint8_t>(c.slots), c.app);
+    const std::vector<std::uint32_t> image = BuildBlock0Image(state, c.app, kWritten);
+    ASSERT_EQ(static_cast<int>(image.size()), Block0SizeFor(static_cast<std::uint8_t>(c.slots), c.app) / 4);
+    for (int s = 0; s < c.slots; ++s) {
+      const SlotRecord& r = state.SlotTable[s];
+      for (int w = 0; w < c.wordsPerSlot; ++w) {
+        const auto code = [&](int ch) { return std::uint32_t{r.RangeCode[4 * w + ch]}; };
+        EXPECT_EQ(image[l.RangeWords + c.wordsPerSlot * s + w],
+                  code(0) << 24 | code(1) << 16 | code(2) << 8 | code(3))
+            << r.ModelName << " slot " << s << " word " << w;
+      }
+    }
+    // The rest of the section stays 0.
+    for (std::size_t w = l.RangeWords + c.wordsPerSlot * c.slots; w < image.size(); ++w)
+      EXPECT_EQ(image[w], 0u) << "word " << w;
   }
+  // SX109 in slot 0 has ten channels; a CANopen image keeps eight.
+  const SharedState state = ConfiguredRack(4, Application::CANopen);
+  ASSERT_NE(state.SlotTable[0].RangeCode[8], 0);
+  const std::vector<std::uint32_t> image = BuildBlock0Image(state, Application::CANopen, kWritten);
+  const Block0Layout l = Block0LayoutFor(4, Application::CANopen);
+  EXPECT_EQ(image[l.RangeWords + 2] >> 24, state.SlotTable[1].RangeCode[0]);  // PX23, not SX109 channel 8
 }
 
 struct RoundTripCase {
@@ -172,17 +194,28 @@ TEST_P(Block0RoundTrip, ConnectGetsBackEveryRange) {
   EXPECT_EQ(read.ConfigMinute, 25);
   EXPECT_EQ(read.ConfigSecond, 51);
   EXPECT_EQ(read.Block2Size, 12);
+  const int kept = c.app == Application::CANopen ? 8 : 16;
   for (int s = 0; s < c.slots; ++s) {
     const SlotRecord& w = written.SlotTable[s];
     const SlotRecord& r = read.SlotTable[s];
-    for (int ch = 0; ch < w.ChannelCount && w.AiChannels + w.AoChannels + w.CounterChannels > 0; ++ch) {
+    for (int ch = 0;
+         ch < std::min<int>(w.ChannelCount, kept) && w.AiChannels + w.AoChannels + w.CounterChannels > 0;
+         ++ch) {
       EXPECT_EQ(r.RangeIndex[ch], w.RangeIndex[ch]) << w.ModelName << " slot " << s << " channel " << ch;
       EXPECT_EQ(r.RangeCode[ch], w.RangeCode[ch]) << w.ModelName << " slot " << s << " channel " << ch;
       EXPECT_FLOAT_EQ(r.RangeSpan[ch], w.RangeSpan[ch]) << w.ModelName << " slot " << s << " channel " << ch;
     }
   }
-  // The ten-channel thermocouple module keeps its last two channels.
-  EXPECT_NE(written.SlotTable[0].RangeIndex[9], written.SlotTable[0].RangeIndex[8]);
+  // The ten-channel thermocouple module keeps its last two channels on
+  // DeviceNet; a CANopen image has no place for them, so they come back at
+  // the first range of the list.
+  const SlotRecord& w = written.SlotTable[0];
+  const SlotRecord& r = read.SlotTable[0];
+  EXPECT_NE(w.RangeIndex[9], w.RangeIndex[8]);
+  for (int ch = 8; ch < 10; ++ch) {
+    EXPECT_EQ(r.RangeIndex[ch], c.app == Application::CANopen ? 0 : w.RangeIndex[ch]) << ch;
+    EXPECT_EQ(r.RangeCode[ch], c.app == Application::CANopen ? 0x00 : w.RangeCode[ch]) << ch;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

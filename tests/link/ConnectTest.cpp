@@ -66,6 +66,45 @@ TEST_F(ConnectFixture, ErasedEepromGivesDefaultsWithoutArrangementMessage) {
   EXPECT_EQ(person.statuses.front(), "Connecting");
 }
 
+TEST(ConnectPortReads, SlotIdsAreReadInTheControllersWrittenForms) {
+  // Slot 1's port and slot 6's are both 0x180; "inp 0x0180" and "inp 0x180"
+  // tell them apart.
+  struct Recording : EmulatorLink {
+    using EmulatorLink::EmulatorLink;
+    void Write(const std::string& bytes) override {
+      if (bytes.rfind("inp ", 0) == 0) reads.push_back(bytes.substr(0, bytes.size() - 1));
+      EmulatorLink::Write(bytes);
+    }
+    std::vector<std::string> reads;
+  };
+  struct Case {
+    int slots;
+    std::vector<std::string> rack;
+    std::vector<std::string> reads;
+  };
+  const std::vector<Case> cases = {
+      {8,
+       {"PX05", "PX01", "-", "SX105", "PX02", "-", "PX23", "PX03"},
+       {"inp 0x3a0", "inp 0x3c0", "inp 0x1c0", "inp 0x0100", "inp 0x0180", "inp 0x0200", "inp 0x0280",
+        "inp 0x140", "inp 0x160", "inp 0x180", "inp 0x1A0"}},
+      {4,
+       {"-", "PX23", "PX01", "SX101"},
+       {"inp 0x3a0", "inp 0x3c0", "inp 0x1c0", "inp 0x0100", "inp 0x0180", "inp 0x0200", "inp 0x0280"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slots) + " slots");
+    Recording link(FastConfig(c.slots, c.rack));
+    SharedState state;
+    ScriptedOperator person;
+    Console console(state, link);
+    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+    EXPECT_EQ(link.reads, c.reads);
+    for (int s = 0; s < c.slots; ++s)
+      EXPECT_EQ(state.SlotTable[s].ModelName, c.rack[static_cast<std::size_t>(s)] == "-" ? "" : c.rack[s])
+          << "slot " << s;
+  }
+}
+
 TEST_F(ConnectFixture, StoredImageThatMatchesRestoresTheRanges) {
   Rack(4, {"PX01", "SX109", "PX05", "-"}, Application::DeviceNet, 12);
   ASSERT_EQ(RunConnect(), OperationResult::Done);
@@ -224,6 +263,158 @@ TEST_F(ConnectFixture, CounterModesSurviveAReconnect) {
   ASSERT_EQ(RunConnect(), OperationResult::Done);
   EXPECT_EQ(state.SlotTable[0].RangeIndex[0], 1);
   EXPECT_EQ(state.SlotTable[0].RangeCode[1], 0x51);
+}
+
+TEST_F(ConnectFixture, CanopenRangesRoundTripInTwoWordsPerSlot) {
+  struct Case {
+    int slots;
+    std::vector<std::string> rack;
+  };
+  const std::vector<Case> cases = {
+      {4, {"SX109", "PX23", "SX132", "PX01"}},
+      {8, {"PX05", "SX103", "SX109", "PX02", "SX113", "PX23", "SX107", "SX132"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slots) + " slots");
+    state = SharedState{};
+    Rack(c.slots, c.rack, Application::CANopen);
+    state.SelectedApplication = Application::CANopen;
+    ASSERT_EQ(RunConnect(), OperationResult::Done);
+    // A different choice on every channel row of every slot with ranges.
+    for (int s = 0; s < c.slots; ++s) {
+      const ChannelRangePanel panel = ShowChannelRanges(state, s);
+      if (!panel.HasFamily) continue;
+      std::vector<int> positions;
+      for (int r = 0; r < panel.Rows; ++r)
+        positions.push_back((r + s + 1) % static_cast<int>(panel.Items.size()));
+      SetChannelRanges(state, s, positions);
+    }
+    const SharedState written = state;
+    StoreImage(Application::CANopen);
+
+    // Slot s at words R + 2s and R + 2s + 1, channels 0..7; the rest 0.
+    const Block0Layout l = Block0LayoutFor(static_cast<std::uint8_t>(c.slots), Application::CANopen);
+    const auto word = [&](int k) { return link->emulator->ReadLong(0, 40 + 4 * k); };
+    for (int s = 0; s < c.slots; ++s) {
+      const auto& codes = written.SlotTable[s].RangeCode;
+      for (int w = 0; w < 2; ++w)
+        EXPECT_EQ(word(l.RangeWords + 2 * s + w), std::uint32_t{codes[4 * w]} << 24 |
+                                                      std::uint32_t{codes[4 * w + 1]} << 16 |
+                                                      std::uint32_t{codes[4 * w + 2]} << 8 | codes[4 * w + 3])
+            << "slot " << s << " word " << w;
+    }
+    for (int k = l.RangeWords + 2 * c.slots;
+         k < Block0SizeFor(static_cast<std::uint8_t>(c.slots), Application::CANopen) / 4; ++k)
+      EXPECT_EQ(word(k), 0u) << "word " << k;
+
+    state = SharedState{};
+    LoadBaudRateText(state, Application::CANopen);
+    ASSERT_EQ(RunConnect(), OperationResult::Done);
+    ASSERT_EQ(state.EepromConfigValid, 1);
+    for (int s = 0; s < c.slots; ++s) {
+      const SlotRecord& w = written.SlotTable[s];
+      const SlotRecord& r = state.SlotTable[s];
+      if (w.AiChannels + w.AoChannels + w.CounterChannels == 0) continue;
+      for (int ch = 0; ch < std::min<int>(w.ChannelCount, 8); ++ch) {
+        EXPECT_EQ(r.RangeIndex[ch], w.RangeIndex[ch]) << w.ModelName << " slot " << s << " channel " << ch;
+        EXPECT_EQ(r.RangeCode[ch], w.RangeCode[ch]) << w.ModelName << " slot " << s << " channel " << ch;
+      }
+    }
+  }
+}
+
+// A controller whose serial-bus replies name "SX105" differently the first
+// `times` times.
+struct NameDamagingLink : EmulatorLink {
+  using EmulatorLink::EmulatorLink;
+  std::string ReadAll() override {
+    std::string bytes = EmulatorLink::ReadAll();
+    const auto at = bytes.find("SX105");
+    if (at != std::string::npos && times > 0) {
+      --times;
+      bytes.replace(at, 5, damaged);
+    }
+    return bytes;
+  }
+  std::string damaged;
+  int times = 0;
+};
+
+TEST(ConnectModuleNames, ADamagedNameNeverDropsTheStoredConfiguration) {
+  struct Case {
+    const char* what;
+    std::string damaged;
+    int times;
+    bool chunks;
+    const char* failure;  // nullptr: Connect succeeds
+    int valid;            // EepromConfigValid after a successful Connect
+    std::vector<std::string> messages;
+  };
+  const char* kChanged = "Module Arrangement has benn changed!";
+  const std::vector<Case> cases = {
+      {"plain reply", "SX105", 0, false, nullptr, 1, {}},
+      {"replies in pieces", "SX105", 0, true, nullptr, 1, {}},
+      {"blanks inside the name", "S X1 05", 1, false, nullptr, 1, {}},
+      {"unknown once", "SX1O5", 1, false, "Received data is illegal", 0, {}},
+      {"another module once", "SX101", 1, false, "Received data is illegal", 0, {}},
+      {"unknown twice: a module the catalogue lacks", "SX1O5", 2, false, nullptr, 0, {kChanged}},
+      {"another module twice: the module was changed", "SX101", 2, false, nullptr, 0, {kChanged}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto config = FastConfig(4, {"PX05", "SX105", "-", "PX01"});
+    config.chunks = c.chunks;
+    NameDamagingLink link(config);
+    // Store a configuration for the rack as it is.
+    {
+      SharedState first;
+      LoadBaudRateText(first, Application::CANopen);
+      ScriptedOperator person;
+      Console console(first, link);
+      ASSERT_EQ(Connect(console, person, 1), OperationResult::Done);
+      first.Block1Size = 28;
+      first.Block2Size = 0;
+      const auto words = BuildBlock0Image(first, Application::CANopen, kWritten);
+      for (std::size_t i = 0; i < words.size(); ++i)
+        link.emulator->WriteLong(0, 40 + 4 * static_cast<int>(i), words[i]);
+    }
+    link.damaged = c.damaged;
+    link.times = c.times;
+    SharedState state;
+    LoadBaudRateText(state, Application::CANopen);
+    ScriptedOperator person;
+    Console console(state, link);
+    const OperationResult result = Connect(console, person, 1);
+    if (c.failure) {
+      EXPECT_EQ(result, OperationResult::Failed);
+      EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{c.failure});
+      EXPECT_EQ(person.LastStatus(), c.failure);
+      EXPECT_FALSE(state.RackKnown);
+    } else {
+      ASSERT_EQ(result, OperationResult::Done) << person.LastStatus();
+      EXPECT_EQ(state.EepromConfigValid, c.valid);
+      EXPECT_EQ(person.MessageTexts(), c.messages);
+    }
+    // The stored image is as it was: nothing was written.
+    EXPECT_EQ(link.emulator->ReadLong(0, 40) >> 16, 436u);
+  }
+}
+
+TEST(RangeRows, ChannelsEightAndNineAreSettableOnDeviceNetOnly) {
+  for (const Application app : {Application::CANopen, Application::DeviceNet}) {
+    SharedState state;
+    LoadBaudRateText(state, app);
+    EXPECT_EQ(StoredRangeChannels(app), app == Application::CANopen ? 8 : 16);
+    for (int row = 0; row < 10; ++row) {
+      const RangeRowAvailability a = ChannelRowAvailability(state, row);
+      const bool settable = app == Application::DeviceNet || row < 8;
+      EXPECT_EQ(a.Settable, settable) << row;
+      EXPECT_EQ(a.Reason.empty(), settable) << row;
+      if (!settable) {
+        EXPECT_NE(a.Reason.find("CANopen"), std::string::npos) << a.Reason;
+      }
+    }
+  }
 }
 
 }  // namespace

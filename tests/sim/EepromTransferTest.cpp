@@ -2,6 +2,7 @@
 // long editor, across block edges, and kept in a file between runs.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -27,16 +28,29 @@ std::string Label(int address) {
   return "Long(" + std::to_string(address) + ")=";
 }
 
+const char* EndName(EditorEnd end) {
+  return end == EditorEnd::Close ? "close" : end == EditorEnd::Next ? "next" : "wrap";
+}
+
+EmulatorConfig EndingWith(EditorEnd end) {
+  EmulatorConfig config = InstantConfig();
+  config.editorEnd = end;
+  return config;
+}
+
 // Writes `words` from block 2 on the way the program's chain transfer does:
-// the 64th word of a block goes to address 252 (which closes the editor),
-// then "block N" and "el 0" open the next block.
+// the 64th word of a block goes to address 252 (after which the editor
+// closes or shows another long), then "block N" and "el 0" open the next
+// block.
 bool ChainWrite(EmulatorDriver& driver, const std::vector<std::uint32_t>& words) {
   int block = 2;
   if (!driver.Expect("block 2", "[EEPROM:]") || !driver.ReadValue("el 0", Label(0))) return false;
   for (std::size_t i = 1; i <= words.size(); ++i) {
     const std::string text = SignedText(words[i - 1]);
     if (i % 64 == 0) {
-      if (!driver.Expect(text, "[EEPROM:]")) return false;
+      const std::string after = driver.Send(text);
+      if (after.find("[EEPROM:]") == std::string::npos && after.find("-->") == std::string::npos)
+        return false;
       ++block;
       if (!driver.Expect("block  " + std::to_string(block), "[EEPROM:]")) return false;
       if (!driver.ReadValue("el 0", Label(0))) return false;
@@ -82,12 +96,18 @@ std::vector<std::uint32_t> Pattern(std::size_t count) {
   return words;
 }
 
-TEST(EepromTransfer, ChainWriteAndReadBackAcrossBlocks) {
+class EveryEditorEnd : public ::testing::TestWithParam<EditorEnd> {};
+
+INSTANTIATE_TEST_SUITE_P(EditorEnds, EveryEditorEnd,
+                         ::testing::Values(EditorEnd::Close, EditorEnd::Next, EditorEnd::Wrap),
+                         [](const auto& info) { return std::string(EndName(info.param)); });
+
+TEST_P(EveryEditorEnd, ChainWriteAndReadBackAcrossBlocks) {
   // 250 words fill blocks 2 to 4 and part of 5; 256 end exactly on a block
   // edge; 327 is the longest image there is.
   for (std::size_t count : {250u, 256u, 327u}) {
     SCOPED_TRACE(std::to_string(count) + " words");
-    EmulatorDriver driver(InstantConfig());
+    EmulatorDriver driver(EndingWith(GetParam()));
     ASSERT_TRUE(driver.Expect("use eeprom", "[EEPROM:]"));
     const std::vector<std::uint32_t> words = Pattern(count);
     ASSERT_TRUE(ChainWrite(driver, words));
@@ -123,17 +143,51 @@ TEST(EepromTransfer, BlockCommandAtTheEditorLeavesWithoutStoring) {
   EXPECT_EQ(driver.ReadValue("el 0", Label(0)), 5);  // block 4 is now selected
 }
 
-TEST(EepromTransfer, StoringTheLastLongOfABlockClosesTheEditor) {
-  EmulatorDriver driver(InstantConfig());
+TEST(EepromTransfer, AfterTheLastLongOfABlockTheEditorEndsAsConfigured) {
+  struct Case {
+    EditorEnd end;
+    std::string afterStore;  // what storing at 252 prints after the echo
+    ConsoleLevel level;
+    std::string afterNext;  // what storing 99 at the prompt shown then prints
+    int block, address;     // where that 99 went
+  };
+  const std::vector<Case> cases = {
+      {EditorEnd::Close, "[EEPROM:]", ConsoleLevel::Eeprom, "Error: unknown command\r\n[EEPROM:]", -1, 0},
+      {EditorEnd::Next, "Long(256)=7\r\n-->", ConsoleLevel::Editor, "Long(260)=-1\r\n-->", 7, 0},
+      {EditorEnd::Wrap, "Long(0)=5\r\n-->", ConsoleLevel::Editor, "Long(4)=-1\r\n-->", 6, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EndName(c.end));
+    EmulatorDriver driver(EndingWith(c.end));
+    driver.emulator.WriteLong(6, 0, 5);
+    driver.emulator.WriteLong(7, 0, 7);
+    ASSERT_TRUE(driver.Expect("use eeprom", "[EEPROM:]"));
+    ASSERT_TRUE(driver.Expect("block 6", "[EEPROM:]"));
+    EXPECT_EQ(driver.ReadValue("el 248", Label(248)), -1);
+    EXPECT_EQ(driver.ReadValue("11", Label(252)), -1);
+    EXPECT_EQ(driver.Send("-12"), "-12\r\n" + c.afterStore);
+    EXPECT_EQ(driver.emulator.Level(), c.level);
+    EXPECT_EQ(driver.emulator.ReadLong(6, 248), 11u);
+    EXPECT_EQ(driver.emulator.ReadLong(6, 252), static_cast<std::uint32_t>(-12));
+    EXPECT_EQ(driver.emulator.ReadLong(6, 0), 5u);  // nothing spilled over
+    EXPECT_EQ(driver.emulator.ReadLong(7, 0), 7u);
+    EXPECT_EQ(driver.Send("99"), "99\r\n" + c.afterNext);
+    if (c.block >= 0) {
+      EXPECT_EQ(driver.emulator.ReadLong(c.block, c.address), 99u);
+    }
+    // A block command at whatever prompt is shown leaves without storing.
+    EXPECT_EQ(driver.Send("block  8"), "block  8\r\n[EEPROM:]");
+    EXPECT_EQ(driver.emulator.Level(), ConsoleLevel::Eeprom);
+  }
+}
+
+TEST(EepromTransfer, EditorGoingOnStopsAtTheEndOfTheLastBlock) {
+  EmulatorDriver driver(EndingWith(EditorEnd::Next));
   ASSERT_TRUE(driver.Expect("use eeprom", "[EEPROM:]"));
-  ASSERT_TRUE(driver.Expect("block 6", "[EEPROM:]"));
-  EXPECT_EQ(driver.ReadValue("el 248", Label(248)), -1);
-  EXPECT_EQ(driver.ReadValue("11", Label(252)), -1);
-  EXPECT_EQ(driver.Send("-12"), "-12\r\n[EEPROM:]");
-  EXPECT_EQ(driver.emulator.Level(), ConsoleLevel::Eeprom);
-  EXPECT_EQ(driver.emulator.ReadLong(6, 248), 11u);
-  EXPECT_EQ(driver.emulator.ReadLong(6, 252), static_cast<std::uint32_t>(-12));
-  EXPECT_EQ(driver.emulator.ReadLong(7, 0), 0xFFFFFFFFu);  // nothing spilled over
+  ASSERT_TRUE(driver.Expect("block 15", "[EEPROM:]"));
+  EXPECT_EQ(driver.ReadValue("el 252", Label(252)), -1);
+  EXPECT_EQ(driver.Send("3"), "3\r\n[EEPROM:]");
+  EXPECT_EQ(driver.emulator.ReadLong(15, 252), 3u);
 }
 
 TEST(EepromTransfer, FreshEepromIsErasedButTheFirmwareWords) {
@@ -226,6 +280,61 @@ TEST_F(EepromFileTest, FileOfTheWrongSizeIsRefusedAndLeftAlone) {
     emulator.WriteLong(2, 0, 1);
     EXPECT_EQ(FileBytes().size(), size);
   }
+}
+
+TEST_F(EepromFileTest, OnlyARegularFileOrANewPathIsTaken) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* messagePart;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "FIFO"},
+      {"directory", [](const std::string& path) { std::filesystem::create_directory(path); }, "directory"},
+      {"device", [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); },
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path_);
+    c.make(path_);
+    ControllerEmulator emulator(WithFile());  // returns at once: nothing is opened
+    EXPECT_NE(emulator.StartError().find(c.messagePart), std::string::npos) << emulator.StartError();
+    EXPECT_NE(emulator.StartError().find(path_), std::string::npos) << emulator.StartError();
+  }
+  std::filesystem::remove_all(path_);
+}
+
+TEST_F(EepromFileTest, ReadOnlyFileIsServedButNeverWritten) {
+  {
+    ControllerEmulator first(WithFile());
+    first.WriteLong(2, 0, 436);
+  }
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::group_read |
+                                          std::filesystem::perms::others_read);
+  const std::vector<unsigned char> before = FileBytes();
+  const auto modified = std::filesystem::last_write_time(path_);
+  EmulatorConfig config = WithFile();
+  config.firmware = {3, 0, 2010, 1, 1};  // would change block 0 at start
+  EmulatorDriver driver(config);
+  ASSERT_EQ(driver.emulator.StartError(), "");
+  EXPECT_TRUE(driver.emulator.EepromReadOnly());
+  ASSERT_TRUE(driver.Expect("use eeprom", "[EEPROM:]"));
+  ASSERT_TRUE(driver.Expect("block 2", "[EEPROM:]"));
+  EXPECT_EQ(driver.ReadValue("el 0", Label(0)), 436);
+  EXPECT_EQ(driver.ReadValue("5", Label(4)), -1);
+  EXPECT_EQ(driver.emulator.ReadLong(2, 0), 5u);  // the console works from memory
+  EXPECT_EQ(driver.emulator.TakeDiagnostics(), "");
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(std::filesystem::last_write_time(path_), modified);
+  EXPECT_EQ(std::filesystem::status(path_).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                std::filesystem::perms::others_read);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  ControllerEmulator writable(WithFile());
+  EXPECT_FALSE(writable.EepromReadOnly());
 }
 
 TEST_F(EepromFileTest, UnwritableFolderIsReported) {

@@ -27,20 +27,23 @@ TEST(EmulatorTiming, BytesLeaveAtThePaceOfThe8N1Line) {
     std::uint32_t pace;
     std::uint32_t latencyMs;
     std::uint64_t atMs;
-    std::size_t bytesOut;  // of kRackRead by then; the line arrives at 0
+    std::size_t bytesOut;  // of kRackRead by then; the line is handed over at 0
   };
   const std::vector<Case> cases = {
-      // 115200 baud: 86.8 us a byte. The 11-byte echo is out by 0.96 ms, the
-      // 17-byte reply starts after 1 ms of thinking and is out by 2.48 ms.
+      // 115200 baud: 86.8 us a byte, each way. The 10 bytes of the line are
+      // in by 0.87 ms, each echoed as it arrives; the 17-byte reply starts
+      // 1 ms after the line end and is out by 3.35 ms.
       {115200, 1, 0, 0},
-      {115200, 1, 1, 11},
-      {115200, 1, 2, 22},
-      {115200, 1, 3, 28},
+      {115200, 1, 1, 10},
+      {115200, 1, 2, 12},
+      {115200, 1, 3, 24},
+      {115200, 1, 4, 28},
       // 9600 baud: 1.04 ms a byte; the reply queues behind the echo.
-      {9600, 1, 5, 4},
-      {9600, 1, 12, 11},
-      {9600, 1, 20, 19},
-      {9600, 1, 30, 28},
+      {9600, 1, 5, 3},
+      {9600, 1, 12, 10},
+      {9600, 1, 20, 18},
+      {9600, 1, 30, 27},
+      {9600, 1, 31, 28},
       // No pacing: the echo at once, the reply after the thinking time.
       {0, 0, 0, 28},
       {0, 5, 4, 11},
@@ -65,14 +68,15 @@ TEST(EmulatorTiming, BytesLeaveAtThePaceOfThe8N1Line) {
 }
 
 TEST(EmulatorTiming, PacingHoldsOverALongConversation) {
-  // Each line: the reply starts 1 ms after the line and is out 1.48 ms
-  // later, so the next line goes at the next whole millisecond, 3 ms on.
+  // Each line: its 10 bytes are in after 0.87 ms, the reply starts 1 ms
+  // later and is out 1.48 ms after that, so the next line goes at the next
+  // whole millisecond, 4 ms on.
   EmulatorConfig config = InstantConfig();
   config.paceBaud = 115200;
   config.latencyMs = 1;
   EmulatorDriver driver(config);
   for (int i = 0; i < 40; ++i) ASSERT_EQ(driver.Send("inp 0x1c0"), kRackRead) << "line " << i + 1;
-  EXPECT_EQ(driver.nowMs, 120u);
+  EXPECT_EQ(driver.nowMs, 160u);
 }
 
 TEST(EmulatorFaults, SilentAfterAnswersNothingFromTheNthLine) {

@@ -45,6 +45,7 @@ TEST(EmulatorOptions, DefaultsServeAMixedEightSlotCanopenRack) {
   EXPECT_EQ(c.latencyMs, 1u);
   EXPECT_EQ(c.eepromFile, "");
   EXPECT_FALSE(c.chunks);
+  EXPECT_EQ(c.editorEnd, EditorEnd::Next);
   EXPECT_EQ(c.silentAfter + c.hangupAfter + c.garbleAfter + c.slowAfter, 0u);
 }
 
@@ -77,6 +78,15 @@ TEST(EmulatorOptions, AcceptedCommandLines) {
          return c.paceBaud == 0 && c.latencyMs == 0 && c.eepromFile == "/tmp/e.bin" &&
                 c.linkPath == "/tmp/trellis";
        }},
+      {{"--editor-end", "close"},
+       "P2E,SSX105,P05,SSX113,P61,SSX132,P2C,-,",
+       [](auto& c) { return c.editorEnd == EditorEnd::Close; }},
+      {{"--editor-end=wrap"},
+       "P2E,SSX105,P05,SSX113,P61,SSX132,P2C,-,",
+       [](auto& c) { return c.editorEnd == EditorEnd::Wrap; }},
+      {{"--editor-end", "wrap", "--editor-end", "next"},
+       "P2E,SSX105,P05,SSX113,P61,SSX132,P2C,-,",
+       [](auto& c) { return c.editorEnd == EditorEnd::Next; }},
       {{"--silent-after", "3", "--hangup-after", "4", "--garble-after", "5", "--slow-after", "6", "250",
         "--chunks", "--chunk-gap", "7", "--seed", "8", "--verbose", "--until-stdout-closed"},
        "P2E,SSX105,P05,SSX113,P61,SSX132,P2C,-,",
@@ -113,6 +123,8 @@ TEST(EmulatorOptions, RefusedCommandLines) {
       {{"--firmware", "1.02"}, "--firmware"},
       {{"--firmware", "1.02:2007-11"}, "--firmware"},
       {{"--pace", "fast"}, "--pace"},
+      {{"--editor-end", "open"}, "--editor-end"},
+      {{"--editor-end", "Next"}, "--editor-end"},
       {{"--silent-after", "0"}, "--silent-after"},
       {{"--slow-after", "3"}, "--slow-after"},
       {{"--latency"}, "needs a value"},

@@ -321,6 +321,7 @@ void MainWindow::OnApplicationSelected(int index) {
   SetOptionChecked(ApplicationSelect[index], ApplicationSelect[1 - index]);
   const Application chosen = index == 0 ? Application::CANopen : Application::DeviceNet;
   LoadBaudRateText(state_, chosen);
+  ShowRangeRowAvailability();
   const std::uint8_t other = index == 0 ? 1 : 0;
   if (state_.EepromConfigValid == 1 && state_.StoredApplication == other) CANBaud->setText("0");
   // Offline the port stays unusable whatever the layer.

@@ -94,6 +94,7 @@ class MainWindow : public QMainWindow {
   void ShowSlotInformation(int slot);
   void ClearRangePanel();
   void ShowChannelRangesFor(int slot);
+  void ShowRangeRowAvailability();
   void OnChannelRowChosen(int row);
   void OnSetRanges();
   void SetSlotColour(int slot, bool red);

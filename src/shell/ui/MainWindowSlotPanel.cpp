@@ -162,7 +162,17 @@ void MainWindow::ShowChannelRangesFor(int slot) {
     }
     SettingParameter->show();
   }
+  ShowRangeRowAvailability();
   fillingRanges_ = false;
+}
+
+void MainWindow::ShowRangeRowAvailability() {
+  // Rows 0..7 follow the operating mode; rows 8 and 9 the application's image.
+  for (int r = 8; r < 10; ++r) {
+    const RangeRowAvailability row = ChannelRowAvailability(state_, r);
+    ChannelValue[r]->setEnabled(row.Settable);
+    ChannelValue[r]->setToolTip(QString::fromStdString(row.Reason));
+  }
 }
 
 void MainWindow::OnChannelRowChosen(int row) {

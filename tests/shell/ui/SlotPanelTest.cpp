@@ -104,6 +104,34 @@ TEST_F(SlotPanelFixture, SelectingSlotsShowsTheirRangesAndSetStoresThem) {
   EXPECT_TRUE(person.messages.empty());
 }
 
+TEST_F(SlotPanelFixture, ChannelsEightAndNineOfATenChannelModuleFollowTheApplication) {
+  link.emulator = std::make_unique<sim::ControllerEmulator>(FastConfig(4, {"PX05", "SX109", "-", "-"}));
+  QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
+  ASSERT_TRUE(state.RackKnown);
+  ASSERT_TRUE(window->ApplicationSelect[1]->isChecked());  // erased EEPROM: DeviceNet
+  ClickSlot(1);
+  ASSERT_EQ(window->SelectedSlot, 1);
+  struct Step {
+    int option;  // 0 CANopen, 1 DeviceNet
+    bool settable;
+  };
+  for (const Step& step : {Step{1, true}, Step{0, false}, Step{1, true}}) {
+    SCOPED_TRACE(step.option == 0 ? "CANopen" : "DeviceNet");
+    if (!window->ApplicationSelect[step.option]->isChecked()) window->ApplicationSelect[step.option]->click();
+    for (int r = 0; r < 10; ++r) {
+      EXPECT_TRUE(window->ChannelValue[r]->isVisible()) << r;
+      EXPECT_EQ(window->ChannelValue[r]->isEnabled(), r < 8 || step.settable) << r;
+      EXPECT_EQ(window->ChannelValue[r]->toolTip().isEmpty(), r < 8 || step.settable) << r;
+    }
+  }
+  // Selected again on CANopen, the rows come up disabled at once.
+  window->ApplicationSelect[0]->click();
+  ClickSlot(0);
+  ClickSlot(1);
+  EXPECT_FALSE(window->ChannelValue[8]->isEnabled());
+  EXPECT_TRUE(window->ChannelValue[8]->toolTip().contains("CANopen"));
+}
+
 TEST_F(SlotPanelFixture, LinkedRowsOfASharedRangeModuleAndOfTheCounter) {
   QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
   ClickSlot(1);  // SX105: the whole module shares one range
