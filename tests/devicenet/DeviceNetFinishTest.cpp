@@ -229,7 +229,7 @@ TEST_P(FinishAcrossBlocks, FailureAtAnyLineOfACrossingIsATimeoutAndClaimsNothing
   const SharedState prepared = state;
   const auto erased = testing::WithEepromOf(*link.emulator, Ending());
   link.sent.clear();
-  ASSERT_EQ(Finish(), DeviceNetFinishResult::Done) << person.LastStatus();
+  ASSERT_EQ(Finish(), FinishResult::Done) << person.LastStatus();
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   // The crossings: the store at address 252, "block N" and "el 0" (lines
@@ -249,7 +249,7 @@ TEST_P(FinishAcrossBlocks, FailureAtAnyLineOfACrossingIsATimeoutAndClaimsNothing
       link.emulator = testing::WithEepromOf(*erased, testing::WithFault(Ending(), kind, line));
       state = prepared;
       person.messages.clear();
-      EXPECT_EQ(Finish(), DeviceNetFinishResult::Failed);
+      EXPECT_EQ(Finish(), FinishResult::Failed);
       EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
       EXPECT_EQ(person.LastStatus(), "Timeout");
       EXPECT_EQ(EdsFilesWritten(), 0u);
