@@ -115,17 +115,19 @@ bool WriteEepromRun(Console& console, int block, int address, const std::vector<
                                     words.begin() + static_cast<std::ptrdiff_t>(done + take));
     if (!console.SendAndExpect("block " + std::to_string(block), kEepromPrompt)) return false;
     if (take == room) {
-      // Storing the last long of a block closes the editor: the console
-      // answers with its "[EEPROM:]" prompt instead of another label.
+      // The last long of a block is stored on its own: what the editor does
+      // after it differs between controllers, and an editor left open is
+      // closed with "." before the next block is chosen.
       if (take > 1 && !TransferEditorRun(console, address, take - 1, part, TransferDirection::Write))
         return false;
       const int last = EepromBlockBytes - 4;
       double value = 0;
+      bool editorOpen = false;
       if (!console.SendAndReadValue("el " + std::to_string(last),
                                     "Long(" + std::to_string(last) + ")=", value) ||
-          !console.SendAndExpect(TrimSpaces(SignedLongText(part.back())), kEepromPrompt))
+          !StoreLastLongOfBlock(console, part.back(), editorOpen))
         return false;
-      console.WordMoved();
+      if (editorOpen && !console.SendAndExpect(".", kEepromPrompt)) return false;
     } else if (!TransferEditorRun(console, address, take, part, TransferDirection::Write)) {
       return false;
     }

@@ -84,6 +84,18 @@ bool TransferWords(Console& console, int block, int startAddress, std::size_t co
          TransferEditorRun(console, startAddress, count, words, direction);
 }
 
+bool StoreLastLongOfBlock(Console& console, std::uint32_t word, bool& editorOpen) {
+  // After the store the editor either closes or shows another long with its
+  // prompt (256 on, or 0 of the same block again): nothing is stored there.
+  // The same label again means the value was refused.
+  const int end = console.SendAndExpectEither(WordText(word), kEepromPrompt, kEditorPrompt);
+  if (end < 0) return false;
+  editorOpen = end == 1;
+  if (editorOpen && console.state().ConsoleReply.find(Label(252)) != std::string::npos) return false;
+  console.WordMoved();
+  return true;
+}
+
 bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::uint32_t>& words,
                         TransferDirection direction) {
   SharedState& state = console.state();
@@ -95,16 +107,11 @@ bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::ui
   for (std::size_t i = 1; i <= count; ++i) {
     if (i % kLongsPerBlock == 0) {
       // Word i - 1 belongs at address 252, the last long of the block; on
-      // reading it was read already. After storing it the editor either
-      // closes or shows another long with its prompt (256 on, or 0 of the
-      // same block again): nothing is stored there, the block command typed
-      // at that prompt leaves the editor. The same label again means the
-      // value was refused.
+      // reading it was read already. The block command typed at whatever
+      // prompt follows the store leaves the editor.
       if (direction == TransferDirection::Write) {
-        const int end = console.SendAndExpectEither(WordText(words[i - 1]), kEepromPrompt, kEditorPrompt);
-        if (end < 0) return false;
-        if (end == 1 && console.state().ConsoleReply.find(Label(252)) != std::string::npos) return false;
-        console.WordMoved();
+        bool editorOpen = false;
+        if (!StoreLastLongOfBlock(console, words[i - 1], editorOpen)) return false;
       }
       ++state.EepromBlock;
       if (!console.SendAndExpect("block " + SignedText(state.EepromBlock), kEepromPrompt)) return false;

@@ -30,6 +30,13 @@ bool TransferEditorRun(Console& console, int startAddress, std::size_t count,
 bool TransferWords(Console& console, int block, int startAddress, std::size_t count,
                    std::vector<std::uint32_t>& words, TransferDirection direction);
 
+// Answers the editor's prompt at address 252, the last long of a block, with
+// `word`. Controllers differ in what follows: the editor closes with
+// "[EEPROM:]", or it shows another long and its prompt (the next block's
+// first address, or address 0 of the same block). `editorOpen` tells which;
+// at an open prompt the next command must not be a value.
+bool StoreLastLongOfBlock(Console& console, std::uint32_t word, bool& editorOpen);
+
 // `count` words from block 2 (address 0) on, across as many blocks as they
 // need (64 longs each). state.EepromBlock counts the selected block.
 bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::uint32_t>& words,
