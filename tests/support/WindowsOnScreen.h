@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QScreen>
 #include <QTableView>
 #include <QWidget>
@@ -23,6 +25,16 @@ inline void ExpectFitsOnScreen(QWidget* window) {
   const QSize needed = window->minimumSizeHint();
   EXPECT_GE(window->width(), needed.width()) << name << ": squeezed below what its controls need";
   EXPECT_GE(window->height(), needed.height()) << name << ": squeezed below what its controls need";
+  // Every caption is as wide as its text needs: nothing is cut off.
+  for (const QWidget* control : window->findChildren<QWidget*>()) {
+    const auto* label = qobject_cast<const QLabel*>(control);
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    if ((!label && !button) || !control->isVisibleTo(window)) continue;
+    if (label && (label->text().isEmpty() || label->wordWrap())) continue;
+    const QString text = label ? label->text() : button->text();
+    EXPECT_GE(control->width(), control->minimumSizeHint().width())
+        << name << ": \"" << text.toStdString() << "\" is cut off";
+  }
   bool holdsGrid = false;
   for (const QTableView* grid : window->findChildren<QTableView*>())
     holdsGrid = holdsGrid || grid->isVisibleTo(window);

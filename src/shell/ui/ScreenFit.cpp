@@ -67,7 +67,9 @@ QSize SizeShowingWholeTables(QWidget* window, std::initializer_list<QTableView*>
   // what the whole table needs beyond that.
   QSize wanted = window->sizeHint();
   for (QTableView* table : tables) {
-    const QSize more = WholeTableSize(table) - table->sizeHint();
+    // Room for a sideways scroll bar, which a narrow screen brings.
+    const int scrollBar = table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    const QSize more = WholeTableSize(table) + QSize(0, scrollBar) - table->sizeHint();
     wanted += QSize(std::max(more.width(), 0), std::max(more.height(), 0));
   }
   return wanted;

@@ -67,12 +67,6 @@ struct WindowsOnScreen : ::testing::Test {
   std::unique_ptr<EmulatorLink> link;
   std::unique_ptr<MainWindow> main;
 
-  void SetUp() override {
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    if (area.size() != QSize(1024, 768))
-      GTEST_SKIP() << "needs a 1024 x 768 screen: QT_QPA_PLATFORM=offscreen:configfile=tests/fixtures/"
-                      "screen-1024x768.json";
-  }
   void TearDown() override {
     if (!main) return;
     person.defaultAnswer = true;
@@ -159,6 +153,10 @@ const WindowCase kWindows[] = {
 };
 
 TEST_F(WindowsOnScreen, EveryWindowOpensInsideTheFreeArea) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  if (area.size() != QSize(1024, 768))
+    GTEST_SKIP() << "needs a 1024 x 768 screen: QT_QPA_PLATFORM=offscreen:configfile=tests/fixtures/"
+                    "screen-1024x768.json";
   for (const WindowCase& c : kWindows) {
     SCOPED_TRACE(c.name);
     TearDown();
@@ -166,6 +164,21 @@ TEST_F(WindowsOnScreen, EveryWindowOpensInsideTheFreeArea) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->objectName(), c.name);
     testing::ExpectFitsOnScreen(window);
+  }
+}
+
+// Pictures of every window for a person to look at, on any screen and scale:
+// FIELDSET_WINDOW_SHOTS=<folder> writes <folder>/<objectName>.png.
+TEST_F(WindowsOnScreen, Screenshots) {
+  const QString folder = qEnvironmentVariable("FIELDSET_WINDOW_SHOTS");
+  if (folder.isEmpty()) GTEST_SKIP() << "FIELDSET_WINDOW_SHOTS names the folder for the pictures";
+  for (const WindowCase& c : kWindows) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    QWidget* window = c.open(*this);
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(folder + "/" + c.name + ".png"));
   }
 }
 
