@@ -145,8 +145,13 @@ void CanopenWindow::BuildControls() {
             BackButton, FinishButton});
 
   for (int i = 0; i < 2; ++i) {
-    connect(ErrControl[i], &QRadioButton::clicked, this, [this, i] { ChooseErrorControl(i); });
-    connect(TimeStamp[i], &QRadioButton::clicked, this, [this, i] { ChooseTimeStamp(i); });
+    // The option's state, however it changed (pointer, keyboard, accessibility).
+    connect(ErrControl[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) ChooseErrorControl(i);
+    });
+    connect(TimeStamp[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) ChooseTimeStamp(i);
+    });
   }
   connect(ShowSettingResult, &QPushButton::clicked, this, &CanopenWindow::ShowPdoView);
   connect(ShowObjDictionary, &QPushButton::clicked, this, &CanopenWindow::ShowDeviceView);
@@ -167,7 +172,8 @@ void CanopenWindow::Load() {
   Heartbeat_T->setText(QString::fromStdString(view.HeartbeatText));
   GuardTime_T[0]->setText(QString::fromStdString(view.GuardTimeText));
   GuardTime_T[1]->setText(QString::fromStdString(view.LifeFactorText));
-  // Choosing an option runs its click, as the person's click would.
+  // Choosing an option runs its handler, as the person's choice would (also
+  // when the option is chosen already).
   const int errorControl = view.Heartbeat ? 1 : 0;
   ErrControl[errorControl]->setChecked(true);
   ChooseErrorControl(errorControl);

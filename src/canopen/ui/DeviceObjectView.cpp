@@ -29,6 +29,8 @@ DeviceObjectView::DeviceObjectView(const SharedState& state, QWidget* parent)
   DeviceObjectTab->setExpanding(false);
   DeviceObjectRecord = new TextGridView(3, kColumns, Frame);
   DeviceObjectRecord->setObjectName("DeviceObjectRecord");
+  DeviceObjectRecord->setAccessibleName(windowTitle());
+  DeviceObjectTab->setAccessibleName(windowTitle());
   DeviceObjectRecord->EqualColumns();
   auto* inFrame = new QVBoxLayout(Frame);
   inFrame->setSpacing(2);

@@ -32,6 +32,8 @@ PdoResultView::PdoResultView(const SharedState& state, QWidget* parent)
   PDOParaTableTag->setExpanding(false);
   PDOParaRecord = new TextGridView(kRows, kColumns, Frame);
   PDOParaRecord->setObjectName("PDOParaRecord");
+  PDOParaRecord->setAccessibleName(windowTitle());
+  PDOParaTableTag->setAccessibleName(windowTitle());
   // Keeps the right-aligned transmission type off the grid line.
   PDOParaRecord->setStyleSheet("QTableWidget::item { padding-right: 4px; }");
   auto* inFrame = new QVBoxLayout(Frame);

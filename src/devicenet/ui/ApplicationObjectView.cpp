@@ -26,6 +26,7 @@ ApplicationObjectView::ApplicationObjectView(const SharedState& state)
   Frame->setObjectName("AppObjFrame");
   AppObjRecord = new TextGridView(static_cast<int>(ViewRows), static_cast<int>(AppObjColumns), Frame);
   AppObjRecord->setObjectName("AppObjRecord");
+  AppObjRecord->setAccessibleName(Frame->title().trimmed());
   auto* inFrame = new QVBoxLayout(Frame);
   inFrame->addWidget(AppObjRecord);
   auto* outer = new QVBoxLayout(this);

@@ -44,6 +44,9 @@ void FillCombo(QComboBox* combo, const ComboControl& control) {
 }
 
 void SetPair(const std::array<QRadioButton*, 2>& pair, bool enabled, AssemblyMode mode) {
+  // Showing the model's mode is not the person's choice.
+  const QSignalBlocker quiet0(pair[0]);
+  const QSignalBlocker quiet1(pair[1]);
   pair[mode == AssemblyMode::Default ? 0 : 1]->setChecked(true);
   for (auto* option : pair) option->setEnabled(enabled);
 }
@@ -103,8 +106,13 @@ void AssemblyEditorWindow::BuildControls() {
     outputModes->addWidget(OutPara[i]);
     inputModes->addWidget(InPara[i]);
     const AssemblyMode mode = i == 0 ? AssemblyMode::Default : AssemblyMode::UserDefined;
-    connect(OutPara[i], &QRadioButton::clicked, this, [this, mode] { ClickMode(Side::Output, mode); });
-    connect(InPara[i], &QRadioButton::clicked, this, [this, mode] { ClickMode(Side::Input, mode); });
+    // The option's state, however it changed (pointer, keyboard, accessibility).
+    connect(OutPara[i], &QRadioButton::toggled, this, [this, mode](bool on) {
+      if (on) ClickMode(Side::Output, mode);
+    });
+    connect(InPara[i], &QRadioButton::toggled, this, [this, mode](bool on) {
+      if (on) ClickMode(Side::Input, mode);
+    });
   }
 
   ShowSettingResult = Button(this, "ShowSettingResult", "Assembly Objcet View");

@@ -43,6 +43,8 @@ AssemblyObjectView::AssemblyObjectView(const SharedState& state, bool editorShow
   AssObjParaTableTag->setObjectName("AssObjParaTableTag");
   AssObjParaTableTag->setExpanding(false);
   AssObjParaRecord = Grid(Frame, "AssObjParaRecord");
+  AssObjParaRecord->setAccessibleName(Frame->title());
+  AssObjParaTableTag->setAccessibleName(Frame->title());
   auto* inFrame = new QVBoxLayout(Frame);
   inFrame->setSpacing(2);
   inFrame->addWidget(AssObjParaTableTag);
@@ -56,9 +58,11 @@ AssemblyObjectView::AssemblyObjectView(const SharedState& state, bool editorShow
   RawMapLabel1 = new QLabel("Output Mapping", this);
   RawMapLabel1->setObjectName("RawMapLabel1");
   RawMapGrid1 = Grid(this, "RawMapGrid1");
+  RawMapGrid1->setAccessibleName(RawMapLabel1->text());
   RawMapLabel2 = new QLabel("Input Mapping", this);
   RawMapLabel2->setObjectName("RawMapLabel2");
   RawMapGrid2 = Grid(this, "RawMapGrid2");
+  RawMapGrid2->setAccessibleName(RawMapLabel2->text());
   PlaceRawGrids();
 
   {

@@ -95,7 +95,9 @@ void ConnectionWindow::BuildControls() {
   for (int i = 0; i < 4; ++i) {
     IO_Info[i] = Option(DefaultFrame, QString("IO_Info_%1").arg(i), options[i]);
     defaults->addWidget(IO_Info[i]);
-    connect(IO_Info[i], &QRadioButton::clicked, this, [this, i] {
+    // The option's state, however it changed (pointer, keyboard, accessibility).
+    connect(IO_Info[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (!on) return;
       settings_.SelectDefault(i);
       Refresh();
     });
@@ -161,8 +163,15 @@ void ConnectionWindow::Refresh() {
     OutPut[j]->setVisible(c.ConsumedVisible[j]);
   }
   // With no option chosen none may look chosen: exclusivity would keep one.
-  for (auto* option : IO_Info) option->setAutoExclusive(false);
-  for (int i = 0; i < 4; ++i) IO_Info[i]->setChecked(i == c.DefaultOption);
+  // Showing the model's choice is not the person's choice.
+  for (auto* option : IO_Info) {
+    const QSignalBlocker quiet(option);
+    option->setAutoExclusive(false);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const QSignalBlocker quiet(IO_Info[i]);
+    IO_Info[i]->setChecked(i == c.DefaultOption);
+  }
   for (auto* option : IO_Info) option->setAutoExclusive(true);
 }
 
