@@ -16,6 +16,7 @@
 #include "modules/ui/ModuleInfoWindow.h"
 #include "shell/ui/LayoutControls.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/NumberBox.h"
 #include "shell/ui/ScreenFit.h"
 
 namespace fieldset {
@@ -139,6 +140,10 @@ void CanopenWindow::BuildControls() {
   window->addSpacing(8);
   window->addLayout(bottom);
   for (QPushButton* button : {BackButton, FinishButton}) button->setMinimumWidth(110);
+
+  // The parameters are decimal numbers; a fraction is rounded when stored.
+  for (QLineEdit* box : {SYNC_t, Heartbeat_T, GuardTime_T[0], GuardTime_T[1]})
+    TakeNumbers(box, NumberKind::Decimal);
 
   TabOrder({EDSInfo[0], EDSInfo[1], SYNC_t, TimeStamp[1], TimeStamp[0], ErrControl[1], ErrControl[0],
             Heartbeat_T, GuardTime_T[0], GuardTime_T[1], ShowSettingResult, ShowObjDictionary, ShowBrix,

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/ui/NumberBox.h"
+
 namespace fieldset {
 
 TimeOutDialog::TimeOutDialog(SharedState& state, QWidget* mainWindow)
@@ -15,6 +17,8 @@ TimeOutDialog::TimeOutDialog(SharedState& state, QWidget* mainWindow)
   setAttribute(Qt::WA_DeleteOnClose);
   TimeOutValue = new QLineEdit(QString::number(state_.ConsoleTimeoutMs), this);
   TimeOutValue->setObjectName("TimeOutValue");
+  // Milliseconds; a fraction is rounded.
+  TakeNumbers(TimeOutValue, NumberKind::Decimal);
   auto* label = new QLabel("Input TimeOut Value (0ms<TimeOut<100000ms)", this);
   label->setBuddy(TimeOutValue);
   TimeOutValue->setAccessibleName(label->text());
