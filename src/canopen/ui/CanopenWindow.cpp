@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenLoad.h"
 #include "canopen/CanopenParameters.h"
 #include "canopen/DefaultPdos.h"
@@ -15,7 +16,6 @@
 #include "canopen/ui/PdoResultView.h"
 #include "modules/ui/ModuleInfoWindow.h"
 #include "shell/ui/LayoutControls.h"
-#include "shell/ui/MainWindow.h"
 #include "shell/ui/NumberBox.h"
 #include "shell/ui/ScreenFit.h"
 
@@ -40,33 +40,34 @@ void Bring(View* view) {
 
 }  // namespace
 
-void OpenCanopenWindow(MainWindow& main) {
-  if (CanopenWindow* old = CanopenWindow::Find(main)) old->CloseQuietly();
-  auto* window = new CanopenWindow(main);
+void OpenCanopenWindow(const ConfigurationContext& context) {
+  if (CanopenWindow* old = CanopenWindow::Find(context.owner)) old->CloseQuietly();
+  auto* window = new CanopenWindow(context);
   ResizeAndFitOnScreen(window, window->sizeHint());
   window->show();
   window->raise();
   window->activateWindow();
 }
 
-void CloseCanopenWindows(MainWindow& main) {
-  if (CanopenWindow* window = CanopenWindow::Find(main)) window->CloseQuietly();
+void CloseCanopenWindows(const QObject& owner) {
+  if (CanopenWindow* window = CanopenWindow::Find(owner)) window->CloseQuietly();
 }
 
-CanopenWindow* CanopenWindow::Find(const MainWindow& main) {
-  if (openWindow && &openWindow->main_ == &main) return openWindow.data();
+CanopenWindow* CanopenWindow::Find(const QObject& owner) {
+  if (openWindow && &openWindow->context_.owner == &owner) return openWindow.data();
   return nullptr;
 }
 
-CanopenWindow::CanopenWindow(MainWindow& main)
-    : QWidget(nullptr, Qt::Window), main_(main), state_(main.state()) {
+CanopenWindow::CanopenWindow(const ConfigurationContext& context)
+    : QWidget(nullptr, Qt::Window), context_(context), state_(context.state) {
   setObjectName("COPEDS_F");
   setWindowTitle("EDS File Information");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
   openWindow = this;
-  // The window holds the main window by reference: it must not outlive it.
-  connect(&main, &QObject::destroyed, [window = QPointer<CanopenWindow>(this)] { delete window.data(); });
+  // The window holds the main window's state by reference: it must not outlive it.
+  connect(&context_.owner, &QObject::destroyed,
+          [window = QPointer<CanopenWindow>(this)] { delete window.data(); });
   Load();
 }
 
@@ -171,7 +172,7 @@ void CanopenWindow::BuildControls() {
 void CanopenWindow::Load() {
   for (QLineEdit* box : EDSInfo) box->clear();
   const CanopenLoadResult loaded = LoadCanopenConfiguration(state_);
-  for (const std::string& message : loaded.messages) main_.op().ShowMessage(message);
+  for (const std::string& message : loaded.messages) context_.op.ShowMessage(message);
   const CanopenParameterView& view = loaded.view;
   SYNC_t->setText(QString::fromStdString(view.SyncWindowText));
   Heartbeat_T->setText(QString::fromStdString(view.HeartbeatText));
@@ -189,12 +190,12 @@ void CanopenWindow::Load() {
 
 void CanopenWindow::RxPDODef() {
   const PdoGenerationResult result = GenerateDefaultPdos(state_, "Rx");
-  if (!result.Complete()) main_.op().ShowMessage(result.Message);
+  if (!result.Complete()) context_.op.ShowMessage(result.Message);
 }
 
 void CanopenWindow::TxPDODef() {
   const PdoGenerationResult result = GenerateDefaultPdos(state_, "Tx");
-  if (!result.Complete()) main_.op().ShowMessage(result.Message);
+  if (!result.Complete()) context_.op.ShowMessage(result.Message);
 }
 
 void CanopenWindow::ChooseErrorControl(int option) {
@@ -219,7 +220,7 @@ void CanopenWindow::Finish() {
   input.TimeStamp = TimeStamp[1]->isChecked();
   const CanopenParameterCheck check = ValidateCanopenParameters(input);
   if (!check.Ok()) {
-    main_.op().ShowMessage(check.Message);
+    context_.op.ShowMessage(check.Message);
     return;
   }
   ApplyCanopenParameters(state_, check);
@@ -236,25 +237,27 @@ void CanopenWindow::FinishPDOLoad() {
 
 CanopenFinishResult CanopenWindow::FinishPDO() {
   CanopenFinishRequest request;
-  request.Online = main_.OnlineSelected();
-  request.PortNumber = main_.SelectedPortNumber();
-  request.EdsFolder = main_.EdsFolder;
-  request.Now = main_.Now ? main_.Now() : LocalDateTime{};
+  request.Online = context_.online();
+  request.PortNumber = context_.portNumber();
+  request.EdsFolder = context_.edsFolder();
+  request.Now = context_.now();
 
   // The window stays live while the controller answers; nothing in it may
   // start a second finish or close it meanwhile.
   finishing_ = true;
   setEnabled(false);
-  Console console(state_, main_.link());
-  const CanopenFinishResult result = fieldset::FinishPDO(console, main_.op(), request);
+  Console console(state_, context_.link);
+  const CanopenFinishResult result = fieldset::FinishPDO(console, context_.op, request);
   setEnabled(true);
   finishing_ = false;
   if (result == CanopenFinishResult::Done || result == CanopenFinishResult::FileFailed) CloseViews();
+  if (result == CanopenFinishResult::Done && context_.edsFileWritten)
+    context_.edsFileWritten(request.EdsFolder / CanopenEdsFileName(state_.NodeId));
   return result;
 }
 
 void CanopenWindow::ProcessError() {
-  Console console(state_, main_.link());
+  Console console(state_, context_.link);
   ProcessCanopenError(console);
 }
 
@@ -307,7 +310,7 @@ void CanopenWindow::closeEvent(QCloseEvent* event) {
   }
   CloseViews();
   event->accept();
-  if (!quiet_) main_.show();
+  if (!quiet_ && context_.showMainWindow) context_.showMainWindow();
 }
 
 bool CanopenWindow::eventFilter(QObject* watched, QEvent* event) {

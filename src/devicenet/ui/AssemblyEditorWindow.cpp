@@ -14,7 +14,6 @@
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
 #include "shell/ui/LayoutControls.h"
-#include "shell/ui/MainWindow.h"
 #include "shell/ui/ScreenFit.h"
 
 namespace fieldset {
@@ -53,38 +52,38 @@ void SetPair(const std::array<QRadioButton*, 2>& pair, bool enabled, AssemblyMod
 
 }  // namespace
 
-void OpenAssemblyEditorWindow(MainWindow& main) {
-  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(main)) {
+void OpenAssemblyEditorWindow(const ConfigurationContext& context) {
+  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context.owner)) {
     editor->show();
     editor->raise();
     editor->activateWindow();
     return;
   }
-  auto* editor = new AssemblyEditorWindow(main);
+  auto* editor = new AssemblyEditorWindow(context);
   editor->Load();
 }
 
-void CloseDeviceNetWindows(MainWindow& main) {
-  if (ConnectionWindow* connection = ConnectionWindow::Find(main)) connection->CloseQuietly();
-  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(main)) editor->CloseQuietly();
+void CloseDeviceNetWindows(const QObject& owner) {
+  if (ConnectionWindow* connection = ConnectionWindow::Find(owner)) connection->CloseQuietly();
+  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(owner)) editor->CloseQuietly();
   AssemblyObjectView::Unload();
   ApplicationObjectView::Unload();
 }
 
-AssemblyEditorWindow* AssemblyEditorWindow::Find(const MainWindow& main) {
-  if (openEditor && &openEditor->main_ == &main) return openEditor.data();
+AssemblyEditorWindow* AssemblyEditorWindow::Find(const QObject& owner) {
+  if (openEditor && &openEditor->context_.owner == &owner) return openEditor.data();
   return nullptr;
 }
 
-AssemblyEditorWindow::AssemblyEditorWindow(MainWindow& main)
-    : QWidget(nullptr, Qt::Window), main_(main), editor_(main.state(), !main.OnlineSelected()) {
+AssemblyEditorWindow::AssemblyEditorWindow(const ConfigurationContext& context)
+    : QWidget(nullptr, Qt::Window), context_(context), editor_(context.state, !context.online()) {
   setObjectName("IOAssemO");
   setWindowTitle("Assembly Object Setting");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
   openEditor = this;
-  // The window holds the main window by reference: it must not outlive it.
-  connect(&main, &QObject::destroyed,
+  // The window holds the main window's state by reference: it must not outlive it.
+  connect(&context_.owner, &QObject::destroyed,
           [window = QPointer<AssemblyEditorWindow>(this)] { delete window.data(); });
 }
 
@@ -119,8 +118,8 @@ void AssemblyEditorWindow::BuildControls() {
   AppObj = Button(this, "AppObj", "Application Object View");
   ShowBrixInf = Button(this, "ShowBrixInf", "Module View ");
   connect(ShowSettingResult, &QPushButton::clicked, this,
-          [this] { AssemblyObjectView::Open(main_.state(), ShowsOutput()); });
-  connect(AppObj, &QPushButton::clicked, this, [this] { ApplicationObjectView::Open(main_.state()); });
+          [this] { AssemblyObjectView::Open(context_.state, ShowsOutput()); });
+  connect(AppObj, &QPushButton::clicked, this, [this] { ApplicationObjectView::Open(context_.state); });
   connect(ShowBrixInf, &QPushButton::clicked, this, &AssemblyEditorWindow::ShowModuleView);
 
   AssemblySetFrame = Frame(this, "AssemblySetFrame", "Assembly Object Set");
@@ -257,7 +256,7 @@ bool AssemblyEditorWindow::ShowsOutput() const {
 }
 
 void AssemblyEditorWindow::Apply(const EditorOutcome& outcome) {
-  for (const UserMessage& message : outcome.Messages) main_.op().ShowMessage(message.Text, message.Title);
+  for (const UserMessage& message : outcome.Messages) context_.op.ShowMessage(message.Text, message.Title);
   if (AssemblyObjectView* view = AssemblyObjectView::Loaded()) {
     if (outcome.ShowViewTab) view->ShowSide(*outcome.ShowViewTab);
     if (outcome.RewriteViewRow)
@@ -305,7 +304,7 @@ void AssemblyEditorWindow::Next() {
   // The editor stays loaded behind the connection window, so Back finds the
   // assemblies as they were left.
   hide();
-  ConnectionWindow::Open(main_);
+  ConnectionWindow::Open(context_);
 }
 
 void AssemblyEditorWindow::HoverIndicator(int indicator) {
@@ -314,7 +313,7 @@ void AssemblyEditorWindow::HoverIndicator(int indicator) {
 }
 
 void AssemblyEditorWindow::ShowModuleView() {
-  if (!moduleView_) moduleView_ = new ModuleInfoWindow(main_.state());
+  if (!moduleView_) moduleView_ = new ModuleInfoWindow(context_.state);
   moduleView_->show();
   moduleView_->raise();
   moduleView_->activateWindow();
@@ -330,7 +329,7 @@ void AssemblyEditorWindow::closeEvent(QCloseEvent* event) {
     // The configuration was left: what the views show no longer stands.
     AssemblyObjectView::Unload();
     ApplicationObjectView::Unload();
-    main_.show();
+    if (context_.showMainWindow) context_.showMainWindow();
   }
   event->accept();
 }

@@ -10,12 +10,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetFinishOperation.h"
 #include "devicenet/ui/ApplicationObjectView.h"
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "shell/ui/LayoutControls.h"
-#include "shell/ui/MainWindow.h"
 #include "shell/ui/ScreenFit.h"
 
 namespace fieldset {
@@ -36,9 +36,9 @@ void FillList(QComboBox* combo, const std::vector<std::string>& items, int shown
 
 }  // namespace
 
-ConnectionWindow* ConnectionWindow::Open(MainWindow& main) {
-  if (ConnectionWindow* old = Find(main)) old->CloseQuietly();
-  auto* window = new ConnectionWindow(main);
+ConnectionWindow* ConnectionWindow::Open(const ConfigurationContext& context) {
+  if (ConnectionWindow* old = Find(context.owner)) old->CloseQuietly();
+  auto* window = new ConnectionWindow(context);
   window->ShowMessages(window->settings_.Open());
   window->Refresh();
   ResizeAndFitOnScreen(window, window->sizeHint());
@@ -48,20 +48,21 @@ ConnectionWindow* ConnectionWindow::Open(MainWindow& main) {
   return window;
 }
 
-ConnectionWindow* ConnectionWindow::Find(const MainWindow& main) {
-  if (openWindow && &openWindow->main_ == &main) return openWindow.data();
+ConnectionWindow* ConnectionWindow::Find(const QObject& owner) {
+  if (openWindow && &openWindow->context_.owner == &owner) return openWindow.data();
   return nullptr;
 }
 
-ConnectionWindow::ConnectionWindow(MainWindow& main)
-    : QWidget(nullptr, Qt::Window), main_(main), settings_(main.state()) {
+ConnectionWindow::ConnectionWindow(const ConfigurationContext& context)
+    : QWidget(nullptr, Qt::Window), context_(context), settings_(context.state) {
   setObjectName("DNSEdsSet");
   setWindowTitle("DNSEDS");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
   openWindow = this;
-  // The window holds the main window by reference: it must not outlive it.
-  connect(&main, &QObject::destroyed, [window = QPointer<ConnectionWindow>(this)] { delete window.data(); });
+  // The window holds the main window's state by reference: it must not outlive it.
+  connect(&context_.owner, &QObject::destroyed,
+          [window = QPointer<ConnectionWindow>(this)] { delete window.data(); });
 }
 
 void ConnectionWindow::BuildControls() {
@@ -111,10 +112,10 @@ void ConnectionWindow::BuildControls() {
 
   AppObj = Button(this, "AppObj", "Application Object View");
   ShowSettingResult = Button(this, "ShowSettingResult", "Assembly Objcet View");
-  connect(AppObj, &QPushButton::clicked, this, [this] { ApplicationObjectView::Open(main_.state()); });
+  connect(AppObj, &QPushButton::clicked, this, [this] { ApplicationObjectView::Open(context_.state); });
   connect(ShowSettingResult, &QPushButton::clicked, this, [this] {
-    const AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(main_);
-    AssemblyObjectView::Open(main_.state(), editor == nullptr || editor->ShowsOutput());
+    const AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.owner);
+    AssemblyObjectView::Open(context_.state, editor == nullptr || editor->ShowsOutput());
   });
 
   BackButton = Button(this, "BackButton", "");
@@ -152,7 +153,7 @@ void ConnectionWindow::BuildControls() {
 }
 
 void ConnectionWindow::ShowMessages(const std::vector<UserMessage>& messages) {
-  for (const UserMessage& message : messages) main_.op().ShowMessage(message.Text, message.Title);
+  for (const UserMessage& message : messages) context_.op.ShowMessage(message.Text, message.Title);
 }
 
 void ConnectionWindow::Refresh() {
@@ -177,7 +178,7 @@ void ConnectionWindow::Refresh() {
 
 void ConnectionWindow::ChooseProduced(int kind, int position) {
   if (auto refusal = settings_.SelectProduced(static_cast<std::size_t>(kind), position))
-    main_.op().ShowMessage(refusal->Text, refusal->Title);
+    context_.op.ShowMessage(refusal->Text, refusal->Title);
   Refresh();
 }
 
@@ -187,30 +188,31 @@ void ConnectionWindow::ChooseConsumed(int kind, int position) {
 }
 
 void ConnectionWindow::Finish() {
-  SharedState& state = main_.state();
+  SharedState& state = context_.state;
   if (state.Busy) return;
   DeviceNetFinishRequest request;
-  request.Offline = !main_.OnlineSelected();
-  request.PortNumber = main_.SelectedPortNumber();
-  request.EdsFolder = main_.EdsFolder;
+  request.Offline = !context_.online();
+  request.PortNumber = context_.portNumber();
+  request.EdsFolder = context_.edsFolder();
   request.Description = EDSInfo[0]->text().toStdString();
   request.Author = EDSInfo[1]->text().toStdString();
-  request.Now = main_.Now();
+  request.Now = context_.now();
 
   // The window stays live while the controller answers; nothing in it may
   // start a second finish or leave meanwhile.
   setEnabled(false);
-  Console console(state, main_.link());
-  const DeviceNetFinishResult result = FinishDeviceNet(console, main_.op(), request);
+  Console console(state, context_.link);
+  const DeviceNetFinishResult result = FinishDeviceNet(console, context_.op, request);
   setEnabled(true);
 
   switch (result) {
     case DeviceNetFinishResult::Done:
+      if (context_.edsFileWritten) context_.edsFileWritten(request.EdsFolder / DeviceNetEdsFileName(state));
       finished_ = true;
       close();
       return;
     case DeviceNetFinishResult::Failed:
-      if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(main_)) editor->ProcessError();
+      if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.owner)) editor->ProcessError();
       return;
     case DeviceNetFinishResult::NotStarted:
     case DeviceNetFinishResult::FileFailed:
@@ -224,24 +226,24 @@ void ConnectionWindow::CloseQuietly() {
 }
 
 void ConnectionWindow::closeEvent(QCloseEvent* event) {
-  if (main_.state().Busy && !quiet_) {
+  if (context_.state.Busy && !quiet_) {
     event->ignore();  // the finish is talking to the controller
     return;
   }
   event->accept();
   if (quiet_) return;
-  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(main_);
+  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.owner);
   if (finished_) {
     AssemblyObjectView::Unload();
     ApplicationObjectView::Unload();
     if (editor) editor->CloseQuietly();
-    main_.show();
+    if (context_.showMainWindow) context_.showMainWindow();
     return;
   }
   if (editor) {
     editor->ComeBack();
   } else {
-    OpenAssemblyEditorWindow(main_);
+    OpenAssemblyEditorWindow(context_);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "modules/ui/RackPictureView.h"
 #include "shell/ui/AboutWindow.h"
 #include "shell/ui/ControlMaking.h"
+#include "shell/ui/MainWindowContext.h"
 #include "shell/ui/TimeOutDialog.h"
 
 namespace fieldset {
@@ -107,8 +108,8 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
   };
   openOfflineWindow = OpenOfflineWindow;
   closeOfflineWindow = CloseOfflineWindow;
-  openCanopenWindow = OpenCanopenWindow;
-  openDeviceNetWindow = OpenAssemblyEditorWindow;
+  openCanopenWindow = [](MainWindow& main) { OpenCanopenWindow(ContextOf(main)); };
+  openDeviceNetWindow = [](MainWindow& main) { OpenAssemblyEditorWindow(ContextOf(main)); };
   closeConfigurationWindows = [this] {
     CloseOfflineWindow(*this);
     CloseCanopenWindows(*this);
