@@ -23,6 +23,7 @@
 #include "modules/ui/RackPictureView.h"
 #include "shell/ui/AboutWindow.h"
 #include "shell/ui/ControlMaking.h"
+#include "shell/ui/EdsFolder.h"
 #include "shell/ui/MainWindowContext.h"
 #include "shell/ui/TimeOutDialog.h"
 
@@ -100,7 +101,7 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
       portMapDescription_(std::move(portMapDescription)) {
   setObjectName("Main_F");
   setWindowTitle("General Setting");
-  EdsFolder = QCoreApplication::applicationDirPath().toStdString();
+  EdsFolder = fieldset::EdsFolder();
   Now = [] {
     const QDateTime now = QDateTime::currentDateTime();
     return LocalDateTime{now.date().year(), now.date().month(),  now.date().day(),
@@ -232,6 +233,7 @@ void MainWindow::BuildControls() {
 void MainWindow::BuildMenus() {
   auto* file = menuBar()->addMenu("File");
   file->setObjectName("FileMenu");
+  AddEdsFolderActions(*file, *this, EdsFolder);
   ExitProgram = Named(file->addAction("Exit"), "ExitProgram");
   connect(ExitProgram, &QAction::triggered, this, &QWidget::close);
   auto* parameter = menuBar()->addMenu("Parameter");
