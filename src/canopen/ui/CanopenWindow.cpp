@@ -1,13 +1,13 @@
 #include "canopen/ui/CanopenWindow.h"
 
 #include <QCloseEvent>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QRadioButton>
+#include <QVBoxLayout>
 
+#include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenLoad.h"
 #include "canopen/CanopenParameters.h"
 #include "canopen/DefaultPdos.h"
@@ -15,13 +15,13 @@
 #include "canopen/ui/DeviceObjectView.h"
 #include "canopen/ui/PdoResultView.h"
 #include "modules/ui/ModuleInfoWindow.h"
-#include "shell/ui/ControlMaking.h"
-#include "shell/ui/MainWindow.h"
-#include "shell/ui/WindowHelpers.h"
+#include "shell/ui/LayoutControls.h"
+#include "shell/ui/NumberBox.h"
+#include "shell/ui/ScreenFit.h"
 
 namespace fieldset {
 
-using namespace controls;
+using namespace layout;
 
 namespace {
 
@@ -40,79 +40,124 @@ void Bring(View* view) {
 
 }  // namespace
 
-void OpenCanopenWindow(MainWindow& main) {
-  if (CanopenWindow* old = CanopenWindow::Find(main)) old->CloseQuietly();
-  auto* window = new CanopenWindow(main);
-  CentreOnScreen(window);
+void OpenCanopenWindow(const ConfigurationContext& context) {
+  if (CanopenWindow* old = CanopenWindow::Find(context.owner)) old->CloseQuietly();
+  auto* window = new CanopenWindow(context);
+  ResizeAndFitOnScreen(window, window->sizeHint());
   window->show();
   window->raise();
   window->activateWindow();
 }
 
-void CloseCanopenWindows(MainWindow& main) {
-  if (CanopenWindow* window = CanopenWindow::Find(main)) window->CloseQuietly();
+void CloseCanopenWindows(const QObject& owner) {
+  if (CanopenWindow* window = CanopenWindow::Find(owner)) window->CloseQuietly();
 }
 
-CanopenWindow* CanopenWindow::Find(const MainWindow& main) {
-  if (openWindow && &openWindow->main_ == &main) return openWindow.data();
+CanopenWindow* CanopenWindow::Find(const QObject& owner) {
+  if (openWindow && &openWindow->context_.owner == &owner) return openWindow.data();
   return nullptr;
 }
 
-CanopenWindow::CanopenWindow(MainWindow& main)
-    : QWidget(nullptr, Qt::Window), main_(main), state_(main.state()) {
+CanopenWindow::CanopenWindow(const ConfigurationContext& context)
+    : QWidget(nullptr, Qt::Window), context_(context), state_(context.state) {
   setObjectName("COPEDS_F");
   setWindowTitle("EDS File Information");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
   openWindow = this;
-  // The window holds the main window by reference: it must not outlive it.
-  connect(&main, &QObject::destroyed, [window = QPointer<CanopenWindow>(this)] { delete window.data(); });
+  // The window holds the main window's state by reference: it must not outlive it.
+  connect(&context_.owner, &QObject::destroyed,
+          [window = QPointer<CanopenWindow>(this)] { delete window.data(); });
   Load();
 }
 
 void CanopenWindow::BuildControls() {
-  setFixedSize(620, 462);
+  EDSRegion = Frame(this, "EDSRegion", "EDS File Information");
+  for (int i = 0; i < 2; ++i) EDSInfo[i] = Box(EDSRegion, QString("EDSInfo_%1").arg(i));
+  auto* texts = new QFormLayout(EDSRegion);
+  texts->addRow(LabelFor(EDSRegion, "Description:", EDSInfo[0]), EDSInfo[0]);
+  texts->addRow(LabelFor(EDSRegion, "Created By:", EDSInfo[1]), EDSInfo[1]);
 
-  EDSRegion = Frame(this, "EDSRegion", "EDS File Information", {10, 8, 600, 96});
-  Caption(EDSRegion, "Description:", {12, 26, 96, 22});
-  Caption(EDSRegion, "Created By:", {12, 60, 96, 22});
-  for (int i = 0; i < 2; ++i)
-    EDSInfo[i] = Box(EDSRegion, QString("EDSInfo_%1").arg(i), {110, 24 + 34 * i, 476, 26});
+  SyncFrame = Frame(this, "SyncFrame", "SYNC Protocol");
+  SYNC_t = Box(SyncFrame, "SYNC_t");
+  auto* sync = new QVBoxLayout(SyncFrame);
+  sync->addWidget(LabelFor(SyncFrame, "Synchronous Window Length (1us)", SYNC_t));
+  sync->addWidget(SYNC_t);
 
-  SyncFrame = Frame(this, "SyncFrame", "SYNC Protocol", {10, 112, 290, 84});
-  Caption(SyncFrame, "Synchronous Window Length (1us)", {12, 24, 266, 22});
-  SYNC_t = Box(SyncFrame, "SYNC_t", {12, 48, 160, 26});
+  TimeFrame = Frame(this, "TimeFrame", "Time Protocol");
+  TimeStamp[1] = Option(TimeFrame, "TimeStamp_1", "Time Stamp Protocol");
+  TimeStamp[0] = Option(TimeFrame, "TimeStamp_0", "None (default)");
+  auto* time = new QVBoxLayout(TimeFrame);
+  time->addWidget(TimeStamp[1]);
+  time->addWidget(TimeStamp[0]);
 
-  TimeFrame = Frame(this, "TimeFrame", "Time Protocol", {10, 204, 290, 84});
-  TimeStamp[1] = Option(TimeFrame, "TimeStamp_1", "Time Stamp Protocol", {12, 24, 266, 22});
-  TimeStamp[0] = Option(TimeFrame, "TimeStamp_0", "None (default)", {12, 52, 266, 22});
-
-  ErrControlFrame = Frame(this, "ErrControlFrame", "Error Control Protocol", {320, 112, 290, 84});
-  ErrControl[1] = Option(ErrControlFrame, "ErrControl_1", "Heartbeat Protocol", {12, 24, 266, 22});
-  ErrControl[0] = Option(ErrControlFrame, "ErrControl_0", "Node Guarding Protocol", {12, 52, 266, 22});
+  ErrControlFrame = Frame(this, "ErrControlFrame", "Error Control Protocol");
+  ErrControl[1] = Option(ErrControlFrame, "ErrControl_1", "Heartbeat Protocol");
+  ErrControl[0] = Option(ErrControlFrame, "ErrControl_0", "Node Guarding Protocol");
+  auto* errorControl = new QVBoxLayout(ErrControlFrame);
+  errorControl->addWidget(ErrControl[1]);
+  errorControl->addWidget(ErrControl[0]);
 
   // The two parameter frames share one place; the chosen protocol's is shown.
-  for (int i = 0; i < 2; ++i) {
-    ParameterSetting_frame[i] =
-        Frame(this, QString("ParameterSetting_frame_%1").arg(i), "Parameter Setting", {320, 204, 290, 100});
+  for (int i = 1; i >= 0; --i) {
+    ParameterSetting_frame[i] = Frame(this, QString("ParameterSetting_frame_%1").arg(i), "Parameter Setting");
+    KeepPlaceWhenHidden(ParameterSetting_frame[i]);
   }
-  Caption(ParameterSetting_frame[1], "Consumer Heartbeat Time (1ms)", {12, 28, 206, 22});
-  Heartbeat_T = Box(ParameterSetting_frame[1], "Heartbeat_T", {220, 26, 58, 26});
-  Caption(ParameterSetting_frame[0], "Guard Time (1ms)", {12, 28, 206, 22});
-  GuardTime_T[0] = Box(ParameterSetting_frame[0], "GuardTime_T_0", {220, 26, 58, 26});
-  Caption(ParameterSetting_frame[0], "Life factor", {12, 62, 206, 22});
-  GuardTime_T[1] = Box(ParameterSetting_frame[0], "GuardTime_T_1", {220, 60, 58, 26});
+  Heartbeat_T = Box(ParameterSetting_frame[1], "Heartbeat_T");
+  auto* heartbeat = new QFormLayout(ParameterSetting_frame[1]);
+  heartbeat->addRow(LabelFor(ParameterSetting_frame[1], "Consumer Heartbeat Time (1ms)", Heartbeat_T),
+                    Heartbeat_T);
+  GuardTime_T[0] = Box(ParameterSetting_frame[0], "GuardTime_T_0");
+  GuardTime_T[1] = Box(ParameterSetting_frame[0], "GuardTime_T_1");
+  auto* guarding = new QFormLayout(ParameterSetting_frame[0]);
+  guarding->addRow(LabelFor(ParameterSetting_frame[0], "Guard Time (1ms)", GuardTime_T[0]), GuardTime_T[0]);
+  guarding->addRow(LabelFor(ParameterSetting_frame[0], "Life factor", GuardTime_T[1]), GuardTime_T[1]);
 
-  ShowSettingResult = Button(this, "ShowSettingResult", "PDO Information", {10, 300, 290, 30});
-  ShowObjDictionary = Button(this, "ShowObjDictionary", "Device Information", {10, 336, 290, 30});
-  ShowBrix = Button(this, "ShowBrix", "Slot module Information", {10, 372, 290, 30});
+  ShowSettingResult = Button(this, "ShowSettingResult", "PDO Information");
+  ShowObjDictionary = Button(this, "ShowObjDictionary", "Device Information");
+  ShowBrix = Button(this, "ShowBrix", "Slot module Information");
+  BackButton = Button(this, "BackButton", "Back");
+  FinishButton = Button(this, "FinishButton", "Finish");
 
-  BackButton = Button(this, "BackButton", "Back", {10, 416, 110, 36});
-  FinishButton = Button(this, "FinishButton", "Finish", {500, 416, 110, 36});
+  auto* views = new QVBoxLayout;
+  for (QPushButton* button : {ShowSettingResult, ShowObjDictionary, ShowBrix}) views->addWidget(button);
+  auto* middle = new QGridLayout;
+  middle->addWidget(SyncFrame, 0, 0);
+  middle->addWidget(ErrControlFrame, 0, 1);
+  middle->addWidget(TimeFrame, 1, 0);
+  middle->addWidget(ParameterSetting_frame[0], 1, 1);
+  middle->addWidget(ParameterSetting_frame[1], 1, 1);
+  middle->addLayout(views, 2, 0);
+  middle->setColumnStretch(0, 1);
+  middle->setColumnStretch(1, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(BackButton);
+  bottom->addStretch();
+  bottom->addWidget(FinishButton);
+  auto* window = new QVBoxLayout(this);
+  window->addWidget(EDSRegion);
+  window->addLayout(middle);
+  window->addStretch();
+  window->addSpacing(8);
+  window->addLayout(bottom);
+  for (QPushButton* button : {BackButton, FinishButton}) button->setMinimumWidth(110);
+
+  // The parameters are decimal numbers; a fraction is rounded when stored.
+  for (QLineEdit* box : {SYNC_t, Heartbeat_T, GuardTime_T[0], GuardTime_T[1]})
+    TakeNumbers(box, NumberKind::Decimal);
+
+  TabOrder({EDSInfo[0], EDSInfo[1], SYNC_t, TimeStamp[1], TimeStamp[0], ErrControl[1], ErrControl[0],
+            Heartbeat_T, GuardTime_T[0], GuardTime_T[1], ShowSettingResult, ShowObjDictionary, ShowBrix,
+            BackButton, FinishButton});
 
   for (int i = 0; i < 2; ++i) {
-    connect(ErrControl[i], &QRadioButton::clicked, this, [this, i] { ChooseErrorControl(i); });
-    connect(TimeStamp[i], &QRadioButton::clicked, this, [this, i] { ChooseTimeStamp(i); });
+    // The option's state, however it changed (pointer, keyboard, accessibility).
+    connect(ErrControl[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) ChooseErrorControl(i);
+    });
+    connect(TimeStamp[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) ChooseTimeStamp(i);
+    });
   }
   connect(ShowSettingResult, &QPushButton::clicked, this, &CanopenWindow::ShowPdoView);
   connect(ShowObjDictionary, &QPushButton::clicked, this, &CanopenWindow::ShowDeviceView);
@@ -127,13 +172,14 @@ void CanopenWindow::BuildControls() {
 void CanopenWindow::Load() {
   for (QLineEdit* box : EDSInfo) box->clear();
   const CanopenLoadResult loaded = LoadCanopenConfiguration(state_);
-  for (const std::string& message : loaded.messages) main_.op().ShowMessage(message);
+  for (const std::string& message : loaded.messages) context_.op.ShowMessage(message);
   const CanopenParameterView& view = loaded.view;
   SYNC_t->setText(QString::fromStdString(view.SyncWindowText));
   Heartbeat_T->setText(QString::fromStdString(view.HeartbeatText));
   GuardTime_T[0]->setText(QString::fromStdString(view.GuardTimeText));
   GuardTime_T[1]->setText(QString::fromStdString(view.LifeFactorText));
-  // Choosing an option runs its click, as the person's click would.
+  // Choosing an option runs its handler, as the person's choice would (also
+  // when the option is chosen already).
   const int errorControl = view.Heartbeat ? 1 : 0;
   ErrControl[errorControl]->setChecked(true);
   ChooseErrorControl(errorControl);
@@ -144,12 +190,12 @@ void CanopenWindow::Load() {
 
 void CanopenWindow::RxPDODef() {
   const PdoGenerationResult result = GenerateDefaultPdos(state_, "Rx");
-  if (!result.Complete()) main_.op().ShowMessage(result.Message);
+  if (!result.Complete()) context_.op.ShowMessage(result.Message);
 }
 
 void CanopenWindow::TxPDODef() {
   const PdoGenerationResult result = GenerateDefaultPdos(state_, "Tx");
-  if (!result.Complete()) main_.op().ShowMessage(result.Message);
+  if (!result.Complete()) context_.op.ShowMessage(result.Message);
 }
 
 void CanopenWindow::ChooseErrorControl(int option) {
@@ -174,7 +220,7 @@ void CanopenWindow::Finish() {
   input.TimeStamp = TimeStamp[1]->isChecked();
   const CanopenParameterCheck check = ValidateCanopenParameters(input);
   if (!check.Ok()) {
-    main_.op().ShowMessage(check.Message);
+    context_.op.ShowMessage(check.Message);
     return;
   }
   ApplyCanopenParameters(state_, check);
@@ -191,25 +237,27 @@ void CanopenWindow::FinishPDOLoad() {
 
 FinishResult CanopenWindow::FinishPDO() {
   FinishRequest request;
-  request.Online = main_.OnlineSelected();
-  request.PortNumber = main_.SelectedPortNumber();
-  request.EdsFolder = main_.EdsFolder;
-  request.Now = main_.Now ? main_.Now() : LocalDateTime{};
+  request.Online = context_.online();
+  request.PortNumber = context_.portNumber();
+  request.EdsFolder = context_.edsFolder();
+  request.Now = context_.now();
 
   // The window stays live while the controller answers; nothing in it may
   // start a second finish or close it meanwhile.
   finishing_ = true;
   setEnabled(false);
-  Console console(state_, main_.link());
-  const FinishResult result = fieldset::FinishPDO(console, main_.op(), request);
+  Console console(state_, context_.link);
+  const FinishResult result = fieldset::FinishPDO(console, context_.op, request);
   setEnabled(true);
   finishing_ = false;
   if (result == FinishResult::Done || result == FinishResult::FileFailed) CloseViews();
+  if (result == FinishResult::Done && context_.edsFileWritten)
+    context_.edsFileWritten(request.EdsFolder / CanopenEdsFileName(state_.NodeId));
   return result;
 }
 
 void CanopenWindow::ProcessError() {
-  Console console(state_, main_.link());
+  Console console(state_, context_.link);
   ProcessCanopenError(console);
 }
 
@@ -262,7 +310,7 @@ void CanopenWindow::closeEvent(QCloseEvent* event) {
   }
   CloseViews();
   event->accept();
-  if (!quiet_) main_.show();
+  if (!quiet_ && context_.showMainWindow) context_.showMainWindow();
 }
 
 bool CanopenWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "canopen/CanopenFinish.h"
+#include "shell/ui/ConfigurationContext.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -19,21 +20,20 @@ class QRadioButton;
 namespace fieldset {
 
 class DeviceObjectView;
-class MainWindow;
 class ModuleInfoWindow;
 class PdoResultView;
 
 // Shows the window (not modal); its closing shows the main window again.
-void OpenCanopenWindow(MainWindow& main);
+void OpenCanopenWindow(const ConfigurationContext& context);
 // Closes it and every view it opened, without writing anything.
-void CloseCanopenWindows(MainWindow& main);
+void CloseCanopenWindows(const QObject& owner);
 
 class CanopenWindow : public QWidget {
  public:
-  explicit CanopenWindow(MainWindow& main);
+  explicit CanopenWindow(const ConfigurationContext& context);
 
-  // The window of this main window, or nullptr. There is at most one.
-  static CanopenWindow* Find(const MainWindow& main);
+  // The window started from `owner`, or nullptr. There is at most one.
+  static CanopenWindow* Find(const QObject& owner);
 
   // Operations named as the other windows know them.
   void RxPDODef();
@@ -85,7 +85,7 @@ class CanopenWindow : public QWidget {
   void ShowModuleView();
   void CloseViews();
 
-  MainWindow& main_;
+  ConfigurationContext context_;
   SharedState& state_;
   QPointer<PdoResultView> pdoView_;
   QPointer<DeviceObjectView> deviceView_;

@@ -3,10 +3,11 @@
 #include <QGroupBox>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 #include "canopen/CanopenGrids.h"
+#include "shell/ui/ScreenFit.h"
 #include "shell/ui/TextGridView.h"
-#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -21,19 +22,22 @@ DeviceObjectView::DeviceObjectView(const SharedState& state, QWidget* parent)
   setObjectName("DeviceObjectView");
   setWindowTitle("Device Object Information");
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(kWidth, kHeight);
-
   Frame = new QGroupBox("Setting Result", this);
   Frame->setObjectName("SettingResultFrame");
-  Frame->setGeometry(10, 6, kWidth - 20, kHeight - 16);
   DeviceObjectTab = new QTabBar(Frame);
   DeviceObjectTab->setObjectName("DeviceObjectTab");
   DeviceObjectTab->setExpanding(false);
-  DeviceObjectTab->setGeometry(10, 24, kWidth - 40, 30);
   DeviceObjectRecord = new TextGridView(3, kColumns, Frame);
   DeviceObjectRecord->setObjectName("DeviceObjectRecord");
-  DeviceObjectRecord->setGeometry(10, 56, kWidth - 40, kHeight - 84);
+  DeviceObjectRecord->setAccessibleName(windowTitle());
+  DeviceObjectTab->setAccessibleName(windowTitle());
   DeviceObjectRecord->EqualColumns();
+  auto* inFrame = new QVBoxLayout(Frame);
+  inFrame->setSpacing(2);
+  inFrame->addWidget(DeviceObjectTab);
+  inFrame->addWidget(DeviceObjectRecord, 1);
+  auto* outer = new QVBoxLayout(this);
+  outer->addWidget(Frame);
   {
     const QSignalBlocker quiet(DeviceObjectTab);
     DeviceObjectTab->addTab("DI/DO Object");
@@ -42,7 +46,7 @@ DeviceObjectView::DeviceObjectView(const SharedState& state, QWidget* parent)
   }
   Refill();
   connect(DeviceObjectTab, &QTabBar::currentChanged, this, [this](int) { Refill(); });
-  CentreOnScreen(this);
+  ResizeAndFitOnScreen(this, {kWidth, kHeight});
 }
 
 void DeviceObjectView::Refill() {

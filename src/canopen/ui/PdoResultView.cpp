@@ -4,10 +4,11 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 #include "canopen/CanopenGrids.h"
+#include "shell/ui/ScreenFit.h"
 #include "shell/ui/TextGridView.h"
-#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -31,8 +32,16 @@ PdoResultView::PdoResultView(const SharedState& state, QWidget* parent)
   PDOParaTableTag->setExpanding(false);
   PDOParaRecord = new TextGridView(kRows, kColumns, Frame);
   PDOParaRecord->setObjectName("PDOParaRecord");
+  PDOParaRecord->setAccessibleName(windowTitle());
+  PDOParaTableTag->setAccessibleName(windowTitle());
   // Keeps the right-aligned transmission type off the grid line.
   PDOParaRecord->setStyleSheet("QTableWidget::item { padding-right: 4px; }");
+  auto* inFrame = new QVBoxLayout(Frame);
+  inFrame->setSpacing(2);
+  inFrame->addWidget(PDOParaTableTag);
+  inFrame->addWidget(PDOParaRecord, 1);
+  auto* outer = new QVBoxLayout(this);
+  outer->addWidget(Frame);
 
   {
     const QSignalBlocker quiet(PDOParaTableTag);
@@ -54,14 +63,9 @@ PdoResultView::PdoResultView(const SharedState& state, QWidget* parent)
     if (c == 1 || c == 2) width = width * 11 / 10;
     PDOParaRecord->setColumnWidth(c, width);
   }
-  int gridWidth = 2 * PDOParaRecord->frameWidth();
-  for (int c = 0; c < kColumns; ++c) gridWidth += PDOParaRecord->columnWidth(c);
-  const int gridHeight = kRows * PDOParaRecord->rowHeight(0) + 2 * PDOParaRecord->frameWidth();
-  PDOParaTableTag->setGeometry(10, 24, gridWidth, 30);
-  PDOParaRecord->setGeometry(10, 56, gridWidth, gridHeight);
-  Frame->setGeometry(10, 6, gridWidth + 20, gridHeight + 68);
-  setFixedSize(gridWidth + 40, gridHeight + 84);
-  CentreOnScreen(this);
+  // The whole grid when the screen has room for it; otherwise the window
+  // is smaller and the grid scrolls.
+  ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {PDOParaRecord}));
 }
 
 void PdoResultView::Refill() {

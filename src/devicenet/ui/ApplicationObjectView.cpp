@@ -2,20 +2,19 @@
 
 #include <QGroupBox>
 #include <QPointer>
+#include <QVBoxLayout>
 
 #include "devicenet/ResultGrids.h"
+#include "shell/ui/ScreenFit.h"
 #include "shell/ui/TextGridView.h"
-#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 
 namespace {
 QPointer<ApplicationObjectView> loaded;
 
-constexpr int kWidth = 1260;
-constexpr int kHeight = 440;
-// 17 rows and room for a sideways scroll bar.
-const QRect kGrid(10, 26, kWidth - 40, 398);
+// The width the equal columns share when their texts fit.
+constexpr int kGridWidth = 1220;
 }  // namespace
 
 ApplicationObjectView::ApplicationObjectView(const SharedState& state)
@@ -23,16 +22,18 @@ ApplicationObjectView::ApplicationObjectView(const SharedState& state)
   setObjectName("AppObjView");
   setWindowTitle("Application Object Information");
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(kWidth, kHeight);
   Frame = new QGroupBox("Application Object ", this);
   Frame->setObjectName("AppObjFrame");
-  Frame->setGeometry(10, 6, kWidth - 20, kHeight - 16);
   AppObjRecord = new TextGridView(static_cast<int>(ViewRows), static_cast<int>(AppObjColumns), Frame);
   AppObjRecord->setObjectName("AppObjRecord");
-  AppObjRecord->setGeometry(kGrid);
+  AppObjRecord->setAccessibleName(Frame->title().trimmed());
+  auto* inFrame = new QVBoxLayout(Frame);
+  inFrame->addWidget(AppObjRecord);
+  auto* outer = new QVBoxLayout(this);
+  outer->addWidget(Frame);
   AppObjRecord->Fill(ApplicationObjectGrid(state_));
-  AppObjRecord->EqualColumnsFitting(kGrid.width());
-  CentreOnScreen(this);
+  AppObjRecord->EqualColumnsFitting(kGridWidth);
+  ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {AppObjRecord}));
 }
 
 ApplicationObjectView* ApplicationObjectView::Open(const SharedState& state) {

@@ -2,24 +2,23 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include "devicenet/ui/ApplicationObjectView.h"
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
-#include "shell/ui/ControlMaking.h"
-#include "shell/ui/MainWindow.h"
-#include "shell/ui/WindowHelpers.h"
+#include "shell/ui/LayoutControls.h"
+#include "shell/ui/ScreenFit.h"
 
 namespace fieldset {
 
-using namespace controls;
+using namespace layout;
 
 namespace {
 
@@ -44,44 +43,47 @@ void FillCombo(QComboBox* combo, const ComboControl& control) {
 }
 
 void SetPair(const std::array<QRadioButton*, 2>& pair, bool enabled, AssemblyMode mode) {
+  // Showing the model's mode is not the person's choice.
+  const QSignalBlocker quiet0(pair[0]);
+  const QSignalBlocker quiet1(pair[1]);
   pair[mode == AssemblyMode::Default ? 0 : 1]->setChecked(true);
   for (auto* option : pair) option->setEnabled(enabled);
 }
 
 }  // namespace
 
-void OpenAssemblyEditorWindow(MainWindow& main) {
-  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(main)) {
+void OpenAssemblyEditorWindow(const ConfigurationContext& context) {
+  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context.owner)) {
     editor->show();
     editor->raise();
     editor->activateWindow();
     return;
   }
-  auto* editor = new AssemblyEditorWindow(main);
+  auto* editor = new AssemblyEditorWindow(context);
   editor->Load();
 }
 
-void CloseDeviceNetWindows(MainWindow& main) {
-  if (ConnectionWindow* connection = ConnectionWindow::Find(main)) connection->CloseQuietly();
-  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(main)) editor->CloseQuietly();
+void CloseDeviceNetWindows(const QObject& owner) {
+  if (ConnectionWindow* connection = ConnectionWindow::Find(owner)) connection->CloseQuietly();
+  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(owner)) editor->CloseQuietly();
   AssemblyObjectView::Unload();
   ApplicationObjectView::Unload();
 }
 
-AssemblyEditorWindow* AssemblyEditorWindow::Find(const MainWindow& main) {
-  if (openEditor && &openEditor->main_ == &main) return openEditor.data();
+AssemblyEditorWindow* AssemblyEditorWindow::Find(const QObject& owner) {
+  if (openEditor && &openEditor->context_.owner == &owner) return openEditor.data();
   return nullptr;
 }
 
-AssemblyEditorWindow::AssemblyEditorWindow(MainWindow& main)
-    : QWidget(nullptr, Qt::Window), main_(main), editor_(main.state(), !main.OnlineSelected()) {
+AssemblyEditorWindow::AssemblyEditorWindow(const ConfigurationContext& context)
+    : QWidget(nullptr, Qt::Window), context_(context), editor_(context.state, !context.online()) {
   setObjectName("IOAssemO");
   setWindowTitle("Assembly Object Setting");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
   openEditor = this;
-  // The window holds the main window by reference: it must not outlive it.
-  connect(&main, &QObject::destroyed,
+  // The window holds the main window's state by reference: it must not outlive it.
+  connect(&context_.owner, &QObject::destroyed,
           [window = QPointer<AssemblyEditorWindow>(this)] { delete window.data(); });
 }
 
@@ -90,92 +92,142 @@ AssemblyEditorWindow::~AssemblyEditorWindow() {
 }
 
 void AssemblyEditorWindow::BuildControls() {
-  setFixedSize(640, 486);
   setMouseTracking(true);
 
-  OutputFrame = Frame(this, "OutputInstanceFrame", "Output Instance Parameter", {10, 8, 200, 84});
-  InputFrame = Frame(this, "InputInstanceFrame", "Input Instance Parameter", {220, 8, 200, 84});
+  OutputFrame = Frame(this, "OutputInstanceFrame", "Output Instance Parameter");
+  InputFrame = Frame(this, "InputInstanceFrame", "Input Instance Parameter");
+  auto* outputModes = new QVBoxLayout(OutputFrame);
+  auto* inputModes = new QVBoxLayout(InputFrame);
   const char* modes[] = {"Default mode", "User define mode"};
   for (int i = 0; i < 2; ++i) {
-    OutPara[i] = Named(new QRadioButton(modes[i], OutputFrame), QString("OutPara_%1").arg(i));
-    OutPara[i]->setGeometry(12, 26 + 26 * i, 180, 22);
-    InPara[i] = Named(new QRadioButton(modes[i], InputFrame), QString("InPara_%1").arg(i));
-    InPara[i]->setGeometry(12, 26 + 26 * i, 180, 22);
+    OutPara[i] = Option(OutputFrame, QString("OutPara_%1").arg(i), modes[i]);
+    InPara[i] = Option(InputFrame, QString("InPara_%1").arg(i), modes[i]);
+    outputModes->addWidget(OutPara[i]);
+    inputModes->addWidget(InPara[i]);
     const AssemblyMode mode = i == 0 ? AssemblyMode::Default : AssemblyMode::UserDefined;
-    connect(OutPara[i], &QRadioButton::clicked, this, [this, mode] { ClickMode(Side::Output, mode); });
-    connect(InPara[i], &QRadioButton::clicked, this, [this, mode] { ClickMode(Side::Input, mode); });
+    // The option's state, however it changed (pointer, keyboard, accessibility).
+    connect(OutPara[i], &QRadioButton::toggled, this, [this, mode](bool on) {
+      if (on) ClickMode(Side::Output, mode);
+    });
+    connect(InPara[i], &QRadioButton::toggled, this, [this, mode](bool on) {
+      if (on) ClickMode(Side::Input, mode);
+    });
   }
 
-  ShowSettingResult = Button(this, "ShowSettingResult", "Assembly Objcet View", {434, 12, 196, 26});
-  AppObj = Button(this, "AppObj", "Application Object View", {434, 40, 196, 26});
-  ShowBrixInf = Button(this, "ShowBrixInf", "Module View ", {434, 68, 196, 26});
+  ShowSettingResult = Button(this, "ShowSettingResult", "Assembly Objcet View");
+  AppObj = Button(this, "AppObj", "Application Object View");
+  ShowBrixInf = Button(this, "ShowBrixInf", "Module View ");
   connect(ShowSettingResult, &QPushButton::clicked, this,
-          [this] { AssemblyObjectView::Open(main_.state(), ShowsOutput()); });
-  connect(AppObj, &QPushButton::clicked, this, [this] { ApplicationObjectView::Open(main_.state()); });
+          [this] { AssemblyObjectView::Open(context_.state, ShowsOutput()); });
+  connect(AppObj, &QPushButton::clicked, this, [this] { ApplicationObjectView::Open(context_.state); });
   connect(ShowBrixInf, &QPushButton::clicked, this, &AssemblyEditorWindow::ShowModuleView);
 
-  AssemblySetFrame = Frame(this, "AssemblySetFrame", "Assembly Object Set", {10, 100, 620, 100});
-  Caption(AssemblySetFrame, "Instance Type", {12, 26, 110, 22});
-  Caption(AssemblySetFrame, "Instance Number", {12, 62, 110, 22});
-  for (int i = 0; i < 2; ++i) {
+  AssemblySetFrame = Frame(this, "AssemblySetFrame", "Assembly Object Set");
+  for (int i = 0; i < 2; ++i)
     InsType[i] = Named(new QComboBox(AssemblySetFrame), QString("InsType_%1").arg(i));
-    InsType[i]->setGeometry(126, 24 + 36 * i, 140, 26);
-  }
   connect(InsType[0], qOverload<int>(&QComboBox::activated), this,
           [this](int item) { Apply(editor_.SelectDirection(item)); });
   connect(InsType[1], qOverload<int>(&QComboBox::activated), this,
           [this](int item) { Apply(editor_.SelectInstance(item)); });
-  AddPDOPara = Button(AssemblySetFrame, "AddPDOPara", "Add", {300, 40, 96, 30});
-  UpdatePDOPara = Button(AssemblySetFrame, "UpdatePDOPara", "Update", {406, 40, 96, 30});
-  DeletePDO = Button(AssemblySetFrame, "DeletePDO", "Delete", {512, 40, 96, 30});
+  AddPDOPara = Button(AssemblySetFrame, "AddPDOPara", "Add");
+  UpdatePDOPara = Button(AssemblySetFrame, "UpdatePDOPara", "Update");
+  DeletePDO = Button(AssemblySetFrame, "DeletePDO", "Delete");
   connect(AddPDOPara, &QPushButton::clicked, this, [this] { Apply(editor_.Add()); });
   connect(UpdatePDOPara, &QPushButton::clicked, this, [this] { Apply(editor_.Update()); });
   connect(DeletePDO, &QPushButton::clicked, this, [this] { Apply(editor_.Delete()); });
-
-  MappingFrame = Frame(this, "IOMappingFrame", "IO Mapping", {10, 208, 620, 100});
-  Caption(MappingFrame, "Slot NO.", {12, 26, 110, 22});
-  Caption(MappingFrame, "Channel", {12, 62, 110, 22});
-  for (int i = 0; i < 2; ++i) {
-    InsMap_C[i] = Named(new QComboBox(MappingFrame), QString("InsMap_C_%1").arg(i));
-    InsMap_C[i]->setGeometry(126, 24 + 36 * i, 140, 26);
+  {
+    auto* lists = new QFormLayout;
+    lists->addRow(LabelFor(AssemblySetFrame, "Instance Type", InsType[0]), InsType[0]);
+    lists->addRow(LabelFor(AssemblySetFrame, "Instance Number", InsType[1]), InsType[1]);
+    auto* row = new QHBoxLayout(AssemblySetFrame);
+    row->addLayout(lists);
+    row->addSpacing(24);
+    for (QPushButton* button : {AddPDOPara, UpdatePDOPara, DeletePDO}) row->addWidget(button);
+    row->addStretch();
   }
+
+  MappingFrame = Frame(this, "IOMappingFrame", "IO Mapping");
+  for (int i = 0; i < 2; ++i) InsMap_C[i] = Named(new QComboBox(MappingFrame), QString("InsMap_C_%1").arg(i));
   connect(InsMap_C[0], qOverload<int>(&QComboBox::activated), this,
           [this](int item) { Apply(editor_.SelectModule(item)); });
   connect(InsMap_C[1], qOverload<int>(&QComboBox::activated), this,
           [this](int item) { Apply(editor_.SelectUnit(item)); });
-  AddPDOMapping = Button(MappingFrame, "AddPDOMapping", "Set", {300, 40, 96, 30});
-  ClearPDOMapping = Button(MappingFrame, "ClearPDOMapping", "Clear", {406, 40, 96, 30});
+  AddPDOMapping = Button(MappingFrame, "AddPDOMapping", "Set");
+  ClearPDOMapping = Button(MappingFrame, "ClearPDOMapping", "Clear");
   connect(AddPDOMapping, &QPushButton::clicked, this, [this] { Apply(editor_.Set()); });
   connect(ClearPDOMapping, &QPushButton::clicked, this, [this] { Apply(editor_.Clear()); });
+  {
+    auto* lists = new QFormLayout;
+    lists->addRow(LabelFor(MappingFrame, "Slot NO.", InsMap_C[0]), InsMap_C[0]);
+    lists->addRow(LabelFor(MappingFrame, "Channel", InsMap_C[1]), InsMap_C[1]);
+    auto* row = new QHBoxLayout(MappingFrame);
+    row->addLayout(lists);
+    row->addSpacing(24);
+    for (QPushButton* button : {AddPDOMapping, ClearPDOMapping}) row->addWidget(button);
+    row->addStretch();
+  }
+  // Both lists of a frame as wide as the widest, like the rows of one table.
+  for (QComboBox* list : {InsType[0], InsType[1], InsMap_C[0], InsMap_C[1]}) list->setMinimumWidth(140);
+  for (QPushButton* button : {AddPDOPara, UpdatePDOPara, DeletePDO, AddPDOMapping, ClearPDOMapping})
+    button->setMinimumWidth(96);
 
-  SpaceFrame = Frame(this, "SpaceStatusFrame", "Assembly Object Space Status", {10, 316, 620, 110});
+  SpaceFrame = Frame(this, "SpaceStatusFrame", "Assembly Object Space Status");
+  auto* space = new QGridLayout(SpaceFrame);
   for (int i = 0; i < 8; ++i) {
     PDOMapLabel[i] = Named(new QLabel(SpaceFrame), QString("PDOMapLabel_%1").arg(i));
-    PDOMapLabel[i]->setGeometry(12 + 75 * i, 26, 70, 22);
     PDOMapLabel[i]->setAlignment(Qt::AlignCenter);
+    KeepPlaceWhenHidden(PDOMapLabel[i]);
     PDOMapLabel[i]->hide();
     PDORemainSpace[i] = Named(new QLabel(SpaceFrame), QString("PDORemainSpace_%1").arg(i));
-    PDORemainSpace[i]->setGeometry(12 + 75 * i, 54, 70, 40);
+    PDORemainSpace[i]->setMinimumSize(70, 40);
     PDORemainSpace[i]->setFrameShape(QFrame::Panel);
     PDORemainSpace[i]->setFrameShadow(QFrame::Sunken);
     PDORemainSpace[i]->setAutoFillBackground(true);
     PDORemainSpace[i]->setMouseTracking(true);
+    PDORemainSpace[i]->setAccessibleName(QString("Byte %1").arg(i));
     PDORemainSpace[i]->installEventFilter(this);
+    space->addWidget(PDOMapLabel[i], 0, i);
+    space->addWidget(PDORemainSpace[i], 1, i);
+    space->setColumnStretch(i, 1);
   }
 
-  Command2 = Button(this, "Command2", "Back", {10, 440, 110, 34});
-  NextButton = Button(this, "NextButton", "", {520, 440, 110, 34});
+  Command2 = Button(this, "Command2", "Back");
+  NextButton = Button(this, "NextButton", "");
   NextButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
   NextButton->setIconSize({24, 24});
   NextButton->setToolTip("Next");
   NextButton->setAccessibleName("Next");
+  for (QPushButton* button : {Command2, NextButton}) button->setMinimumSize(110, 34);
   connect(Command2, &QPushButton::clicked, this, &QWidget::close);
   connect(NextButton, &QPushButton::clicked, this, &AssemblyEditorWindow::Next);
+
+  auto* views = new QVBoxLayout;
+  for (QPushButton* button : {ShowSettingResult, AppObj, ShowBrixInf}) views->addWidget(button);
+  views->addStretch();
+  auto* top = new QHBoxLayout;
+  top->addWidget(OutputFrame, 1);
+  top->addWidget(InputFrame, 1);
+  top->addLayout(views);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(Command2);
+  bottom->addStretch();
+  bottom->addWidget(NextButton);
+  auto* window = new QVBoxLayout(this);
+  window->addLayout(top);
+  window->addWidget(AssemblySetFrame);
+  window->addWidget(MappingFrame);
+  window->addWidget(SpaceFrame);
+  window->addStretch();
+  window->addLayout(bottom);
+
+  TabOrder({OutPara[0], InPara[0], OutPara[1], InPara[1], ShowSettingResult, AppObj, ShowBrixInf, InsType[0],
+            InsType[1], AddPDOPara, UpdatePDOPara, DeletePDO, InsMap_C[0], InsMap_C[1], AddPDOMapping,
+            ClearPDOMapping, Command2, NextButton});
 }
 
 void AssemblyEditorWindow::Load() {
   Apply(editor_.Open());
-  CentreOnScreen(this);
+  ResizeAndFitOnScreen(this, sizeHint());
   show();
   raise();
   activateWindow();
@@ -204,7 +256,7 @@ bool AssemblyEditorWindow::ShowsOutput() const {
 }
 
 void AssemblyEditorWindow::Apply(const EditorOutcome& outcome) {
-  for (const UserMessage& message : outcome.Messages) main_.op().ShowMessage(message.Text, message.Title);
+  for (const UserMessage& message : outcome.Messages) context_.op.ShowMessage(message.Text, message.Title);
   if (AssemblyObjectView* view = AssemblyObjectView::Loaded()) {
     if (outcome.ShowViewTab) view->ShowSide(*outcome.ShowViewTab);
     if (outcome.RewriteViewRow)
@@ -252,7 +304,7 @@ void AssemblyEditorWindow::Next() {
   // The editor stays loaded behind the connection window, so Back finds the
   // assemblies as they were left.
   hide();
-  ConnectionWindow::Open(main_);
+  ConnectionWindow::Open(context_);
 }
 
 void AssemblyEditorWindow::HoverIndicator(int indicator) {
@@ -261,7 +313,7 @@ void AssemblyEditorWindow::HoverIndicator(int indicator) {
 }
 
 void AssemblyEditorWindow::ShowModuleView() {
-  if (!moduleView_) moduleView_ = new ModuleInfoWindow(main_.state());
+  if (!moduleView_) moduleView_ = new ModuleInfoWindow(context_.state);
   moduleView_->show();
   moduleView_->raise();
   moduleView_->activateWindow();
@@ -277,7 +329,7 @@ void AssemblyEditorWindow::closeEvent(QCloseEvent* event) {
     // The configuration was left: what the views show no longer stands.
     AssemblyObjectView::Unload();
     ApplicationObjectView::Unload();
-    main_.show();
+    if (context_.showMainWindow) context_.showMainWindow();
   }
   event->accept();
 }

@@ -11,6 +11,7 @@
 
 #include "devicenet/AssemblyEditor.h"
 #include "modules/ui/ModuleInfoWindow.h"
+#include "shell/ui/ConfigurationContext.h"
 
 class QComboBox;
 class QGroupBox;
@@ -20,21 +21,19 @@ class QRadioButton;
 
 namespace fieldset {
 
-class MainWindow;
-
 // Shows the assembly editor (not modal); the main window is hidden meanwhile.
-void OpenAssemblyEditorWindow(MainWindow& main);
+void OpenAssemblyEditorWindow(const ConfigurationContext& context);
 // Closes the editor, the connection window and every view they opened.
-void CloseDeviceNetWindows(MainWindow& main);
+void CloseDeviceNetWindows(const QObject& owner);
 
 class AssemblyEditorWindow : public QWidget {
  public:
-  explicit AssemblyEditorWindow(MainWindow& main);
+  explicit AssemblyEditorWindow(const ConfigurationContext& context);
   ~AssemblyEditorWindow() override;
 
-  // The editor window of this main window (shown, or hidden behind the
+  // The editor window started from `owner` (shown, or hidden behind the
   // connection window), or nullptr.
-  static AssemblyEditorWindow* Find(const MainWindow& main);
+  static AssemblyEditorWindow* Find(const QObject& owner);
 
   // Loading: the model's opening, then the window is centred and shown.
   void Load();
@@ -88,7 +87,7 @@ class AssemblyEditorWindow : public QWidget {
   void ShowModuleView();
   void CloseModuleView();
 
-  MainWindow& main_;
+  ConfigurationContext context_;
   AssemblyEditor editor_;
   QPointer<ModuleInfoWindow> moduleView_;
   bool quiet_ = false;

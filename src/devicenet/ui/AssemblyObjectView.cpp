@@ -3,12 +3,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "devicenet/ResultGrids.h"
+#include "shell/ui/ScreenFit.h"
 #include "shell/ui/TextGridView.h"
-#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -16,17 +19,14 @@ namespace {
 
 QPointer<AssemblyObjectView> loaded;
 
-constexpr int kWidth = 1260;
-constexpr int kHeight = 484;
 constexpr int kRows = static_cast<int>(ViewRows);
 constexpr int kColumns = static_cast<int>(AssemblyColumns);
-// 17 rows and room for a sideways scroll bar.
-const QRect kGridRect(10, 56, kWidth - 40, 398);
+// The width the equal columns share when their texts fit.
+constexpr int kGridWidth = 1220;
 
-TextGridView* Grid(QWidget* parent, const char* name, QRect geometry) {
+TextGridView* Grid(QWidget* parent, const char* name) {
   auto* grid = new TextGridView(kRows, kColumns, parent);
   grid->setObjectName(name);
-  grid->setGeometry(geometry);
   return grid;
 }
 
@@ -37,29 +37,34 @@ AssemblyObjectView::AssemblyObjectView(const SharedState& state, bool editorShow
   setObjectName("AssObjView");
   setWindowTitle("Assembly Object Information");
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(kWidth, kHeight);
-
   Frame = new QGroupBox("Assembly Object", this);
   Frame->setObjectName("AssObjFrame");
-  Frame->setGeometry(10, 6, kWidth - 20, kHeight - 16);
   AssObjParaTableTag = new QTabBar(Frame);
   AssObjParaTableTag->setObjectName("AssObjParaTableTag");
-  AssObjParaTableTag->setGeometry(10, 24, kWidth - 40, 30);
   AssObjParaTableTag->setExpanding(false);
-  AssObjParaRecord = Grid(Frame, "AssObjParaRecord", kGridRect);
+  AssObjParaRecord = Grid(Frame, "AssObjParaRecord");
+  AssObjParaRecord->setAccessibleName(Frame->title());
+  AssObjParaTableTag->setAccessibleName(Frame->title());
+  auto* inFrame = new QVBoxLayout(Frame);
+  inFrame->setSpacing(2);
+  inFrame->addWidget(AssObjParaTableTag);
+  inFrame->addWidget(AssObjParaRecord, 1);
+  auto* outer = new QVBoxLayout(this);
+  outer->addWidget(Frame);
 
   // The raw mapping words are kept below the part of the window that is
-  // shown: the person reads the decoded grid above.
+  // shown (outside the layout, placed on every resize): the person reads
+  // the decoded grid above.
   RawMapLabel1 = new QLabel("Output Mapping", this);
   RawMapLabel1->setObjectName("RawMapLabel1");
-  RawMapLabel1->setGeometry(20, kHeight + 20, 200, 22);
-  RawMapGrid1 = Grid(this, "RawMapGrid1", {20, kHeight + 44, kWidth - 40, 384});
+  RawMapGrid1 = Grid(this, "RawMapGrid1");
+  RawMapGrid1->setAccessibleName(RawMapLabel1->text());
   RawMapLabel2 = new QLabel("Input Mapping", this);
   RawMapLabel2->setObjectName("RawMapLabel2");
-  RawMapLabel2->setGeometry(20, kHeight + 440, 200, 22);
-  RawMapGrid2 = Grid(this, "RawMapGrid2", {20, kHeight + 464, kWidth - 40, 384});
+  RawMapGrid2 = Grid(this, "RawMapGrid2");
+  RawMapGrid2->setAccessibleName(RawMapLabel2->text());
+  PlaceRawGrids();
 
-  CentreOnScreen(this);
   {
     const QSignalBlocker quiet(AssObjParaTableTag);
     for (const AssemblyTab& tab : AssemblyViewTabs(state_)) {
@@ -70,6 +75,7 @@ AssemblyObjectView::AssemblyObjectView(const SharedState& state, bool editorShow
       AssObjParaTableTag->setCurrentIndex(InitialAssemblyTab(state_, editorShowsOutput) - 1);
   }
   if (AssObjParaTableTag->count() > 0) Rebuild();
+  ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {AssObjParaRecord}));
   connect(AssObjParaTableTag, &QTabBar::currentChanged, this, [this](int) { Rebuild(); });
 }
 
@@ -102,16 +108,30 @@ void AssemblyObjectView::ShowSide(Side side) {
 }
 
 void AssemblyObjectView::Rebuild() {
-  CentreOnScreen(this);
+  FitOnScreen(this);
   const int tab = AssObjParaTableTag->currentIndex() + 1;
   if (tab < 1) return;
   const AssemblyGrids grids = AssemblyViewGrids(state_, AssemblySideOfTab(state_, tab));
   AssObjParaRecord->Fill(grids.Records);
-  AssObjParaRecord->EqualColumnsFitting(kGridRect.width());
+  AssObjParaRecord->EqualColumnsFitting(kGridWidth);
   RawMapGrid1->Fill(grids.OutputRaw);
   RawMapGrid2->Fill(grids.InputRaw);
-  RawMapGrid1->EqualColumnsFitting(kGridRect.width());
-  RawMapGrid2->EqualColumnsFitting(kGridRect.width());
+  RawMapGrid1->EqualColumnsFitting(kGridWidth);
+  RawMapGrid2->EqualColumnsFitting(kGridWidth);
+}
+
+void AssemblyObjectView::PlaceRawGrids() {
+  const int top = height() + 20;
+  const int width = std::max(AssObjParaRecord->width(), 400);
+  RawMapLabel1->setGeometry(20, top, 200, 22);
+  RawMapGrid1->setGeometry(20, top + 24, width, 384);
+  RawMapLabel2->setGeometry(20, top + 420, 200, 22);
+  RawMapGrid2->setGeometry(20, top + 444, width, 384);
+}
+
+void AssemblyObjectView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceRawGrids();
 }
 
 void AssemblyObjectView::RewriteRow(Side side, int position) {

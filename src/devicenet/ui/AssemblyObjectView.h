@@ -45,8 +45,12 @@ class AssemblyObjectView : public QWidget {
   QLabel* RawMapLabel2 = nullptr;
   TextGridView* RawMapGrid2 = nullptr;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void Rebuild();
+  void PlaceRawGrids();
 
   const SharedState& state_;
 };

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "devicenet/ConnectionSettings.h"
+#include "shell/ui/ConfigurationContext.h"
 
 class QComboBox;
 class QGroupBox;
@@ -18,17 +19,15 @@ class QRadioButton;
 
 namespace fieldset {
 
-class MainWindow;
-
 class ConnectionWindow : public QWidget {
  public:
-  explicit ConnectionWindow(MainWindow& main);
+  explicit ConnectionWindow(const ConfigurationContext& context);
 
   // Creates the window fresh (the lists reflect the assemblies as they are
   // now), shows the messages of its opening and shows it, not modal.
-  static ConnectionWindow* Open(MainWindow& main);
-  // The connection window of this main window, or nullptr.
-  static ConnectionWindow* Find(const MainWindow& main);
+  static ConnectionWindow* Open(const ConfigurationContext& context);
+  // The connection window started from `owner`, or nullptr.
+  static ConnectionWindow* Find(const QObject& owner);
 
   // Closes without showing another window (program exit).
   void CloseQuietly();
@@ -62,7 +61,7 @@ class ConnectionWindow : public QWidget {
   void Refresh();
   void ShowMessages(const std::vector<UserMessage>& messages);
 
-  MainWindow& main_;
+  ConfigurationContext context_;
   ConnectionSettings settings_;
   bool finished_ = false;
   bool quiet_ = false;

@@ -23,6 +23,8 @@
 #include "modules/ui/RackPictureView.h"
 #include "shell/ui/AboutWindow.h"
 #include "shell/ui/ControlMaking.h"
+#include "shell/ui/EdsFolder.h"
+#include "shell/ui/MainWindowContext.h"
 #include "shell/ui/TimeOutDialog.h"
 
 namespace fieldset {
@@ -99,7 +101,7 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
       portMapDescription_(std::move(portMapDescription)) {
   setObjectName("Main_F");
   setWindowTitle("General Setting");
-  EdsFolder = QCoreApplication::applicationDirPath().toStdString();
+  EdsFolder = fieldset::EdsFolder();
   Now = [] {
     const QDateTime now = QDateTime::currentDateTime();
     return LocalDateTime{now.date().year(), now.date().month(),  now.date().day(),
@@ -107,8 +109,8 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
   };
   openOfflineWindow = OpenOfflineWindow;
   closeOfflineWindow = CloseOfflineWindow;
-  openCanopenWindow = OpenCanopenWindow;
-  openDeviceNetWindow = OpenAssemblyEditorWindow;
+  openCanopenWindow = [](MainWindow& main) { OpenCanopenWindow(ContextOf(main)); };
+  openDeviceNetWindow = [](MainWindow& main) { OpenAssemblyEditorWindow(ContextOf(main)); };
   closeConfigurationWindows = [this] {
     CloseOfflineWindow(*this);
     CloseCanopenWindows(*this);
@@ -231,6 +233,7 @@ void MainWindow::BuildControls() {
 void MainWindow::BuildMenus() {
   auto* file = menuBar()->addMenu("File");
   file->setObjectName("FileMenu");
+  AddEdsFolderActions(*file, *this, EdsFolder);
   ExitProgram = Named(file->addAction("Exit"), "ExitProgram");
   connect(ExitProgram, &QAction::triggered, this, &QWidget::close);
   auto* parameter = menuBar()->addMenu("Parameter");

@@ -65,7 +65,7 @@ class MainWindow : public QMainWindow {
   std::function<void(MainWindow&)> openDeviceNetWindow;
   std::function<void()> closeConfigurationWindows;
 
-  // Where the EDS files go: the program's own folder.
+  // Where the EDS files go (see EdsFolder.h).
   std::filesystem::path EdsFolder;
   // The PC's local date and time (replaced by tests that pin the dates).
   std::function<LocalDateTime()> Now;

@@ -313,3 +313,19 @@ TEST_F(CanopenWindows, PdoViewShowsBothDirections) {
 
 }  // namespace
 }  // namespace fieldset
+
+namespace fieldset {
+namespace {
+
+TEST_F(CanopenWindows, AfterAFinishTheStatusLineTellsWhereTheFileWent) {
+  Connect();
+  CanopenWindow* w = BuildEdsFile();
+  ASSERT_NE(w, nullptr);
+  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(main->CommunicationState->text(), "Produce .EDS file is OK");
+  EXPECT_EQ(main->CommunicationState->toolTip().toStdString(), EdsFile().string());
+}
+
+}  // namespace
+}  // namespace fieldset

@@ -397,3 +397,19 @@ TEST_F(DeviceNetWindows, IndicatorsAndTheirLabelsFollowThePointer) {
 
 }  // namespace
 }  // namespace fieldset
+
+namespace fieldset {
+namespace {
+
+TEST_F(DeviceNetWindows, AfterAFinishTheStatusLineTellsWhereTheFileWent) {
+  ConnectAndBuild();
+  Click(Editor()->NextButton);
+  ASSERT_NE(Connection(), nullptr);
+  Click(Connection()->FinishDeviceSet);
+  Settle();
+  EXPECT_EQ(window->CommunicationState->text(), "Produce .EDS file is OK");
+  EXPECT_EQ(window->CommunicationState->toolTip().toStdString(), EdsFile().string());
+}
+
+}  // namespace
+}  // namespace fieldset

@@ -1,0 +1,40 @@
+#pragma once
+// What a configuration window (CANopen, DeviceNet) needs from the program
+// around it: the shared state, the cable, the person, where EDS files go,
+// the clock, the chosen port and mode, and a small handle back to the main
+// window. The main window fills it in; a test may build its own.
+
+#include <QObject>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "base/DateTime.h"
+#include "base/SharedState.h"
+#include "link/Operator.h"
+#include "link/SerialLink.h"
+
+namespace fieldset {
+
+struct ConfigurationContext {
+  // The window the configuration was started from: the windows go when it
+  // goes, and are found by it.
+  QObject& owner;
+  SharedState& state;
+  SerialLink& link;
+  Operator& op;
+  // The "Online" option is selected.
+  std::function<bool()> online;
+  // The port number of the selected port entry.
+  std::function<std::uint8_t()> portNumber;
+  // The folder EDS files are written into.
+  std::function<std::filesystem::path()> edsFolder;
+  // The PC's local date and time.
+  std::function<LocalDateTime()> now;
+  // The configuration is left: the main window is shown again.
+  std::function<void()> showMainWindow;
+  // A finish wrote this EDS file.
+  std::function<void(const std::filesystem::path&)> edsFileWritten;
+};
+
+}  // namespace fieldset

@@ -1,0 +1,29 @@
+#include "shell/ui/MainWindowContext.h"
+
+#include <QLineEdit>
+
+#include "shell/ui/MainWindow.h"
+
+namespace fieldset {
+
+ConfigurationContext ContextOf(MainWindow& main) {
+  MainWindow* window = &main;
+  return ConfigurationContext{
+      .owner = main,
+      .state = main.state(),
+      .link = main.link(),
+      .op = main.op(),
+      .online = [window] { return window->OnlineSelected(); },
+      .portNumber = [window] { return window->SelectedPortNumber(); },
+      .edsFolder = [window] { return window->EdsFolder; },
+      .now = [window] { return window->Now ? window->Now() : LocalDateTime{}; },
+      .showMainWindow = [window] { window->show(); },
+      // The status line says the file was produced; its tooltip says where.
+      .edsFileWritten =
+          [window](const std::filesystem::path& file) {
+            window->CommunicationState->setToolTip(QString::fromStdString(file.string()));
+          },
+  };
+}
+
+}  // namespace fieldset

@@ -1,0 +1,155 @@
+// Every window opens inside the free area of a 1024 x 768 screen, grids
+// scroll instead of growing their window, and windows with grids resize.
+// The window tests run these on such a screen (see CMakeLists.txt); a window
+// of another part of the program joins by adding a row to the table.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <functional>
+
+#include "canopen/ui/CanopenWindow.h"
+#include "canopen/ui/DeviceObjectView.h"
+#include "canopen/ui/PdoResultView.h"
+#include "devicenet/ui/ApplicationObjectView.h"
+#include "devicenet/ui/AssemblyEditorWindow.h"
+#include "devicenet/ui/AssemblyObjectView.h"
+#include "devicenet/ui/ConnectionWindow.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/ScreenFit.h"
+#include "shell/ui/TimeOutDialog.h"
+#include "support/ConfigurationWindows.h"
+#include "support/EmulatorLink.h"
+#include "support/ScriptedOperator.h"
+#include "support/WindowTesting.h"
+#include "support/WindowsOnScreen.h"
+
+namespace fieldset {
+namespace {
+
+using testing::EmulatorLink;
+using testing::FastConfig;
+using testing::ScriptedOperator;
+
+TEST(FittedFrame, ShrinksToTheAreaAndKeepsTheTitleBarInside) {
+  const QMargins frame(4, 30, 4, 4);
+  const QRect area(0, 0, 1024, 728);  // a task bar of 40 below
+  const struct {
+    const char* name;
+    QSize size;
+    QSize minimum;
+    QRect expected;
+  } cases[] = {
+      {"fits: centred", {600, 400}, {0, 0}, {208, 147, 608, 434}},
+      {"too wide: as wide as the area", {1369, 400}, {0, 0}, {0, 147, 1024, 434}},
+      {"too tall: as tall as the area", {600, 900}, {0, 0}, {208, 0, 608, 728}},
+      {"larger than the area even at its smallest: top-left inside",
+       {1300, 900},
+       {1100, 800},
+       {0, 0, 1108, 834}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FittedFrame(c.size, c.minimum, frame, area), c.expected) << c.name;
+  }
+  EXPECT_EQ(FittedFrame({600, 400}, {0, 0}, frame, area.translated(1024, 0)).left(), 1024 + 208)
+      << "second screen";
+}
+
+using testing::Road;
+
+struct WindowsOnScreen : testing::ConfigurationWindows {};
+
+struct WindowCase {
+  const char* name;
+  // Opens the window as a person would and returns it.
+  std::function<QWidget*(WindowsOnScreen&)> open;
+};
+
+const WindowCase kWindows[] = {
+    {"COPEDS_F",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::Canopen);
+       return f.Canopen();
+     }},
+    {"PdoResultView",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::Canopen);
+       f.Canopen()->ShowSettingResult->click();
+       return f.Canopen()->PdoView();
+     }},
+    {"DeviceObjectView",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::Canopen);
+       f.Canopen()->ShowObjDictionary->click();
+       return f.Canopen()->DeviceView();
+     }},
+    {"IOAssemO",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::DeviceNet);
+       return f.Editor();
+     }},
+    {"DNSEdsSet",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::DeviceNet);
+       f.Editor()->NextButton->click();
+       return ConnectionWindow::Find(*f.main);
+     }},
+    {"AppObjView",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::DeviceNet);
+       f.Editor()->AppObj->click();
+       return ApplicationObjectView::Loaded();
+     }},
+    {"AssObjView",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::DeviceNet);
+       f.Editor()->ShowSettingResult->click();
+       return AssemblyObjectView::Loaded();
+     }},
+    {"TimeOut_F",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::Canopen);
+       f.Canopen()->Back();
+       testing::Settle();
+       f.main->TimeOutSetting->trigger();
+       return f.main->findChild<TimeOutDialog*>("TimeOut_F");
+     }},
+};
+
+TEST_F(WindowsOnScreen, EveryWindowOpensInsideTheFreeArea) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  if (area.size() != QSize(1024, 768))
+    GTEST_SKIP() << "needs a 1024 x 768 screen: QT_QPA_PLATFORM=offscreen:configfile=tests/fixtures/"
+                    "screen-1024x768.json";
+  for (const WindowCase& c : kWindows) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    QWidget* window = c.open(*this);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), c.name);
+    testing::ExpectFitsOnScreen(window);
+  }
+}
+
+// Pictures of every window for a person to look at, on any screen and scale:
+// FIELDSET_WINDOW_SHOTS=<folder> writes <folder>/<objectName>.png.
+TEST_F(WindowsOnScreen, Screenshots) {
+  const QString folder = qEnvironmentVariable("FIELDSET_WINDOW_SHOTS");
+  if (folder.isEmpty()) GTEST_SKIP() << "FIELDSET_WINDOW_SHOTS names the folder for the pictures";
+  for (const WindowCase& c : kWindows) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    QWidget* window = c.open(*this);
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(folder + "/" + c.name + ".png"));
+  }
+}
+
+}  // namespace
+}  // namespace fieldset

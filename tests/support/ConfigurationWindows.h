@@ -1,0 +1,59 @@
+#pragma once
+// A main window on the in-process controller emulator with a rack of eight
+// modules, from which a test opens the CANopen or the DeviceNet windows as a
+// person would.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "canopen/ui/CanopenWindow.h"
+#include "devicenet/ui/AssemblyEditorWindow.h"
+#include "shell/ui/MainWindow.h"
+#include "support/EmulatorLink.h"
+#include "support/ScriptedOperator.h"
+#include "support/WindowTesting.h"
+
+namespace fieldset::testing {
+
+enum class Road { Canopen, DeviceNet };
+
+struct ConfigurationWindows : ::testing::Test {
+  SharedState state;
+  ScriptedOperator person;
+  std::unique_ptr<EmulatorLink> link;
+  std::unique_ptr<MainWindow> main;
+
+  void TearDown() override {
+    if (!main) return;
+    person.defaultAnswer = true;
+    main->close();
+    main.reset();
+    Settle();
+    state = SharedState{};
+  }
+
+  // Connects a rack of eight modules and opens the configuration of `road`.
+  void BuildEdsFile(Road road) {
+    auto config = FastConfig(8, {"PX04", "PX02", "SX105", "PX05", "PX12", "PX03", "PX01", "PX04"});
+    config.nodeId = 5;
+    if (road == Road::DeviceNet) config.application = sim::Application::DeviceNet;
+    link = std::make_unique<EmulatorLink>(config);
+    main = std::make_unique<MainWindow>(state, *link, person);
+    main->EdsFolder = std::filesystem::temp_directory_path();
+    main->show();
+    main->ApplicationSelect[road == Road::Canopen ? 0 : 1]->click();
+    QTest::mouseClick(main->ConnectBtn, Qt::LeftButton);
+    ASSERT_TRUE(state.RackKnown) << person.LastStatus();
+    main->ApplicationSelect[road == Road::Canopen ? 0 : 1]->click();
+    QTest::mouseClick(main->WriteEDS, Qt::LeftButton);
+  }
+  CanopenWindow* Canopen() { return CanopenWindow::Find(*main); }
+  AssemblyEditorWindow* Editor() { return AssemblyEditorWindow::Find(*main); }
+};
+
+}  // namespace fieldset::testing
