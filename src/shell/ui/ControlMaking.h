@@ -60,7 +60,14 @@ std::optional<bool> RouteSlotButtonEvent(const std::array<QPushButton*, 8>& butt
   for (int s = 0; s < static_cast<int>(buttons.size()); ++s) {
     if (watched != buttons[static_cast<std::size_t>(s)]) continue;
     const auto type = event->type();
-    if (type == QEvent::Enter || type == QEvent::MouseMove) hover(s);
+    if (type == QEvent::Enter) hover(s);
+    // A button ignores a move with no button down, so the move would go on to
+    // the rack and its frame, whose "pointer left the slot" handling would
+    // undo the highlight at once. The slot takes the moves it acts on.
+    if (type == QEvent::MouseMove) {
+      hover(s);
+      return true;
+    }
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) return true;
     if (type == QEvent::MouseButtonRelease) {
       press(s, static_cast<QMouseEvent*>(event)->button());
