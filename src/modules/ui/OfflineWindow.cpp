@@ -93,6 +93,7 @@ OfflineWindow::OfflineWindow(MainWindow& main)
   ChoiceOpen = 0;
   Saved = 0;
   FirmwareVer->setText("Unknow");
+  adjustSize();
   CentreOnScreen(this);
 }
 
