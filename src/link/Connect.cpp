@@ -293,8 +293,9 @@ class ConnectRun {
 };
 
 OperationResult Fail(Console& console, Operator& op, const Failure& failure) {
-  op.ShowMessage(failure.message);
+  // The status line tells the same story while the message box is open.
   op.SetStatus(failure.status);
+  op.ShowMessage(failure.message);
   if (console.link().IsOpen()) console.link().Close();
   console.state().Busy = false;
   return OperationResult::Failed;
@@ -316,13 +317,13 @@ OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t 
       return OperationResult::Done;
     case PortOpenResult::Status::InUse: {
       const std::string text = "COM" + SignedText(portNumber) + " has been occupied";
-      op.ShowMessage(text);
       op.SetStatus(text);
+      op.ShowMessage(text);
       return OperationResult::Failed;
     }
     case PortOpenResult::Status::OtherError:
-      op.ShowMessage(opened.errorText);
       op.SetStatus("");
+      op.ShowMessage(opened.errorText);
       return OperationResult::Failed;
     case PortOpenResult::Status::NotFound:
       break;

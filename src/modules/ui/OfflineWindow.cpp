@@ -1,8 +1,11 @@
 #include "modules/ui/OfflineWindow.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,17 +13,24 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "modules/OfflineSetting.h"
 #include "modules/ui/RackPictureView.h"
-#include "shell/ui/ControlMaking.h"
+#include "modules/ui/RackView.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 
-using namespace controls;
+namespace {
+template <typename T>
+T* Named(T* widget, const QString& name) {
+  widget->setObjectName(name);
+  return widget;
+}
+}  // namespace
 
 namespace {
 
@@ -29,7 +39,6 @@ namespace {
 QPointer<OfflineWindow> openWindow;
 
 constexpr std::array<int, 4> kSlotCounts = {8, 4, 2, 1};
-const QRect kPictureRect(8, 40, 334, 200);
 constexpr int kLabelWidth = 60;
 constexpr int kListWidth = 92;
 
@@ -84,73 +93,82 @@ OfflineWindow::OfflineWindow(MainWindow& main)
   ChoiceOpen = 0;
   Saved = 0;
   FirmwareVer->setText("Unknow");
+  adjustSize();
   CentreOnScreen(this);
 }
 
 OfflineWindow::~OfflineWindow() = default;
 
 void OfflineWindow::BuildControls() {
-  setFixedSize(620, 318);
-
-  Frame2 = Named(new QGroupBox("CAN Slave Device Situation", this), "Frame2");
-  Frame2->setGeometry(10, 8, 350, 252);
+  Frame2 = Named(new QGroupBox("CAN Slave Device Situation"), "Frame2");
   Frame2->setMouseTracking(true);
   Frame2->installEventFilter(this);
-  for (int i = 0; i < 4; ++i) {
-    Trellis[i] = Named(new RackPictureView(kSlotCounts[i], Frame2), QString("Trellis_%1").arg(i));
-    Trellis[i]->setGeometry(kPictureRect);
-    Trellis[i]->setMouseTracking(true);
-    Trellis[i]->installEventFilter(this);
-    Trellis[i]->hide();
-  }
-  for (int s = 0; s < 8; ++s) {
-    Slot[s] = Named(new QPushButton(QString::number(s), Frame2), QString("Slot_%1").arg(s));
-    Slot[s]->setCheckable(true);
-    Slot[s]->setMouseTracking(true);
-    Slot[s]->installEventFilter(this);
-    // Every rack size keeps the bays where the 8-slot rack has them.
-    const QRect bay = RackPictureView::BayRect(8, s, kPictureRect.size()).translated(kPictureRect.topLeft());
-    Slot[s]->setGeometry(bay.adjusted(2, 24, -2, -4));
-    SetSlotColour(s, false);
-    Slot[s]->hide();
-  }
-  Label1 = Named(new QLabel(Frame2), "Label1");
+  rack_ = new RackView(Frame2);
+  (new QVBoxLayout(Frame2))->addWidget(rack_, 0, Qt::AlignCenter);
+  Trellis = rack_->pictures();
+  Slot = rack_->slotButtons();
+  connect(rack_, &RackView::slotHovered, this, &OfflineWindow::OnSlotHovered);
+  connect(rack_, &RackView::slotPressed, this, &OfflineWindow::OnSlotPressed);
+  connect(rack_, &RackView::pictureHovered, this, &OfflineWindow::OnRackHovered);
+  Label1 = Named(new QLabel(rack_), "Label1");
   Label1->setAlignment(Qt::AlignCenter);
   Label1->setStyleSheet("QLabel { color: #b00000; font-weight: bold; }");
-  Label1->setGeometry(kPictureRect.left(), kPictureRect.top() - 18, kLabelWidth, 16);
-  ModuleSelect = Named(new QComboBox(Frame2), "ModuleSelect");
+  Label1->setGeometry(rack_->MarkRect(0, kLabelWidth));
+  ModuleSelect = Named(new QComboBox(rack_), "ModuleSelect");
+  ModuleSelect->setAccessibleName("Module");
   ModuleSelect->setMaxVisibleItems(16);
-  ModuleSelect->resize(kListWidth, 26);
+  ModuleSelect->resize(kListWidth, ModuleSelect->sizeHint().height());
   ModuleSelect->hide();
 
-  SettingParameter = Named(new QPushButton("Apply Module", this), "SettingParameter");
-  SettingParameter->setGeometry(20, 272, 150, 34);
+  SettingParameter = Named(new QPushButton("Apply Module"), "SettingParameter");
+  SettingParameter->setAccessibleName(SettingParameter->text());
   SettingParameter->installEventFilter(this);
-  SetExit = Named(new QPushButton("Save Setting", this), "SetExit");
-  SetExit->setGeometry(200, 272, 150, 34);
+  connect(SettingParameter, &QPushButton::clicked, this, &OfflineWindow::ApplyModule);
+  SetExit = Named(new QPushButton("Save Setting"), "SetExit");
+  SetExit->setAccessibleName(SetExit->text());
   connect(SetExit, &QPushButton::clicked, this, &OfflineWindow::SaveSetting);
 
-  SlotSelect = Named(new QGroupBox("Slot Number", this), "SlotSelect");
-  SlotSelect->setGeometry(370, 8, 240, 128);
+  SlotSelect = Named(new QGroupBox("Slot Number"), "SlotSelect");
+  auto* counts = new QVBoxLayout(SlotSelect);
+  auto* countGroup = new QButtonGroup(SlotSelect);
   const char* captions[] = {"8  Slot ", "4  Slot ", "2  Slot ", "1  Slot "};
   for (int i = 0; i < 4; ++i) {
-    SlotNum[i] = Named(new QRadioButton(captions[i], SlotSelect), QString("SlotNum_%1").arg(i));
-    SlotNum[i]->setGeometry(14, 24 + i * 25, 200, 22);
-    connect(SlotNum[i], &QRadioButton::clicked, this, [this, i] { ChooseSlotCount(i); });
+    SlotNum[i] = Named(new QRadioButton(captions[i]), QString("SlotNum_%1").arg(i));
+    SlotNum[i]->setAccessibleName(SlotNum[i]->text().trimmed());
+    countGroup->addButton(SlotNum[i]);
+    counts->addWidget(SlotNum[i]);
+    // The count follows the checked option: mouse, arrow keys and the
+    // accessibility action alike.
+    OnOptionChosen(SlotNum[i], [this, i] { ChooseSlotCount(i); });
   }
 
-  CANParameterRegion = Named(new QGroupBox("Hardware State", this), "CANParameterRegion");
-  CANParameterRegion->setGeometry(370, 142, 240, 118);
-  Caption(CANParameterRegion, "NODE ID ", {10, 26, 110, 22});
-  CANNodeId = Named(new QLineEdit(CANParameterRegion), "CANNodeId");
-  CANNodeId->setGeometry(125, 24, 105, 26);
-  Caption(CANParameterRegion, "CAN Baud rate", {10, 56, 110, 22});
-  CANBaudrate = Named(new QComboBox(CANParameterRegion), "CANBaudrate");
-  CANBaudrate->setGeometry(125, 54, 105, 26);
-  Caption(CANParameterRegion, "Firmware Version ", {10, 86, 115, 22});
-  FirmwareVer = Named(new QLineEdit(CANParameterRegion), "FirmwareVer");
-  FirmwareVer->setGeometry(125, 84, 105, 26);
+  CANParameterRegion = Named(new QGroupBox("Hardware State"), "CANParameterRegion");
+  auto* hardware = new QFormLayout(CANParameterRegion);
+  CANNodeId = Named(new QLineEdit, "CANNodeId");
+  CANNodeId->setAccessibleName("NODE ID");
+  CANBaudrate = Named(new QComboBox, "CANBaudrate");
+  CANBaudrate->setAccessibleName("CAN Baud rate");
+  CANBaudrate->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  FirmwareVer = Named(new QLineEdit, "FirmwareVer");
+  FirmwareVer->setAccessibleName("Firmware Version");
   FirmwareVer->setReadOnly(true);
+  hardware->addRow("NODE ID ", CANNodeId);
+  hardware->addRow("CAN Baud rate", CANBaudrate);
+  hardware->addRow("Firmware Version ", FirmwareVer);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(SettingParameter);
+  buttons->addWidget(SetExit);
+  auto* left = new QVBoxLayout;
+  left->addWidget(Frame2);
+  left->addLayout(buttons);
+  auto* right = new QVBoxLayout;
+  right->addWidget(SlotSelect);
+  right->addWidget(CANParameterRegion);
+  right->addStretch();
+  auto* whole = new QHBoxLayout(this);
+  whole->addLayout(left);
+  whole->addLayout(right);
 }
 
 void OfflineWindow::FillModuleList() {
@@ -162,9 +180,7 @@ void OfflineWindow::FillSerialModuleList() {
 }
 
 void OfflineWindow::SetSlotColour(int slot, bool red) {
-  Slot[slot]->setProperty("backColour", red ? QColor(255, 0, 0) : QColor(192, 192, 192));
-  Slot[slot]->setStyleSheet(red ? "QPushButton { background-color: rgb(255,0,0); }"
-                                : "QPushButton { background-color: rgb(192,192,192); }");
+  rack_->SetSlotColour(slot, red);
 }
 
 void OfflineWindow::GreyAllSlots() {
@@ -172,8 +188,7 @@ void OfflineWindow::GreyAllSlots() {
 }
 
 void OfflineWindow::PlaceLabelBy(int slot) {
-  const int x = Slot[slot]->geometry().center().x() - kLabelWidth / 2;
-  Label1->move(std::clamp(x, 2, Frame2->width() - kLabelWidth - 2), Label1->y());
+  Label1->setGeometry(rack_->MarkRect(slot, kLabelWidth));
   Label1->raise();
 }
 
@@ -181,7 +196,7 @@ void OfflineWindow::PlaceModuleSelectBy(int slot) {
   // To the right of the slot where the frame has room, else to its left.
   const QRect button = Slot[slot]->geometry();
   int x = button.right() + 4;
-  if (x + kListWidth > Frame2->width() - 4) x = button.left() - 4 - kListWidth;
+  if (x + kListWidth > rack_->width()) x = button.left() - 4 - kListWidth;
   ModuleSelect->move(x, button.center().y() - ModuleSelect->height() / 2);
   ModuleSelect->raise();
 }
@@ -192,13 +207,7 @@ void OfflineWindow::ShowSlotCount() {
   ModuleSelect->hide();
   SlotChoice.fill("None");
   for (auto* button : Slot) button->setChecked(false);
-  for (auto* picture : Trellis) picture->hide();
-  for (auto* picture : Trellis) {
-    if (picture->slotCount() != state_.SlotCount) continue;
-    picture->show();
-    picture->setEnabled(true);
-    picture->lower();
-  }
+  rack_->ShowPictureFor(state_.SlotCount);
   for (int s = 0; s < 8; ++s) Slot[s]->setVisible(s < state_.SlotCount);
   // No slot's list is open any more: the pointer may highlight again.
   GreyAllSlots();
@@ -353,19 +362,19 @@ void OfflineWindow::closeEvent(QCloseEvent* event) {
   if (openWindow == this) openWindow = nullptr;
   main_.setEnabled(true);
   // Without a saved rack the program goes back to online work.
-  if (backOnline) main_.OnOffline[0]->click();
+  if (backOnline) main_.SelectOnline();
 }
 
 bool OfflineWindow::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  if (const auto taken = RouteSlotButtonEvent(
-          Slot, watched, event, [this](int s) { OnSlotHovered(s); },
-          [this](int s, Qt::MouseButton button) { OnSlotPressed(s, button); }))
-    return *taken;
-  if (watched == SettingParameter && type == QEvent::MouseButtonPress) ApplyModule();
+  // "Apply Module" takes any mouse button; the left one (and the keyboard)
+  // arrive as a click.
+  if (watched == SettingParameter && type == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton && SettingParameter->isEnabled()) {
+    ApplyModule();
+    return true;
+  }
   if (type == QEvent::MouseMove && watched == Frame2) OnFrameHovered();
-  if (type == QEvent::MouseMove && std::find(Trellis.begin(), Trellis.end(), watched) != Trellis.end())
-    OnRackHovered();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -20,6 +20,7 @@ namespace fieldset {
 
 class MainWindow;
 class RackPictureView;
+class RackView;
 struct SharedState;
 
 // Loads and shows the window (not modal); the main window is disabled while it is open.
@@ -86,6 +87,7 @@ class OfflineWindow : public QWidget {
 
   MainWindow& main_;
   SharedState& state_;
+  RackView* rack_ = nullptr;
   bool askBeforeClosing_ = true;
 };
 

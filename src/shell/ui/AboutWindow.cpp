@@ -1,8 +1,10 @@
 #include "shell/ui/AboutWindow.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "shell/ui/WindowHelpers.h"
 
@@ -13,23 +15,28 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent, Qt::Window) {
   setWindowTitle("Fieldset");
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
-  setFixedSize(360, 250);
   auto* picture = new LogoPicture(this);
-  picture->setGeometry(16, 16, 96, 96);
+  picture->setFixedSize(96, 96);
   auto* name = new QLabel("Fieldset", this);
-  name->setGeometry(130, 30, 200, 30);
   QFont font = name->font();
   font.setPointSize(font.pointSize() + 6);
   font.setBold(true);
   name->setFont(font);
   auto* support = new QGroupBox("Support", this);
-  support->setGeometry(130, 70, 210, 90);
-  (new QLabel("KCO-A,KCO-B,KCO-C", support))->setGeometry(12, 24, 190, 22);
-  (new QLabel("KDN-A,KDN-B,KDN-C", support))->setGeometry(12, 54, 190, 22);
+  auto* controllers = new QVBoxLayout(support);
+  controllers->addWidget(new QLabel("KCO-A,KCO-B,KCO-C"));
+  controllers->addWidget(new QLabel("KDN-A,KDN-B,KDN-C"));
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("Command1");
-  ok->setGeometry(250, 200, 90, 30);
+  ok->setAccessibleName("OK");
   connect(ok, &QPushButton::clicked, this, &QWidget::close);
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(picture, 0, 0, 2, 1, Qt::AlignTop);
+  grid->addWidget(name, 0, 1);
+  grid->addWidget(support, 1, 1);
+  grid->addWidget(ok, 2, 1, Qt::AlignRight);
+  grid->setSizeConstraint(QLayout::SetFixedSize);
+  adjustSize();
   CentreOnScreen(this);
 }
 

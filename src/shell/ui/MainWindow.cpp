@@ -6,13 +6,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "base/NumberText.h"
 #include "canopen/ui/CanopenWindow.h"
@@ -21,11 +25,13 @@
 #include "link/Connect.h"
 #include "modules/ui/OfflineWindow.h"
 #include "modules/ui/RackPictureView.h"
+#include "modules/ui/RackView.h"
 #include "shell/ui/AboutWindow.h"
 #include "shell/ui/ControlMaking.h"
 #include "shell/ui/EdsFolder.h"
 #include "shell/ui/MainWindowContext.h"
 #include "shell/ui/TimeOutDialog.h"
+#include "shell/ui/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -60,8 +66,6 @@ class MainWindow::StatusOperator : public Operator {
 };
 
 namespace {
-const QColor kIdleGrey(192, 192, 192);
-const QColor kHighlightRed(255, 0, 0);
 
 template <typename T>
 T* Named(T* widget, const QString& name) {
@@ -69,26 +73,27 @@ T* Named(T* widget, const QString& name) {
   return widget;
 }
 
-QGroupBox* Frame(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-  auto* box = Named(new QGroupBox(caption, parent), name);
-  box->setGeometry(geometry);
+// A frame the pointer's moves reach (they clear the slot highlight).
+QGroupBox* Frame(const char* name, const char* caption) {
+  auto* box = Named(new QGroupBox(caption), name);
   box->setMouseTracking(true);
   return box;
 }
 
-QLineEdit* Box(QWidget* parent, const char* name, QRect geometry, bool readOnly = true) {
-  auto* edit = Named(new QLineEdit(parent), name);
-  edit->setGeometry(geometry);
-  edit->setReadOnly(readOnly);
+QLineEdit* Box(const char* name, const QString& accessibleName) {
+  auto* edit = Named(new QLineEdit, name);
+  edit->setReadOnly(true);
+  edit->setAccessibleName(accessibleName.trimmed());
   return edit;
 }
 
-QLabel* Label(QWidget* parent, const QString& text, QRect geometry, const char* name = nullptr) {
-  auto* label = new QLabel(text, parent);
-  if (name) label->setObjectName(name);
-  label->setGeometry(geometry);
-  return label;
+// Hidden rows keep their place, so the window does not jump as the rack changes.
+void KeepPlaceWhenHidden(QWidget* widget) {
+  QSizePolicy policy = widget->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  widget->setSizePolicy(policy);
 }
+
 }  // namespace
 
 MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, std::string portMapDescription,
@@ -128,102 +133,148 @@ Operator& MainWindow::op() {
 }
 
 void MainWindow::BuildControls() {
-  auto* central = new QWidget(this);
-  central->setObjectName("MainBackground");
+  auto* central = Named(new QWidget(this), "MainBackground");
   central->setMouseTracking(true);
   central->installEventFilter(this);
   setCentralWidget(central);
-  setFixedSize(770, 600);
 
-  Frame1 = Frame(central, "Frame1", "Hardware Information", {10, 8, 370, 555});
-  Frame2 = Frame(Frame1, "Frame2", "CAN Slave Device Situation", {10, 22, 350, 250});
-  for (int i = 0; i < 4; ++i) {
-    static const int counts[] = {8, 4, 2, 1};
-    Trellis[i] = Named(new RackPictureView(counts[i], Frame2), QString("Trellis_%1").arg(i));
-    Trellis[i]->setGeometry(8, 40, 334, 200);
-    Trellis[i]->setMouseTracking(true);
-    Trellis[i]->installEventFilter(this);
-    Trellis[i]->hide();
-  }
+  // Left: the rack and what is known of it.
+  Frame1 = Frame("Frame1", "Hardware Information");
+  Frame2 = Frame("Frame2", "CAN Slave Device Situation");
+  rack = new RackView(Frame2);
+  (new QVBoxLayout(Frame2))->addWidget(rack, 0, Qt::AlignCenter);
   for (int s = 0; s < 8; ++s) {
-    Slot[s] = Named(new QPushButton(QString::number(s), Frame2), QString("Slot_%1").arg(s));
-    Slot[s]->setCheckable(true);
-    Slot[s]->setAutoFillBackground(true);
-    Slot[s]->installEventFilter(this);
-    Slot[s]->setMouseTracking(true);
-    MousePoint[s] = Named(new QLabel(Frame2), QString("MousePoint_%1").arg(s));
+    Slot[s] = rack->slotButton(s);
+    MousePoint[s] = Named(new QLabel(rack), QString("MousePoint_%1").arg(s));
     MousePoint[s]->setAlignment(Qt::AlignCenter);
     MousePoint[s]->setStyleSheet("QLabel { color: #b00000; font-weight: bold; }");
-    SetSlotColour(s, false);
+    MousePoint[s]->setGeometry(rack->MarkRect(s, 64));
+    MousePoint[s]->hide();
   }
-  PlaceSlotButtons(8);
+  Trellis = rack->pictures();
+  connect(rack, &RackView::slotHovered, this, &MainWindow::OnSlotHovered);
+  connect(rack, &RackView::slotPressed, this, &MainWindow::OnSlotPressed);
+  connect(rack, &RackView::pictureHovered, this, &MainWindow::ClearHoverHighlight);
 
-  CANParameterRegion = Frame(Frame1, "CANParameterRegion", "Hardware State", {10, 280, 350, 125});
-  Label(CANParameterRegion, "Firmware Version ", {10, 25, 130, 22});
-  FirmwareVer = Box(CANParameterRegion, "FirmwareVer", {150, 25, 185, 24});
-  Label(CANParameterRegion, "CAN Baud rate", {10, 57, 130, 22});
-  CANBaud = Box(CANParameterRegion, "CANBaud", {150, 57, 185, 24});
-  Label(CANParameterRegion, "NODE ID ", {10, 89, 130, 22});
-  CANNodeId = Box(CANParameterRegion, "CANNodeId", {150, 89, 185, 24});
+  CANParameterRegion = Frame("CANParameterRegion", "Hardware State");
+  auto* hardware = new QFormLayout(CANParameterRegion);
+  FirmwareVer = Box("FirmwareVer", "Firmware Version ");
+  CANBaud = Box("CANBaud", "CAN Baud rate");
+  CANNodeId = Box("CANNodeId", "NODE ID ");
+  hardware->addRow("Firmware Version ", FirmwareVer);
+  hardware->addRow("CAN Baud rate", CANBaud);
+  hardware->addRow("NODE ID ", CANNodeId);
 
-  ModuleInfo = Frame(Frame1, "ModuleInfo", "Module Information", {10, 412, 350, 130});
-  ModuleTypeLab = Label(ModuleInfo, "ModuleType", {10, 30, 130, 22}, "ModuleTypeLab");
-  ModuleTypeText = Box(ModuleInfo, "ModuleTypeText", {150, 30, 185, 24});
-  ChannelNumberLab = Label(ModuleInfo, "Channel numbers", {10, 70, 130, 22}, "ChannelNumberLab");
-  ChannelNumberText = Box(ModuleInfo, "ChannelNumberText", {150, 70, 185, 24});
+  ModuleInfo = Frame("ModuleInfo", "Module Information");
+  KeepPlaceWhenHidden(ModuleInfo);
+  auto* info = new QFormLayout(ModuleInfo);
+  ModuleTypeLab = Named(new QLabel("ModuleType"), "ModuleTypeLab");
+  ModuleTypeText = Box("ModuleTypeText", "ModuleType");
+  ChannelNumberLab = Named(new QLabel("Channel numbers"), "ChannelNumberLab");
+  ChannelNumberText = Box("ChannelNumberText", "Channel numbers");
+  info->addRow(ModuleTypeLab, ModuleTypeText);
+  info->addRow(ChannelNumberLab, ChannelNumberText);
 
-  SettingStates = Frame(central, "SettingStates", "Setting States", {390, 8, 180, 80});
-  OnOffline[0] = Named(new QRadioButton("Online", SettingStates), "OnOffline_0");
-  OnOffline[1] = Named(new QRadioButton("Offline", SettingStates), "OnOffline_1");
-  OnOffline[0]->setGeometry(12, 24, 150, 22);
-  OnOffline[1]->setGeometry(12, 50, 150, 22);
-  ApplicationLayerFrame = Frame(central, "ApplicationLayerFrame", "Application Layer", {580, 8, 180, 80});
-  ApplicationSelect[0] = Named(new QRadioButton("CANopen", ApplicationLayerFrame), "ApplicationSelect_0");
-  ApplicationSelect[1] = Named(new QRadioButton("DeviceNet", ApplicationLayerFrame), "ApplicationSelect_1");
-  ApplicationSelect[0]->setGeometry(12, 24, 150, 22);
-  ApplicationSelect[1]->setGeometry(12, 50, 150, 22);
-  // The pairs are driven by the program (select one, then clear the other),
-  // so Qt's own exclusivity stays out of the way.
-  for (auto* b : {OnOffline[0], OnOffline[1], ApplicationSelect[0], ApplicationSelect[1]})
-    b->setAutoExclusive(false);
-  connect(OnOffline[0], &QRadioButton::clicked, this, [this] { OnOnlineOfflineSelected(0); });
-  connect(OnOffline[1], &QRadioButton::clicked, this, [this] { OnOnlineOfflineSelected(1); });
-  connect(ApplicationSelect[0], &QRadioButton::clicked, this, [this] { OnApplicationSelected(0); });
-  connect(ApplicationSelect[1], &QRadioButton::clicked, this, [this] { OnApplicationSelected(1); });
+  auto* left = new QVBoxLayout(Frame1);
+  left->addWidget(Frame2);
+  left->addWidget(CANParameterRegion);
+  left->addWidget(ModuleInfo);
+  left->addStretch();
 
-  CommunicationRegion = Frame(central, "CommunicationRegion", "Communication", {390, 95, 370, 150});
-  Label(CommunicationRegion, "PC COM Port :", {10, 28, 100, 22});
-  ComPort = Named(new QComboBox(CommunicationRegion), "ComPort");
-  ComPort->setGeometry(110, 26, 110, 26);
+  // Right: the choices, the port and the range panel.
+  SettingStates = Frame("SettingStates", "Setting States");
+  OnOffline[0] = Named(new QRadioButton("Online"), "OnOffline_0");
+  OnOffline[1] = Named(new QRadioButton("Offline"), "OnOffline_1");
+  ApplicationLayerFrame = Frame("ApplicationLayerFrame", "Application Layer");
+  ApplicationSelect[0] = Named(new QRadioButton("CANopen"), "ApplicationSelect_0");
+  ApplicationSelect[1] = Named(new QRadioButton("DeviceNet"), "ApplicationSelect_1");
+  for (auto [frame, pair] :
+       {std::pair{SettingStates, &OnOffline}, std::pair{ApplicationLayerFrame, &ApplicationSelect}}) {
+    auto* column = new QVBoxLayout(frame);
+    auto* group = new QButtonGroup(frame);
+    for (QRadioButton* option : *pair) {
+      option->setAccessibleName(option->text());
+      group->addButton(option);
+      column->addWidget(option);
+    }
+  }
+  // The pairs follow their checked state, so a click, the arrow keys and the
+  // accessibility action all make the same change. The program's own
+  // selections go through SetOptionChecked, which does not count as a change.
+  for (int i = 0; i < 2; ++i) {
+    OnOptionChosen(
+        OnOffline[i], [this, i] { OnOnlineOfflineSelected(i); }, &settingOptions_);
+    OnOptionChosen(
+        ApplicationSelect[i], [this, i] { OnApplicationSelected(i); }, &settingOptions_);
+  }
+  auto* options = new QHBoxLayout;
+  options->addWidget(SettingStates);
+  options->addWidget(ApplicationLayerFrame);
+
+  CommunicationRegion = Frame("CommunicationRegion", "Communication");
+  auto* communication = new QGridLayout(CommunicationRegion);
+  ComPort = Named(new QComboBox, "ComPort");
   ComPort->setToolTip(QString::fromStdString(portMapDescription_));
-  ConnectBtn = Named(new QPushButton("Connect", CommunicationRegion), "Connect");
-  ConnectBtn->setGeometry(240, 24, 115, 30);
+  ComPort->setAccessibleName("PC COM Port :");
+  ConnectBtn = Named(new QPushButton("Connect"), "Connect");
   ConnectBtn->installEventFilter(this);
-  Label(CommunicationRegion, "Status:", {10, 68, 100, 22});
-  CommunicationState = Box(CommunicationRegion, "CommunicationState", {110, 66, 245, 26});
+  connect(ConnectBtn, &QPushButton::clicked, this, &MainWindow::Connect);
+  CommunicationState = Box("CommunicationState", "Status:");
   CommunicationState->setMouseTracking(true);
   CommunicationState->installEventFilter(this);
-  WriteEDS = Named(new QPushButton("Build EDS File", CommunicationRegion), "WriteEDS");
-  WriteEDS->setGeometry(110, 105, 120, 32);
+  WriteEDS = Named(new QPushButton("Build EDS File"), "WriteEDS");
   WriteEDS->installEventFilter(this);
-  EixtProgram = Named(new QPushButton("Exit Program", CommunicationRegion), "EixtProgram");
-  EixtProgram->setGeometry(240, 105, 115, 32);
+  connect(WriteEDS, &QPushButton::clicked, this, &MainWindow::BuildEdsFile);
+  EixtProgram = Named(new QPushButton("Exit Program"), "EixtProgram");
   connect(EixtProgram, &QPushButton::clicked, this, &QWidget::close);
+  auto* portLabel = new QLabel("PC COM Port :");
+  portLabel->setBuddy(ComPort);
+  auto* statusLabel = new QLabel("Status:");
+  statusLabel->setBuddy(CommunicationState);
+  communication->addWidget(portLabel, 0, 0);
+  communication->addWidget(ComPort, 0, 1);
+  communication->addWidget(ConnectBtn, 0, 2);
+  communication->addWidget(statusLabel, 1, 0);
+  communication->addWidget(CommunicationState, 1, 1, 1, 2);
+  communication->addWidget(WriteEDS, 2, 1);
+  communication->addWidget(EixtProgram, 2, 2);
+  communication->setColumnStretch(1, 1);
 
-  ConfigurationRegion = Frame(central, "ConfigurationRegion", "Module Configuration", {390, 252, 370, 311});
+  ConfigurationRegion = Frame("ConfigurationRegion", "Module Configuration");
+  auto* ranges = new QGridLayout(ConfigurationRegion);
   for (int r = 0; r < 10; ++r) {
-    SettingChannel[r] = Label(ConfigurationRegion, QString("CH %1").arg(r), {10, 24 + r * 25, 40, 22},
-                              QString("SettingChannel_%1").arg(r).toUtf8().constData());
-    ChannelValue[r] = Named(new QComboBox(ConfigurationRegion), QString("ChannelValue_%1").arg(r));
-    ChannelValue[r]->setGeometry(52, 22 + r * 25, 300, 24);
+    SettingChannel[r] = Named(new QLabel(QString("CH %1").arg(r)), QString("SettingChannel_%1").arg(r));
+    ChannelValue[r] = Named(new QComboBox, QString("ChannelValue_%1").arg(r));
+    ChannelValue[r]->setAccessibleName(SettingChannel[r]->text());
+    ChannelValue[r]->setMinimumContentsLength(24);
+    SettingChannel[r]->setBuddy(ChannelValue[r]);
     ChannelValue[r]->installEventFilter(this);
+    KeepPlaceWhenHidden(SettingChannel[r]);
+    KeepPlaceWhenHidden(ChannelValue[r]);
+    ranges->addWidget(SettingChannel[r], r, 0);
+    ranges->addWidget(ChannelValue[r], r, 1);
     connect(ChannelValue[r], qOverload<int>(&QComboBox::activated), this,
             [this, r] { OnChannelRowChosen(r); });
   }
-  SettingParameter = Named(new QPushButton("Set", ConfigurationRegion), "SettingParameter");
-  SettingParameter->setGeometry(282, 274, 70, 28);
+  SettingParameter = Named(new QPushButton("Set"), "SettingParameter");
+  KeepPlaceWhenHidden(SettingParameter);
+  ranges->addWidget(SettingParameter, 10, 1, Qt::AlignRight);
+  ranges->setColumnStretch(1, 1);
+  ranges->setRowStretch(11, 1);
   connect(SettingParameter, &QPushButton::clicked, this, &MainWindow::OnSetRanges);
 
+  auto* right = new QVBoxLayout;
+  right->addLayout(options);
+  right->addWidget(CommunicationRegion);
+  right->addWidget(ConfigurationRegion, 1);
+
+  auto* whole = new QHBoxLayout(central);
+  whole->addWidget(Frame1);
+  whole->addLayout(right, 1);
+
+  for (QWidget* button : {static_cast<QWidget*>(ConnectBtn), static_cast<QWidget*>(WriteEDS),
+                          static_cast<QWidget*>(EixtProgram), static_cast<QWidget*>(SettingParameter)})
+    button->setAccessibleName(static_cast<QPushButton*>(button)->text());
   for (QWidget* w : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2),
                      static_cast<QWidget*>(CANParameterRegion), static_cast<QWidget*>(CommunicationRegion),
                      static_cast<QWidget*>(ConfigurationRegion)})
@@ -257,10 +308,10 @@ void MainWindow::BuildMenus() {
 
 void MainWindow::StartUp() {
   ResetAtStartup(state_);
-  OnOffline[0]->setChecked(true);
+  SetOptionChecked(OnOffline[0], OnOffline[1]);
   OnOnlineOfflineSelected(0);
-  HighlightedSlot = NoSlot;
-  for (auto* picture : Trellis) picture->hide();
+  slotPanel_.Reset();
+  rack->ShowPictureFor(0);
   state_.RxPdoCount = 0;
   state_.TxPdoCount = 0;
   for (int s = 0; s < 8; ++s) {
@@ -275,7 +326,6 @@ void MainWindow::StartUp() {
   SettingChannel[9]->hide();
   ChannelValue[8]->hide();
   ChannelValue[9]->hide();
-  SelectedSlot = NoSlot;
   SettingParameter->hide();
   ModuleInfo->hide();
   SetOptionChecked(ApplicationSelect[1], ApplicationSelect[0]);
@@ -311,9 +361,15 @@ bool MainWindow::OnlineSelected() const {
   return OnOffline[0]->isChecked();
 }
 
+void MainWindow::SelectOnline() {
+  OnOffline[0]->setChecked(true);
+}
+
 void MainWindow::SetOptionChecked(QRadioButton* on, QRadioButton* off) {
+  settingOptions_ = true;
   on->setChecked(true);
   off->setChecked(false);
+  settingOptions_ = false;
 }
 
 void MainWindow::OnApplicationSelected(int index) {
@@ -333,16 +389,11 @@ void MainWindow::OnApplicationSelected(int index) {
 
 void MainWindow::OnOnlineOfflineSelected(int index) {
   state_.RackKnown = false;
-  if (state_.SlotCount >= 1) {
-    for (auto* picture : Trellis)
-      if (picture->slotCount() == state_.SlotCount) picture->hide();
-  }
-  for (int s = 0; s < state_.SlotCount && s < 8; ++s) {
-    Slot[s]->hide();
-    Slot[s]->setChecked(false);
-    MousePoint[s]->hide();
-  }
-  SelectedSlot = NoSlot;
+  rack->ShowPictureFor(0);
+  for (int s = 0; s < state_.SlotCount && s < 8; ++s) Slot[s]->hide();
+  // Hidden slots can be neither selected nor under the pointer.
+  slotPanel_.Reset();
+  ApplySlotPanel({});
   CANBaud->clear();
   CANNodeId->clear();
   FirmwareVer->clear();
@@ -367,18 +418,17 @@ void MainWindow::OnOnlineOfflineSelected(int index) {
     ConnectBtn->setEnabled(true);
     if (closeOfflineWindow) closeOfflineWindow(*this);
     CANNodeId->setReadOnly(true);
+    // An offline save locked the application choice to its rack; without the
+    // rack the choice is free again.
+    ApplicationSelect[0]->setEnabled(true);
+    ApplicationSelect[1]->setEnabled(true);
     for (int r = 0; r < 8; ++r) ChannelValue[r]->setEnabled(true);
     SettingParameter->setEnabled(true);
   }
 }
 
 void MainWindow::ClearHoverHighlight() {
-  if (SelectedSlot < NoSlot || HighlightedSlot >= NoSlot) return;
-  MousePoint[HighlightedSlot]->hide();
-  SetSlotColour(HighlightedSlot, false);
-  ModuleTypeText->clear();
-  ChannelNumberText->clear();
-  HighlightedSlot = NoSlot;
+  ApplySlotPanel(slotPanel_.PointerLeft());
 }
 
 void MainWindow::RestoreIdleState() {
@@ -431,22 +481,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  if (const auto taken = controls::RouteSlotButtonEvent(
-          Slot, watched, event, [this](int s) { OnSlotHovered(s); },
-          [this](int s, Qt::MouseButton button) { OnSlotPressed(s, button); }))
-    return *taken;
-  if (type == QEvent::MouseButtonRelease && watched == ConnectBtn && ConnectBtn->isEnabled()) {
-    // Any mouse button starts Connect, not only the left one.
-    if (ConnectBtn->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-      ConnectBtn->setDown(false);
-      Connect();
-      return true;
-    }
-  }
-  if (type == QEvent::MouseButtonRelease && watched == WriteEDS && WriteEDS->isEnabled()) {
-    if (WriteEDS->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-      WriteEDS->setDown(false);
-      BuildEdsFile();
+  if (type == QEvent::MouseButtonRelease && (watched == ConnectBtn || watched == WriteEDS)) {
+    // The left button clicks; the others, which a button ignores, start the
+    // same operation when released over it.
+    auto* button = static_cast<QPushButton*>(watched);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton && button->isEnabled() &&
+        button->rect().contains(mouse->position().toPoint())) {
+      if (button == ConnectBtn)
+        Connect();
+      else
+        BuildEdsFile();
       return true;
     }
   }
@@ -457,8 +502,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::MouseMove) {
     const bool hoverClears = watched == Frame1 || watched == Frame2 || watched == CANParameterRegion ||
                              watched == CommunicationRegion || watched == ConfigurationRegion ||
-                             watched == CommunicationState || watched == centralWidget() ||
-                             std::find(Trellis.begin(), Trellis.end(), watched) != Trellis.end();
+                             watched == CommunicationState || watched == centralWidget();
     if (hoverClears) ClearHoverHighlight();
   }
   return QMainWindow::eventFilter(watched, event);
@@ -510,8 +554,8 @@ void MainWindow::BuildEdsFile() {
       op().SetStatus("Connect to Trellis first");
       return;
     case ConfigurationRoad::NodeIdError:
-      op().ShowMessage("NodeID Error");
       op().SetStatus("NodeID or Application error");
+      op().ShowMessage("NodeID Error");
       RestoreIdleState();
       return;
     case ConfigurationRoad::Canopen:

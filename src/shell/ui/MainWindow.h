@@ -13,6 +13,7 @@
 #include "base/SharedState.h"
 #include "link/Operator.h"
 #include "link/SerialLink.h"
+#include "modules/SlotPanel.h"
 
 class QAction;
 class QComboBox;
@@ -25,6 +26,7 @@ class QRadioButton;
 namespace fieldset {
 
 class RackPictureView;
+class RackView;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -43,6 +45,11 @@ class MainWindow : public QMainWindow {
   // The port number of the selected port-list entry, 0 when the list is empty.
   std::uint8_t SelectedPortNumber() const;
   bool OnlineSelected() const;
+  // Selects "Online", as the person would (the offline window's way back).
+  void SelectOnline();
+
+  // Which slot is highlighted and which selected.
+  const SlotPanel& slotPanel() const { return slotPanel_; }
 
   // Shows what the shared state says about the rack after Connect or the offline save.
   void ShowRack();
@@ -91,31 +98,30 @@ class MainWindow : public QMainWindow {
   // Slot panel.
   void OnSlotPressed(int slot, Qt::MouseButton button);
   void OnSlotHovered(int slot);
+  // Draws the slot buttons and marks as the slot panel has them, then does its effects.
+  void ApplySlotPanel(const SlotPanelEffects& effects);
   void ShowSlotInformation(int slot);
   void ClearRangePanel();
   void ShowChannelRangesFor(int slot);
   void ShowRangeRowAvailability();
   void OnChannelRowChosen(int row);
   void OnSetRanges();
-  void SetSlotColour(int slot, bool red);
-  void ReleaseAllSlots();
-  void PlaceSlotButtons(int slotCount);
 
   SharedState& state_;
   SerialLink& link_;
   Operator& person_;
   std::unique_ptr<StatusOperator> statusOperator_;
   std::string portMapDescription_;
+  SlotPanel slotPanel_;
 
  public:
-  // Window-level state.
-  std::uint8_t HighlightedSlot = NoSlot;
-  std::uint16_t SelectedSlot = NoSlot;
+  // The class names of the "Module Information" frame, by module class.
   std::array<std::string, 8> KindNames{};
 
   // Controls; each member carries the name its objectName gives the control.
   QGroupBox* Frame1 = nullptr;
   QGroupBox* Frame2 = nullptr;
+  RackView* rack = nullptr;
   std::array<QPushButton*, 8> Slot{};
   std::array<RackPictureView*, 4> Trellis{};
   std::array<QLabel*, 8> MousePoint{};
@@ -151,6 +157,7 @@ class MainWindow : public QMainWindow {
  private:
   bool exitConfirmed_ = false;
   bool fillingRanges_ = false;
+  bool settingOptions_ = false;
 };
 
 }  // namespace fieldset

@@ -1,10 +1,27 @@
 #include "shell/ui/WindowHelpers.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <memory>
 
 namespace fieldset {
+
+void OnOptionChosen(QAbstractButton* option, std::function<void()> choose, const bool* quiet) {
+  // A click that checks the option toggles it first; that click is the same choice.
+  auto toggledByThisClick = std::make_shared<bool>(false);
+  QObject::connect(option, &QAbstractButton::toggled, option, [=](bool on) {
+    if (!on || (quiet && *quiet)) return;
+    *toggledByThisClick = true;
+    choose();
+  });
+  QObject::connect(option, &QAbstractButton::clicked, option, [=] {
+    const bool alreadyChosen = *toggledByThisClick;
+    *toggledByThisClick = false;
+    if (!alreadyChosen && option->isChecked()) choose();
+  });
+}
 
 void CentreOnScreen(QWidget* window) {
   const QScreen* screen = window->screen();

@@ -3,10 +3,19 @@
 
 #include <QRectF>
 #include <QWidget>
+#include <functional>
+
+class QAbstractButton;
 
 class QPainter;
 
 namespace fieldset {
+
+// Runs `choose` when `option` becomes checked, whatever checked it (the
+// mouse, Space, the arrow keys, the accessibility action), and again when it
+// is clicked while already checked, as a person re-choosing it expects.
+// While `*quiet` is true (the program setting the option itself) nothing runs.
+void OnOptionChosen(QAbstractButton* option, std::function<void()> choose, const bool* quiet = nullptr);
 
 // Centres a top-level window on the free area of its screen (without the task bar).
 void CentreOnScreen(QWidget* window);

@@ -53,7 +53,7 @@ struct SlotPanelFixture : ::testing::Test {
 };
 
 TEST_F(SlotPanelFixture, ConnectShowsTheRackAndTheHardwareState) {
-  window->ConnectBtn->click();  // a plain click does nothing: Connect runs on mouse release
+  window->ConnectBtn->click();  // the keyboard and accessibility road
   QTest::mouseClick(window->ConnectBtn, Qt::RightButton);
   ASSERT_TRUE(state.RackKnown) << (person.messages.empty() ? "" : person.messages[0].text);
   EXPECT_EQ(window->FirmwareVer->text(), "1.02---2007/11/05");
@@ -77,7 +77,7 @@ TEST_F(SlotPanelFixture, SelectingSlotsShowsTheirRangesAndSetStoresThem) {
   QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
   ASSERT_TRUE(state.RackKnown);
   ClickSlot(2);  // PX01: eight rows
-  EXPECT_EQ(window->SelectedSlot, 2);
+  EXPECT_EQ(window->slotPanel().SelectedSlot, 2);
   EXPECT_EQ(window->ModuleTypeText->text(), "AI");
   EXPECT_EQ(window->ChannelNumberText->text(), " 8");
   EXPECT_TRUE(window->MousePoint[2]->isVisible());
@@ -99,7 +99,7 @@ TEST_F(SlotPanelFixture, SelectingSlotsShowsTheirRangesAndSetStoresThem) {
   EXPECT_FALSE(window->MousePoint[2]->isVisible());
   for (int r = 0; r < 10; ++r) EXPECT_FALSE(window->ChannelValue[r]->isVisible()) << r;
   ClickSlot(5);  // again: deselect
-  EXPECT_EQ(window->SelectedSlot, NoSlot);
+  EXPECT_EQ(window->slotPanel().SelectedSlot, NoSlot);
   EXPECT_EQ(window->CommunicationState->text(), "Waiting for configuration");
   EXPECT_TRUE(person.messages.empty());
 }
@@ -153,14 +153,14 @@ TEST_F(SlotPanelFixture, PointingAndOtherButtons) {
   QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
   QEvent enter(QEvent::Enter);
   QCoreApplication::sendEvent(window->Slot[0], &enter);
-  EXPECT_EQ(window->HighlightedSlot, 0);
+  EXPECT_EQ(window->slotPanel().HighlightedSlot, 0);
   EXPECT_EQ(window->ModuleTypeText->text(), "DI&DO");  // PX05, while its kind text reads DO&DI
   EXPECT_TRUE(window->MousePoint[0]->isVisible());
   ClickSlot(1);
   QCoreApplication::sendEvent(window->Slot[3], &enter);
   EXPECT_EQ(window->ModuleTypeText->text(), "AI");  // the selected slot keeps the frame
   ClickSlot(1, Qt::RightButton);
-  EXPECT_EQ(window->SelectedSlot, NoSlot);
+  EXPECT_EQ(window->slotPanel().SelectedSlot, NoSlot);
   EXPECT_FALSE(window->Slot[1]->isChecked());
 }
 
@@ -169,7 +169,7 @@ TEST_F(SlotPanelFixture, AnUnknownModuleIsReportedWhenSelected) {
   window->Slot[6]->show();  // the scan hides it; a test can still press it
   ClickSlot(6);
   EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"This module is not supported!"});
-  EXPECT_EQ(window->SelectedSlot, 6);
+  EXPECT_EQ(window->slotPanel().SelectedSlot, 6);
 }
 
 TEST_F(SlotPanelFixture, BuildEdsFileNeedsAConnect) {
@@ -188,11 +188,11 @@ namespace {
 TEST_F(SlotPanelFixture, SpaceOnAFocusedSlotSelectsItLikeAClick) {
   QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
   QTest::keyClick(window->Slot[2], Qt::Key_Space);
-  EXPECT_EQ(window->SelectedSlot, 2);
+  EXPECT_EQ(window->slotPanel().SelectedSlot, 2);
   EXPECT_TRUE(window->Slot[2]->isChecked());
   EXPECT_TRUE(window->ChannelValue[0]->isVisible());
   QTest::keyClick(window->Slot[2], Qt::Key_Space);
-  EXPECT_EQ(window->SelectedSlot, NoSlot);
+  EXPECT_EQ(window->slotPanel().SelectedSlot, NoSlot);
   EXPECT_FALSE(window->Slot[2]->isChecked());
 }
 
