@@ -110,7 +110,7 @@ TEST_F(SlotPanelFixture, ChannelsEightAndNineOfATenChannelModuleFollowTheApplica
   ASSERT_TRUE(state.RackKnown);
   ASSERT_TRUE(window->ApplicationSelect[1]->isChecked());  // erased EEPROM: DeviceNet
   ClickSlot(1);
-  ASSERT_EQ(window->SelectedSlot, 1);
+  ASSERT_EQ(window->slotPanel().SelectedSlot, 1);
   struct Step {
     int option;  // 0 CANopen, 1 DeviceNet
     bool settable;
