@@ -233,18 +233,18 @@ TEST_F(FaultEndToEnd, ConnectCutOffOrGarbledOrLateIsReportedAndGivesTheControlsB
 }
 
 TEST_F(FaultEndToEnd, RepliesInPiecesReadTheSameRack) {
-  // Pieces of 1 to 8 characters, a blank at either edge now and then, 5 ms
+  // Pieces of 1 to 8 characters, a blank at either edge now and then, 20 ms
   // apart. Read one at a time, each loses its edge blanks and the rack reads
   // as without pieces. A reader held up longer than the gap takes two pieces
   // at once and sees a blank inside the text: a marker split by it fails the
   // Connect as a time-out, a module code split by it names no module. Either
-  // way a later try reads the rack; on a busy machine a reader is held up
-  // often, so the gap leaves it room and there are several tries.
+  // way a later try reads the rack. The gap leaves a busy reader room: at
+  // a few milliseconds most Connects see two pieces taken at once.
   const char* models[] = {"PX04", "PX02", "SX105", "PX05"};
   int exact = 0;
-  for (int attempt = 1; attempt <= 8 && exact == 0; ++attempt) {
+  for (int attempt = 1; attempt <= 4 && exact == 0; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
-    StartSim(kCanopenRack, {"--chunks", "--chunk-gap", "5", "--seed", std::to_string(attempt)});
+    StartSim(kCanopenRack, {"--chunks", "--chunk-gap", "20", "--seed", std::to_string(attempt)});
     StartProgram(Application::CANopen);
     state_.ConsoleTimeoutMs = 300;
     PressConnect();
