@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/NumberText.h"
 #include "link/Connect.h"
 #include "link/EepromTransfer.h"
-#include "base/NumberText.h"
 #include "link/Progress.h"
 
 namespace fieldset {
@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kTop = "TRLCAN";
 constexpr std::string_view kEepromPrompt = "[EEPROM:]";
+constexpr std::string_view kEditorPrompt = "-->";
 constexpr std::uint32_t kMarker = 436;
 // Longest images a stored header is believed about: block 0 up to the end of
 // its block, block 1 one block, the chain up to block 7.
@@ -115,15 +116,21 @@ bool WriteEepromRun(Console& console, int block, int address, const std::vector<
                                     words.begin() + static_cast<std::ptrdiff_t>(done + take));
     if (!console.SendAndExpect("block " + std::to_string(block), kEepromPrompt)) return false;
     if (take == room) {
-      // Storing the last long of a block closes the editor: the console
-      // answers with its "[EEPROM:]" prompt instead of another label.
+      // After storing the last long of a block the editor either closes
+      // ("[EEPROM:]") or shows another long with its prompt (256 on, or 0 of
+      // the same block again), where nothing is stored: "." leaves it. The
+      // same label again means the value was refused.
       if (take > 1 && !TransferEditorRun(console, address, take - 1, part, TransferDirection::Write))
         return false;
       const int last = EepromBlockBytes - 4;
+      const std::string lastLabel = "Long(" + std::to_string(last) + ")=";
       double value = 0;
-      if (!console.SendAndReadValue("el " + std::to_string(last),
-                                    "Long(" + std::to_string(last) + ")=", value) ||
-          !console.SendAndExpect(TrimSpaces(SignedLongText(part.back())), kEepromPrompt))
+      if (!console.SendAndReadValue("el " + std::to_string(last), lastLabel, value)) return false;
+      const int end =
+          console.SendAndExpectEither(TrimSpaces(SignedLongText(part.back())), kEepromPrompt, kEditorPrompt);
+      if (end < 0) return false;
+      if (end == 1 && (console.state().ConsoleReply.find(lastLabel) != std::string::npos ||
+                       !console.SendAndExpect(".", kEepromPrompt)))
         return false;
       console.WordMoved();
     } else if (!TransferEditorRun(console, address, take, part, TransferDirection::Write)) {
@@ -171,6 +178,29 @@ bool BackupBeforeWrite(Console& console, Operator& op, const ImageWordCounts& in
     backup.Blocks.push_back(std::move(run));
   }
   return console.SendAndExpect("exit", kTop);
+}
+
+bool BackupAndSave(Console& console, Operator& op, const ImageWordCounts& incoming, const LocalDateTime& now,
+                   const SaveBackupFunction& save) {
+  if (!save) return true;
+  EepromBackup backup;
+  if (!BackupBeforeWrite(console, op, incoming, now, backup)) {
+    op.ShowMessage("Timeout");
+    op.SetStatus("Timeout");
+    return false;
+  }
+  const BackupSaveResult saved = save(backup);
+  if (!saved.Ok) {
+    std::string reason = saved.Error;
+    if (reason.empty()) reason = saved.Path.string() + ": the backup could not be written";
+    const std::string text =
+        "The EEPROM backup could not be saved, so nothing was written to the controller: " + reason;
+    op.ShowMessage(text, "Error", Operator::Icon::Error);
+    op.SetStatus(text);
+    return false;
+  }
+  op.SetStatus("EEPROM backup saved: " + saved.Path.string());
+  return true;
 }
 
 bool BackupWholeEeprom(Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup) {

@@ -421,7 +421,7 @@ TEST_F(BackupFixture, ConnectAndResetReportEveryPhaseComplete) {
   person.answers = {true};
   Console console(state, *link);
   ASSERT_EQ(ResetEeprom(console, person, 1), OperationResult::Done);
-  EXPECT_EQ(CheckedPhases(person.progress), std::vector<std::string>{PhaseResetEeprom});
+  EXPECT_EQ(CheckedPhases(person.progress), (std::vector<std::string>{PhaseResetEeprom, PhaseReadBack}));
   EXPECT_EQ(person.progress.back().total, 14u);
 }
 
