@@ -24,6 +24,7 @@
 #include "link/BuildEds.h"
 #include "link/Connect.h"
 #include "link/EepromTransfer.h"
+#include "link/Progress.h"
 #include "modules/ChannelRanges.h"
 #include "support/EmulatorLink.h"
 #include "support/FaultSweep.h"
@@ -642,6 +643,89 @@ TYPED_TEST(FinishFaults, AWordChangedOnTheLineFailsTheVerifyUnderEveryEditorEnd)
       EXPECT_TRUE(after.SameSettings(this->none)) << after.Describe();
     }
   }
+}
+
+// The phases a finish reports, each run of reports of one phase once.
+std::vector<std::string> PhasesOf(const ScriptedOperator& p) {
+  std::vector<std::string> phases;
+  for (const auto& report : p.progress)
+    if (phases.empty() || phases.back() != report.phase) phases.push_back(report.phase);
+  return phases;
+}
+
+// Before the first word is stored the finish reads the words it is about to
+// overwrite and hands them over: exactly what the controller held there.
+TYPED_TEST(FinishFaults, TheBackupHoldsTheWordsAboutToBeOverwritten) {
+  this->link.emulator = WithEepromOf(*this->oldEeprom, TypeParam::Controller());
+  SharedState state = this->prepared;
+  ScriptedOperator p;
+  Console console(state, this->link);
+  std::vector<EepromBackup> saved;
+  FinishRequest request = TypeParam::Request(this->folder, TypeParam::kSecond);
+  request.SaveBackup = [&](const EepromBackup& backup) {
+    saved.push_back(backup);
+    return BackupSaveResult{true, "/backups/eeprom-backup.json", {}};
+  };
+  ASSERT_EQ(TypeParam::Finish(console, p, request), FinishResult::Done) << p.LastStatus();
+  ASSERT_EQ(saved.size(), 1u);
+  const EepromBackup& backup = saved[0];
+  EXPECT_EQ(backup.Created.Year, TypeParam::kSecond.Year);
+  EXPECT_EQ(backup.Created.Second, TypeParam::kSecond.Second);
+  EXPECT_EQ(backup.SlotCount, state.SlotCount);
+  const ImageWordCounts incoming = StateImageWordCounts(state);
+  ASSERT_EQ(backup.Blocks.size(), 3u);
+  const std::size_t least[] = {10 + incoming.Block0, incoming.Block1, incoming.Block2};
+  for (std::size_t r = 0; r < 3; ++r) {
+    const EepromRun& run = backup.Blocks[r];
+    SCOPED_TRACE("run of block " + std::to_string(run.Block));
+    EXPECT_EQ(run.Address, 0);
+    EXPECT_GE(run.Words.size(), least[r]);
+    for (std::size_t k = 0; k < run.Words.size(); ++k) {
+      const std::size_t offset = 4 * k;
+      ASSERT_EQ(run.Words[k], this->oldEeprom->ReadLong(run.Block + static_cast<int>(offset / 256),
+                                                        static_cast<int>(offset % 256)))
+          << k;
+    }
+  }
+  EXPECT_NE(
+      std::find(p.statuses.begin(), p.statuses.end(), "EEPROM backup saved: /backups/eeprom-backup.json"),
+      p.statuses.end());
+  EXPECT_EQ(PhasesOf(p), (std::vector<std::string>{PhaseBackup, PhaseWrite, PhaseReadBack}));
+  EXPECT_TRUE(TypeParam::ReadBack(*this->link.emulator).SameSettings(this->fresh));
+}
+
+// A backup that cannot be kept stops the finish after the reads: nothing is
+// stored, and the message names the path and the reason.
+TYPED_TEST(FinishFaults, ABackupThatCannotBeSavedStopsTheFinishBeforeAnyStore) {
+  LineAlteringLink line(TypeParam::Controller());
+  line.emulator = WithEepromOf(*this->oldEeprom, TypeParam::Controller());
+  SharedState state = this->prepared;
+  ScriptedOperator p;
+  Console console(state, line);
+  std::size_t linesAtSave = 0;
+  FinishRequest request = TypeParam::Request(this->folder, TypeParam::kSecond);
+  const std::string reason = "/media/full/backups/eeprom-backup.json: No space left on device";
+  request.SaveBackup = [&](const EepromBackup&) {
+    linesAtSave = line.lines.size();
+    return BackupSaveResult{false, "/media/full/backups/eeprom-backup.json", reason};
+  };
+  ASSERT_EQ(TypeParam::Finish(console, p, request), FinishResult::Failed);
+  ASSERT_EQ(p.messages.size(), 1u);
+  EXPECT_NE(p.messages[0].text.find(reason), std::string::npos) << p.messages[0].text;
+  EXPECT_EQ(p.messages[0].title, "Error");
+  EXPECT_EQ(p.LastStatus(), p.messages[0].text);
+  // The conversation ends with the backup's reads: nothing is sent after the save.
+  EXPECT_GT(linesAtSave, 0u);
+  EXPECT_EQ(line.lines.size(), linesAtSave);
+  EXPECT_EQ(line.lines.back(), "exit");
+  for (int block = 0; block < 8; ++block)
+    for (int address = 0; address < 256; address += 4)
+      ASSERT_EQ(line.emulator->ReadLong(block, address), this->oldEeprom->ReadLong(block, address))
+          << block << "/" << address;
+  EXPECT_EQ(this->FilesIn(this->folder), 0u);
+  EXPECT_FALSE(state.Busy);
+  EXPECT_FALSE(line.IsOpen());
+  EXPECT_EQ(state.EepromConfigValid, this->prepared.EepromConfigValid);
 }
 
 }  // namespace
