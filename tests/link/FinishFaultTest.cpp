@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "base/NumberText.h"
@@ -726,6 +727,36 @@ TYPED_TEST(FinishFaults, ABackupThatCannotBeSavedStopsTheFinishBeforeAnyStore) {
   EXPECT_FALSE(state.Busy);
   EXPECT_FALSE(line.IsOpen());
   EXPECT_EQ(state.EepromConfigValid, this->prepared.EepromConfigValid);
+}
+
+// A fixed EDS date (SOURCE_DATE_EPOCH) is for the file alone: the EEPROM
+// records when the controller was configured, by the PC clock.
+TYPED_TEST(FinishFaults, TheEepromTakesTheClockAndTheEdsFileItsOwnDate) {
+  this->link.emulator = WithEepromOf(*this->oldEeprom, TypeParam::Controller());
+  SharedState state = this->prepared;
+  ScriptedOperator p;
+  Console console(state, this->link);
+  FinishRequest request = TypeParam::Request(this->folder, TypeParam::kSecond);
+  request.EdsTime = LocalDateTime{1980, 1, 2, 3, 4, 5};
+  ASSERT_EQ(TypeParam::Finish(console, p, request), FinishResult::Done) << p.LastStatus();
+
+  const LocalDateTime& now = TypeParam::kSecond;
+  EXPECT_EQ(this->link.emulator->ReadLong(0, 40 + 12), static_cast<std::uint32_t>(now.Year) << 16 |
+                                                           static_cast<std::uint32_t>(now.Month) << 8 |
+                                                           static_cast<std::uint32_t>(now.Day));
+  EXPECT_EQ(this->link.emulator->ReadLong(0, 40 + 16) >> 8, static_cast<std::uint32_t>(now.Hour) << 16 |
+                                                                static_cast<std::uint32_t>(now.Minute) << 8 |
+                                                                static_cast<std::uint32_t>(now.Second));
+  EXPECT_EQ(state.ConfigYear, now.Year);
+  EXPECT_EQ(state.ConfigSecond, now.Second);
+
+  ASSERT_EQ(this->FilesIn(this->folder), 1u);
+  std::ifstream in(std::filesystem::directory_iterator(this->folder)->path(), std::ios::binary);
+  const std::string eds((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(eds.find("01-02-1980"), std::string::npos);
+  const std::string clockDate =
+      PaddedDecimal(now.Month) + "-" + PaddedDecimal(now.Day) + "-" + PaddedDecimal(now.Year, 4);
+  EXPECT_EQ(eds.find(clockDate), std::string::npos);
 }
 
 }  // namespace
