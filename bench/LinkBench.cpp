@@ -21,6 +21,7 @@
 #include "link/Console.h"
 #include "link/ConsoleLog.h"
 #include "link/LoggingLink.h"
+#include "link/Progress.h"
 #include "link/qt/QtSerialLink.h"
 #include "support/ScriptedOperator.h"
 
@@ -76,9 +77,28 @@ class CountingLink : public SerialLink {
   SerialLink& inner_;
 };
 
+// The person, who also notes when each progress phase begins: the time and
+// the exchanges made so far, so a finish's write and its read-back can be
+// told apart.
+class PhaseTimingOperator : public testing::ScriptedOperator {
+ public:
+  struct Mark {
+    std::string phase;
+    std::chrono::steady_clock::time_point at;
+    std::size_t exchanges;
+  };
+  void ReportProgress(const std::string& phase, std::size_t done, std::size_t total) override {
+    ScriptedOperator::ReportProgress(phase, done, total);
+    if (done == 0 && console)
+      marks.push_back({phase, std::chrono::steady_clock::now(), console->ExchangeCount()});
+  }
+  const Console* console = nullptr;
+  std::vector<Mark> marks;
+};
+
 struct Bench {
   SharedState state;
-  testing::ScriptedOperator person;
+  PhaseTimingOperator person;
   sim::SimProcess sim;
   std::unique_ptr<QtSerialLink> port;
   std::unique_ptr<CountingLink> link;
@@ -104,10 +124,13 @@ struct Bench {
     Console console(state, logged ? static_cast<SerialLink&>(*logging) : *link);
     link->sent = link->received = link->receivedAtStart = link->receivedInTimeOuts = link->timedOutSeen = 0;
     link->console = &console;
+    person.console = &console;
+    person.marks.clear();
     const auto begin = std::chrono::steady_clock::now();
     const bool ok = operation(console);
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    const auto end = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
+    person.console = nullptr;
     link->EndExchange();
     link->console = nullptr;
     if (!ok) {
@@ -125,7 +148,30 @@ struct Bench {
         "%-36s %8.1f ms | bound %8.1f ms | ratio %4.2f | exchanges %3zu sent %5zu B received %5zu B "
         "time-outs %zu\n",
         name, ms, bound, ms / bound, console.ExchangeCount(), link->sent, link->received, timedOut);
+    PrintReadBackCost(console, begin, end);
     return true;
+  }
+
+  // For an operation that read back what it wrote: the operation without
+  // the read-back (as it ran before the check) beside the read-back itself,
+  // which runs from its phase's start to the next phase's or the end (the
+  // image marker is stored and read back after it and counts with it).
+  void PrintReadBackCost(const Console& console, std::chrono::steady_clock::time_point begin,
+                         std::chrono::steady_clock::time_point end) const {
+    const auto& marks = person.marks;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      if (marks[i].phase != PhaseReadBack) continue;
+      const auto until = i + 1 < marks.size() ? marks[i + 1].at : end;
+      const std::size_t untilExchanges =
+          i + 1 < marks.size() ? marks[i + 1].exchanges : console.ExchangeCount();
+      const double readMs = std::chrono::duration<double, std::milli>(until - marks[i].at).count();
+      const std::size_t readExchanges = untilExchanges - marks[i].exchanges;
+      const double totalMs = std::chrono::duration<double, std::milli>(end - begin).count();
+      std::printf(
+          "%-36s without read-back %8.1f ms, %3zu exchanges | read-back %8.1f ms, %3zu exchanges (+%.0f%%)\n",
+          "", totalMs - readMs, console.ExchangeCount() - readExchanges, readMs, readExchanges,
+          100.0 * readMs / (totalMs - readMs));
+    }
   }
 };
 

@@ -1,8 +1,9 @@
 #include "base/NumberText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <system_error>
 
 namespace fieldset {
 
@@ -62,6 +63,39 @@ double RoundHalfEven(double value) {
   return std::nearbyint(value);
 }
 
+namespace {
+// For a decimal number too far from 1 for a double: whether it is too large
+// (rather than too small), from the place of its first significant digit and
+// its exponent.
+bool OverflowsUpward(std::string_view number) {
+  long long magnitude = 0;
+  bool seenDigit = false;
+  bool afterPoint = false;
+  std::size_t i = 0;
+  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+    const char c = number[i];
+    if (c == '.') {
+      afterPoint = true;
+    } else if (!seenDigit && c == '0') {
+      if (afterPoint) --magnitude;
+    } else if (!seenDigit) {
+      seenDigit = true;
+      if (afterPoint) --magnitude;
+    } else if (!afterPoint) {
+      ++magnitude;
+    }
+  }
+  long long exponent = 0;
+  if (i + 1 < number.size()) {
+    const char* first = number.data() + i + 1 + (number[i + 1] == '+' ? 1 : 0);
+    const auto [ptr, ec] = std::from_chars(first, number.data() + number.size(), exponent);
+    (void)ptr;
+    if (ec == std::errc::result_out_of_range) exponent = number[i + 1] == '-' ? -(1LL << 40) : (1LL << 40);
+  }
+  return magnitude + exponent >= 0;
+}
+}  // namespace
+
 double LeadingNumber(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
@@ -89,7 +123,19 @@ double LeadingNumber(std::string_view text) {
       end = e;
     }
   }
-  return std::strtod(std::string(text.substr(start, end - start)).c_str(), nullptr);
+  // std::from_chars reads the C form whatever locale the program runs in
+  // (strtod would take the decimal comma of the person's locale and stop at
+  // the point). It takes no leading '+'.
+  const bool negative = text[start] == '-';
+  if (text[start] == '+' || negative) ++start;
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + end, value);
+  if (ec == std::errc::result_out_of_range) {
+    // As strtod: too large becomes infinite, too small becomes 0.
+    value = OverflowsUpward(text.substr(start, end - start)) ? HUGE_VAL : 0.0;
+  }
+  (void)ptr;
+  return negative ? -value : value;
 }
 
 std::string TrimSpaces(std::string_view text) {

@@ -14,19 +14,15 @@ namespace fieldset {
 
 namespace {
 
-constexpr std::string_view kTop = "TRLCAN";
-constexpr const char* kTimeout = "Timeout";
 constexpr const char* kOfflineOk = "Produce EDS file is OK";
 constexpr const char* kOnlineOk = "Produce .EDS file is OK";
 
 // Every exchange must succeed; the first failure ends the write. Each run of
 // the long editor is closed with "." by the transfer itself, which leaves the
 // console at "[EEPROM:]" for the next block.
-bool WriteImages(Console& console) {
-  SharedState& state = console.state();
-  if (!EnterEepromConsole(console)) return false;
-  if (!WriteStateImages(console, state.Block2Image)) return false;
-  return console.SendAndExpect("exit", kTop);
+ImageWriteResult WriteImages(Console& console, Operator& op) {
+  if (!EnterEepromConsole(console)) return {ImageWriteResult::Status::Timeout};
+  return WriteAndVerifyStateImages(console, op, console.state().Block2Image);
 }
 
 // Online only, the images just built: block 1 (output error settings, and
@@ -45,8 +41,8 @@ void BuildImages(SharedState& state, const LocalDateTime& now) {
 
 FileWriteResult WriteEdsFile(const SharedState& state, const FinishRequest& request) {
   std::ostringstream text;
-  const EdsWriteReport report =
-      WriteCanopenEds(text, state, request.Online, request.Now, request.Now, request.Format);
+  const EdsWriteReport report = WriteCanopenEds(text, state, request.Online, request.EdsDateTime(),
+                                                request.EdsDateTime(), request.Format);
   if (request.EdsReport) *request.EdsReport = report;
   return WriteFileWhole(request.EdsFolder / CanopenEdsFileName(state.NodeId), text.str());
 }
@@ -93,9 +89,13 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
       return FinishResult::NotStarted;
   }
 
-  if (!WriteImages(console)) {
-    op.ShowMessage(kTimeout);
-    op.SetStatus(kTimeout);
+  if (!BackupAndSave(console, op, StateImageWordCounts(state), request.Now, request.SaveBackup)) {
+    state.OutputErrorBytes.clear();
+    ProcessCanopenError(console);
+    return FinishResult::Failed;
+  }
+  if (const ImageWriteResult written = WriteImages(console, op); !written.Ok()) {
+    ReportImageWriteFailure(op, written);
     state.OutputErrorBytes.clear();
     ProcessCanopenError(console);
     return FinishResult::Failed;

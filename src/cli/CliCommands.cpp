@@ -137,7 +137,7 @@ std::optional<Failure> BuildOfflineRack(SharedState& state, const RackFile& rack
 
 std::optional<Failure> RunCanopen(SharedState& state, const RackFile& rack, Console& console,
                                   StreamOperator& op, bool online, const std::filesystem::path& folder,
-                                  const LocalDateTime& now) {
+                                  const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime) {
   for (const auto& message : LoadCanopenConfiguration(state).messages) op.ShowMessage(message, {}, {});
   const auto& c = rack.canopen;
   CanopenParameterInput input;
@@ -157,6 +157,7 @@ std::optional<Failure> RunCanopen(SharedState& state, const RackFile& rack, Cons
   request.PortNumber = kPort;
   request.EdsFolder = folder;
   request.Now = now;
+  request.EdsTime = edsTime;
   if (FinishPDO(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
   return std::nullopt;
 }
@@ -219,7 +220,7 @@ std::optional<Failure> DefineAssemblies(AssemblyEditor& editor, SharedState& sta
 
 std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Console& console,
                                     StreamOperator& op, bool online, const std::filesystem::path& folder,
-                                    const LocalDateTime& now) {
+                                    const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime) {
   const auto& d = rack.devicenet;
   AssemblyEditor editor(state, !online);
   for (const auto& m : editor.Open().Messages) op.ShowMessage(m.Text, m.Title, {});
@@ -263,21 +264,23 @@ std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Co
   request.Description = d.description;
   request.Author = d.createdBy;
   request.Now = now;
+  request.EdsTime = edsTime;
   if (FinishDeviceNet(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
   return std::nullopt;
 }
 
 std::optional<Failure> RunRoad(SharedState& state, const RackFile& rack, Console& console, StreamOperator& op,
-                               bool online, const std::filesystem::path& folder, const LocalDateTime& now) {
+                               bool online, const std::filesystem::path& folder, const LocalDateTime& now,
+                               const std::optional<LocalDateTime>& edsTime) {
   switch (ChooseConfigurationRoad(state)) {
     case ConfigurationRoad::RackUnknown:
       return Failure{kFailed, "Connect to Trellis first"};
     case ConfigurationRoad::NodeIdError:
       return Failure{kFailed, "NodeID Error"};
     case ConfigurationRoad::Canopen:
-      return RunCanopen(state, rack, console, op, online, folder, now);
+      return RunCanopen(state, rack, console, op, online, folder, now, edsTime);
     case ConfigurationRoad::DeviceNet:
-      return RunDeviceNet(state, rack, console, op, online, folder, now);
+      return RunDeviceNet(state, rack, console, op, online, folder, now, edsTime);
   }
   return std::nullopt;
 }
@@ -454,7 +457,8 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
     if (auto f = BuildOfflineRack(state, *rack)) return Finish(f, err);
     OfflineLink noLink;
     Console console(state, noLink);
-    const int code = Finish(RunRoad(state, *rack, console, op, false, folder, context.now), err);
+    const int code =
+        Finish(RunRoad(state, *rack, console, op, false, folder, context.now, context.edsTime), err);
     if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
     return code;
   }
@@ -487,7 +491,8 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
   // The layer of the rack file is the one stored, whatever the image held.
   SelectApplication(state, rack->application);
   if (auto f = ApplyRanges(state, *rack)) return Finish(f, err);
-  const int code = Finish(RunRoad(state, *rack, console, op, true, folder, context.now), err);
+  const int code =
+      Finish(RunRoad(state, *rack, console, op, true, folder, context.now, context.edsTime), err);
   if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
   return code;
 }

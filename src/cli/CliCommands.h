@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,15 @@ namespace fieldset {
 struct CliContext {
   std::ostream& out;
   std::ostream& err;
+  // The PC clock: the EEPROM date words always take it.
   LocalDateTime now;
   // A link whose COM 1 is `device`.
   std::function<std::unique_ptr<SerialLink>(const std::string& device)> openLink;
   // Console time-out in ms (the windows' default).
   std::uint32_t timeoutMs = 300;
+  // The dates written into EDS files when they must not follow the clock
+  // (SOURCE_DATE_EPOCH); none: `now`.
+  std::optional<LocalDateTime> edsTime = std::nullopt;
 };
 
 // Exit status: 0 done, 1 the operation failed, 2 a usage error or a bad rack file.

@@ -16,13 +16,14 @@ LocalDateTime FromQt(const QDateTime& t) {
           t.time().hour(), t.time().minute(), t.time().second()};
 }
 
-// SOURCE_DATE_EPOCH (seconds, UTC) makes the EDS dates reproducible;
-// otherwise the PC's local time.
-LocalDateTime Now() {
+// SOURCE_DATE_EPOCH (seconds, UTC) makes the EDS dates reproducible. The
+// EEPROM date words record when the controller was configured and always
+// take the PC's local time.
+std::optional<LocalDateTime> EdsTime() {
   bool ok = false;
   const qint64 seconds = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
   if (ok && seconds >= 0) return FromQt(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC));
-  return FromQt(QDateTime::currentDateTime());
+  return std::nullopt;
 }
 
 }  // namespace
@@ -32,10 +33,12 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName("fieldset-cli");
   QCoreApplication::setApplicationVersion(FIELDSET_VERSION);
   std::vector<std::string> args(argv + 1, argv + argc);
-  CliContext context{std::cout, std::cerr, Now(), [](const std::string& device) {
+  CliContext context{std::cout, std::cerr, FromQt(QDateTime::currentDateTime()),
+                     [](const std::string& device) {
                        ComPortMap map;
                        map.Assign(1, device);
                        return std::make_unique<QtSerialLink>(map);
                      }};
+  context.edsTime = EdsTime();
   return RunCli(args, context);
 }

@@ -10,26 +10,22 @@ namespace fieldset {
 
 namespace {
 
-constexpr std::string_view kTop = "TRLCAN";
 constexpr std::string_view kEeprom = "[EEPROM:]";
 constexpr const char* kEdsOk = "Produce .EDS file is OK";
-constexpr const char* kTimeout = "Timeout";
 
-// The console is at its top level after Connect; every exchange must
-// succeed, the first failure ends the write.
-bool WriteImages(Console& console) {
-  SharedState& state = console.state();
-  if (!console.SendAndExpect("use eeprom", kEeprom)) return false;
-  if (!WriteStateImages(console, state.Block2ImageCopy)) return false;
-  return console.SendAndExpect("exit", kTop);
+// The console is at its top level after Connect (and after a backup); every
+// exchange must succeed, the first failure ends the write.
+ImageWriteResult WriteImages(Console& console, Operator& op) {
+  if (!console.SendAndExpect("use eeprom", kEeprom)) return {ImageWriteResult::Status::Timeout};
+  return WriteAndVerifyStateImages(console, op, console.state().Block2ImageCopy);
 }
 
 // A file that cannot be written is never reported as produced.
 FinishResult WriteEds(const SharedState& state, Operator& op, const FinishRequest& request,
                       const char* failedStatus) {
-  const FileWriteResult written = WriteDeviceNetEdsFile(request.EdsFolder, state, request.Description,
-                                                        request.Author, !request.Online, request.Now,
-                                                        request.Format, request.EdsReport);
+  const FileWriteResult written =
+      WriteDeviceNetEdsFile(request.EdsFolder, state, request.Description, request.Author, !request.Online,
+                            request.EdsDateTime(), request.Format, request.EdsReport);
   if (!written.Ok) {
     op.ShowMessage(written.Error, {}, Operator::Icon::Warning);
     op.SetStatus(failedStatus);
@@ -74,9 +70,12 @@ FinishResult FinishDeviceNet(Console& console, Operator& op, const FinishRequest
       return FinishResult::NotStarted;
   }
 
-  if (!WriteImages(console)) {
-    op.ShowMessage(kTimeout);
-    op.SetStatus(kTimeout);
+  ImageWriteResult written{ImageWriteResult::Status::Timeout};
+  if (BackupAndSave(console, op, StateImageWordCounts(state), request.Now, request.SaveBackup)) {
+    written = WriteImages(console, op);
+    if (!written.Ok()) ReportImageWriteFailure(op, written);
+  }
+  if (!written.Ok()) {
     if (link.IsOpen()) link.Close();
     state.Busy = false;
     return FinishResult::Failed;

@@ -8,6 +8,7 @@
 #include "base/NumberText.h"
 #include "link/Block0Decode.h"
 #include "link/Block0Image.h"
+#include "link/EepromBackup.h"
 #include "link/EepromTransfer.h"
 #include "link/Progress.h"
 #include "modules/Catalogue.h"
@@ -49,15 +50,18 @@ class ConnectRun {
  public:
   ConnectRun(Console& console, Operator& op) : console_(console), op_(op), state_(console.state()) {}
 
-  // Steps 2 to 9 once the port is open; nullopt on success.
+  // Everything after the port is open: the console brought to its top level,
+  // the switches, both buses, the stored configuration, and "exit" so the
+  // console is left where the next operation expects it. nullopt on success.
   std::optional<Failure> Run() {
     if (auto f = ResetConsole()) return f;
     if (auto f = ReadSwitches()) return f;
     // From here the total is known: a parallel read per slot, then the
     // firmware words and the block-0 image.
-    phase_.emplace(console_, op_, PhaseConnect,
-                   static_cast<std::size_t>(state_.SlotCount) + 2 +
-                       static_cast<std::size_t>(Block0WordCount(state_.SlotCount, state_.SelectedApplication)));
+    phase_.emplace(
+        console_, op_, PhaseConnect,
+        static_cast<std::size_t>(state_.SlotCount) + 2 +
+            static_cast<std::size_t>(Block0WordCount(state_.SlotCount, state_.SelectedApplication)));
     if (auto f = ScanParallelBus()) return f;
     if (auto f = ProbeSerialBus()) return f;
     Identify();
@@ -258,8 +262,9 @@ class ConnectRun {
     phase_.reset();
     phase_.emplace(console_, op_, PhaseReadConfiguration,
                    static_cast<std::size_t>(std::max(state_.Block1Size, 0) / 4) +
-                       static_cast<std::size_t>(
-                       state_.Block2Size < 0 || state_.Block2Size > kLongestBlock2 ? 0 : state_.Block2Size / 4));
+                       static_cast<std::size_t>(state_.Block2Size < 0 || state_.Block2Size > kLongestBlock2
+                                                    ? 0
+                                                    : state_.Block2Size / 4));
     state_.Block1Image.clear();
     if (!TransferWords(console_, 1, 0, static_cast<std::size_t>(state_.Block1Size / 4), state_.Block1Image,
                        TransferDirection::Read))
@@ -359,7 +364,8 @@ int ResetEepromWordLimit(std::uint8_t slotCount) {
   return static_cast<int>(RoundHalfEven(slotCount / 4.0 * 7 + 17));
 }
 
-OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNumber) {
+OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNumber,
+                            const SaveBackupFunction& saveBackup, const LocalDateTime& now) {
   SharedState& state = console.state();
   if (!op.AskOkCancel(
           "Are you sure to delete data stored in TrellisCAN EEPROM, and reconnect to TrellisCAN") ||
@@ -372,6 +378,12 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
   op.SetStatus("Connecting");
   console.link().ProcessEvents();
 
+  if (!BackupAndSave(console, op, ResetEepromWordCounts(state.SlotCount), now, saveBackup)) {
+    if (console.link().IsOpen()) console.link().Close();
+    state.Busy = false;
+    return OperationResult::Failed;
+  }
+
   console.SendAndExpect("exit", kTop);
   console.SendAndExpect(".", kEeprom);
   bool ok = console.SendAndExpect("exit", kTop) && console.SendAndExpect("use eeprom", kEeprom) &&
@@ -381,13 +393,34 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
   // Zero from address 40 on: the header and the module arrangement, so the
   // next Connect finds no valid image.
   const int limit = ResetEepromWordLimit(state.SlotCount);
-  ProgressPhase phase(console, op, PhaseResetEeprom, static_cast<std::size_t>(std::max(limit - 10, 0)));
-  for (int j = 11; ok && j <= limit; ++j) {
-    ok = console.SendAndReadValue("0", "Long(" + std::to_string(4 * j) + ")=", value);
-    if (ok) phase.Advance();
+  const auto zeroed = static_cast<std::size_t>(std::max(limit - 10, 0));
+  {
+    ProgressPhase phase(console, op, PhaseResetEeprom, zeroed);
+    for (int j = 11; ok && j <= limit; ++j) {
+      ok = console.SendAndReadValue("0", "Long(" + std::to_string(4 * j) + ")=", value);
+      if (ok) phase.Advance();
+    }
   }
-  ok = ok && console.SendAndExpect(".", kEeprom) && console.SendAndExpect("exit", kTop);
+  ok = ok && console.SendAndExpect(".", kEeprom);
   if (!ok) return Fail(console, op, kTimeoutFailure);
+  // A reset is only believed once the zeros read back: an EEPROM that kept a
+  // word would leave a header the next Connect may still take as valid.
+  const EepromCheck check =
+      VerifyEepromRuns(console, op, {EepromRun{0, 40, std::vector<std::uint32_t>(zeroed, 0)}});
+  if (check.Result == EepromCheck::Status::Timeout) return Fail(console, op, kTimeoutFailure);
+  if (!check.Ok()) {
+    ClearImageMarker(console);
+    console.SendAndExpect("exit", kTop);
+    const std::string text = check.Message();
+    op.ShowMessage(text, "Error", Operator::Icon::Error);
+    op.SetStatus(text);
+    console.link().Close();
+    state.Busy = false;
+    return OperationResult::Failed;
+  }
+  // The zeros are read back: a line lost now changes nothing the controller
+  // holds, and the Connect that follows tells the person about the line.
+  console.SendAndExpect("exit", kTop);
   console.link().Close();
   state.Busy = false;
   return OperationResult::Done;

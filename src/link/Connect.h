@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/DateTime.h"
 #include "link/Console.h"
+#include "link/EepromBackup.h"
 #include "link/Operator.h"
 
 namespace fieldset {
@@ -26,9 +28,15 @@ OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t 
 
 OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber);
 
-// Asks first; on OK zeroes the start of the block-0 image. The caller runs
-// Connect afterwards when this returns Done.
-OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNumber);
+// Asks first; on OK zeroes the start of the block-0 image and reads the
+// zeroed words back: a word that is not 0 fails the reset ("EEPROM verify
+// failed at block 0, address A: wrote 0, read Y", title "Error"). With
+// `saveBackup` given, the words about to be zeroed are read first and handed
+// to it, dated `now`; a backup that cannot be taken or saved stops the reset
+// before anything is zeroed. The caller runs Connect afterwards when this
+// returns Done.
+OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNumber,
+                            const SaveBackupFunction& saveBackup = nullptr, const LocalDateTime& now = {});
 
 // "1.02---2007/11/05"
 std::string FirmwareText(const SharedState& state);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/NumberText.h"
 #include "link/Connect.h"
 #include "link/EepromTransfer.h"
-#include "base/NumberText.h"
 #include "link/Progress.h"
 
 namespace fieldset {
@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kTop = "TRLCAN";
 constexpr std::string_view kEepromPrompt = "[EEPROM:]";
+constexpr std::string_view kEditorPrompt = "-->";
 constexpr std::uint32_t kMarker = 436;
 // Longest images a stored header is believed about: block 0 up to the end of
 // its block, block 1 one block, the chain up to block 7.
@@ -173,6 +174,29 @@ bool BackupBeforeWrite(Console& console, Operator& op, const ImageWordCounts& in
     backup.Blocks.push_back(std::move(run));
   }
   return console.SendAndExpect("exit", kTop);
+}
+
+bool BackupAndSave(Console& console, Operator& op, const ImageWordCounts& incoming, const LocalDateTime& now,
+                   const SaveBackupFunction& save) {
+  if (!save) return true;
+  EepromBackup backup;
+  if (!BackupBeforeWrite(console, op, incoming, now, backup)) {
+    op.ShowMessage("Timeout");
+    op.SetStatus("Timeout");
+    return false;
+  }
+  const BackupSaveResult saved = save(backup);
+  if (!saved.Ok) {
+    std::string reason = saved.Error;
+    if (reason.empty()) reason = saved.Path.string() + ": the backup could not be written";
+    const std::string text =
+        "The EEPROM backup could not be saved, so nothing was written to the controller: " + reason;
+    op.ShowMessage(text, "Error", Operator::Icon::Error);
+    op.SetStatus(text);
+    return false;
+  }
+  op.SetStatus("EEPROM backup saved: " + saved.Path.string());
+  return true;
 }
 
 bool BackupWholeEeprom(Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup) {

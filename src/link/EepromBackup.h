@@ -11,14 +11,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "link/Console.h"
-#include "link/Operator.h"
 #include "base/DateTime.h"
 #include "base/SharedState.h"
+#include "link/Console.h"
+#include "link/Operator.h"
 
 namespace fieldset {
 
@@ -50,6 +52,19 @@ struct EepromBackup {
   std::vector<EepromRun> Blocks;
 };
 
+// What the front end reports after saving a backup it was handed.
+struct BackupSaveResult {
+  bool Ok = false;
+  // Where the backup went (or was to go).
+  std::filesystem::path Path;
+  // Empty on success; otherwise names the path and the reason, ready to show.
+  std::string Error;
+};
+
+// Saves a backup before a write (the front end's file and folder). Null: no
+// backup is taken, as offline and in tests.
+using SaveBackupFunction = std::function<BackupSaveResult(const EepromBackup&)>;
+
 // How many words an operation writes: block 0 from address 40, block 1 from
 // address 0, the chain from block 2.
 struct ImageWordCounts {
@@ -74,6 +89,13 @@ EepromBackup BackupHeader(const SharedState& state, const LocalDateTime& now);
 // ("Timeout"): nothing was written.
 bool BackupBeforeWrite(Console& console, Operator& op, const ImageWordCounts& incoming,
                        const LocalDateTime& now, EepromBackup& backup);
+
+// BackupBeforeWrite, then `save`, when it is given. A failure is reported
+// to the person and nothing has been written: "Timeout" when the read
+// failed, the save's own error (path and reason) when the backup could not
+// be kept. On success the status line names the file.
+bool BackupAndSave(Console& console, Operator& op, const ImageWordCounts& incoming, const LocalDateTime& now,
+                   const SaveBackupFunction& save);
 
 // Blocks 0 to 7 whole (fieldset-cli backup). As BackupBeforeWrite otherwise.
 bool BackupWholeEeprom(Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup);

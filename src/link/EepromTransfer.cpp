@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/NumberText.h"
+#include "link/Progress.h"
 
 namespace fieldset {
 
@@ -142,7 +143,110 @@ namespace {
 std::size_t WordsOf(std::int32_t bytes) {
   return bytes > 0 ? static_cast<std::size_t>(bytes / 4) : 0;
 }
+
+constexpr std::string_view kTop = "TRLCAN";
+constexpr int kMarkerAddress = 40;
+
+// "el 40" and the long the editor shows there, as the console printed it.
+bool ReadMarker(Console& console, std::uint32_t& value) {
+  std::vector<std::uint32_t> read;
+  if (!ReadInto(console, "el " + std::to_string(kMarkerAddress), kMarkerAddress, read, 0,
+                TransferDirection::Read))
+    return false;
+  value = read[0];
+  return true;
+}
+
+ImageWriteResult Mismatch(const EepromCheck& check) {
+  return {ImageWriteResult::Status::Mismatch, check};
+}
 }  // namespace
+
+std::string ImageWriteResult::Message() const {
+  switch (Result) {
+    case Status::Written:
+      return {};
+    case Status::Timeout:
+      return "Timeout";
+    case Status::Unverified:
+      return UnverifiedWriteMessage;
+    case Status::Mismatch:
+      return Check.Message();
+  }
+  return {};
+}
+
+void ReportImageWriteFailure(Operator& op, const ImageWriteResult& result) {
+  const std::string text = result.Message();
+  if (result.Result == ImageWriteResult::Status::Mismatch)
+    op.ShowMessage(text, "Error", Operator::Icon::Error);
+  else
+    op.ShowMessage(text);
+  op.SetStatus(text);
+}
+
+bool ClearImageMarker(Console& console) {
+  double value = 0;
+  return console.SendAndExpect("block 0", kEepromPrompt) &&
+         console.SendAndReadValue("el " + std::to_string(kMarkerAddress), Label(kMarkerAddress), value) &&
+         console.SendAndReadValue("0", Label(kMarkerAddress + 4), value) &&
+         console.SendAndExpect(".", kEepromPrompt);
+}
+
+ImageWriteResult WriteAndVerifyImages(Console& console, Operator& op, std::vector<std::uint32_t> block0,
+                                      std::size_t block0Words, std::vector<std::uint32_t> block1,
+                                      std::size_t block1Words, std::vector<std::uint32_t> block2,
+                                      std::size_t block2Words) {
+  using Status = ImageWriteResult::Status;
+  if (block0.size() < block0Words) block0.resize(block0Words, 0);
+  const bool hasMarker = block0Words > 0;
+  const std::uint32_t marker = hasMarker ? std::exchange(block0[0], 0) : 0;
+  {
+    ProgressPhase phase(console, op, PhaseWrite, block0Words + block1Words + block2Words);
+    if (!TransferWords(console, 0, kMarkerAddress, block0Words, block0, TransferDirection::Write) ||
+        !TransferWords(console, 1, 0, block1Words, block1, TransferDirection::Write) ||
+        !TransferBlockChain(console, block2Words, block2, TransferDirection::Write))
+      return {Status::Timeout};
+  }
+  // Checked while the header still reads as erased: an image is never
+  // vouched for before every word of it has been read back.
+  const EepromCheck check =
+      VerifyEepromRuns(console, op, ImageRuns(block0, block0Words, block1, block1Words, block2, block2Words));
+  if (check.Result == EepromCheck::Status::Timeout) return {Status::Timeout};
+  if (!check.Ok()) {
+    ClearImageMarker(console);
+    console.SendAndExpect("exit", kTop);
+    return Mismatch(check);
+  }
+  if (hasMarker) {
+    std::uint32_t shown = 0;
+    if (!console.SendAndExpect("block 0", kEepromPrompt) || !ReadMarker(console, shown))
+      return {Status::Timeout};
+    // From this line on the controller may hold the whole configuration.
+    double next = 0;
+    if (!console.SendAndReadValue(WordText(marker), Label(kMarkerAddress + 4), next) ||
+        !console.SendAndExpect(".", kEepromPrompt) || !ReadMarker(console, shown))
+      return {Status::Unverified};
+    if (shown != marker) {
+      console.SendAndExpect(".", kEepromPrompt);
+      ClearImageMarker(console);
+      console.SendAndExpect("exit", kTop);
+      return Mismatch({EepromCheck::Status::Mismatch, 0, kMarkerAddress, marker, shown});
+    }
+    // The marker read back is the proof; the editor is left without
+    // answering it, so nothing more is stored.
+    console.SendAndExpect(".", kEepromPrompt);
+  }
+  console.SendAndExpect("exit", kTop);
+  return {};
+}
+
+ImageWriteResult WriteAndVerifyStateImages(Console& console, Operator& op,
+                                           const std::vector<std::uint32_t>& block2) {
+  const SharedState& state = console.state();
+  return WriteAndVerifyImages(console, op, state.Block0Image, WordsOf(state.Block0Size), state.Block1Image,
+                              WordsOf(state.Block1Size), block2, WordsOf(state.Block2Size));
+}
 
 bool WriteStateImages(Console& console, const std::vector<std::uint32_t>& block2) {
   const SharedState& state = console.state();

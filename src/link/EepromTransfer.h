@@ -6,10 +6,13 @@
 // go on to "Long(256)=" or wrap round to "Long(0)=" of the same block.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/DateTime.h"
 #include "link/Console.h"
+#include "link/EepromBackup.h"
+#include "link/Operator.h"
 
 namespace fieldset {
 
@@ -55,6 +58,58 @@ bool WriteConfigurationImages(Console& console, std::vector<std::uint32_t> block
 // WriteConfigurationImages for the shared state's images at their sizes,
 // with `block2` the state's Block2Image or Block2ImageCopy.
 bool WriteStateImages(Console& console, const std::vector<std::uint32_t>& block2);
+
+// The failure after every word of a configuration, the marker included, was
+// sent but before the controller could confirm the marker by a read-back.
+inline constexpr const char* UnverifiedWriteMessage =
+    "Timeout after the whole configuration was written; it is not verified. Connect to check it.";
+
+// How a verified write of the configuration images ended.
+struct ImageWriteResult {
+  enum class Status {
+    // Every word stored and read back alike, the marker last.
+    Written,
+    // An exchange failed before the marker was sent: the header reads as
+    // erased (or as it was, when nothing had been stored yet). "Timeout".
+    Timeout,
+    // The marker was sent, but the line failed before it could be read
+    // back: the controller may hold the whole new configuration.
+    Unverified,
+    // A word read back differs from the word written (Check says where);
+    // the marker was set back to 0 so the image is not taken as valid.
+    Mismatch,
+  };
+  ImageWriteResult() = default;
+  ImageWriteResult(Status result, EepromCheck check = {}) : Result(result), Check(check) {}
+  Status Result = Status::Written;
+  EepromCheck Check;
+  bool Ok() const { return Result == Status::Written; }
+  std::string Message() const;
+};
+
+// Stores a configuration as WriteConfigurationImages does, from the EEPROM
+// sub-console, and proves it: with the marker still 0 every word written is
+// read back and compared; only then is the marker stored, and it is read
+// back in turn. Leaves with "exit" to the top level. Once the marker has
+// read back, a line lost on the last lines no longer matters: the
+// controller holds the configuration. Progress phases "Write" and
+// "Read-back".
+ImageWriteResult WriteAndVerifyImages(Console& console, Operator& op, std::vector<std::uint32_t> block0,
+                                      std::size_t block0Words, std::vector<std::uint32_t> block1,
+                                      std::size_t block1Words, std::vector<std::uint32_t> block2,
+                                      std::size_t block2Words);
+
+// WriteAndVerifyImages for the shared state's images at their sizes.
+ImageWriteResult WriteAndVerifyStateImages(Console& console, Operator& op,
+                                           const std::vector<std::uint32_t>& block2);
+
+// Tells the person why a write failed: "Timeout", the unverified text, or
+// the verify failure (title "Error"); the status line says the same.
+void ReportImageWriteFailure(Operator& op, const ImageWriteResult& result);
+
+// Stores 0 at the image marker (block 0, address 40), from the EEPROM
+// sub-console with no editor open. Best effort: the line may be gone.
+bool ClearImageMarker(Console& console);
 
 // After a successful write the EEPROM holds the images just written: they
 // are the stored configuration from now on, dated `now`.

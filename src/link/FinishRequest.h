@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/DateTime.h"
 #include "base/EdsFormat.h"
+#include "link/EepromBackup.h"
 
 namespace fieldset {
 
@@ -19,7 +21,8 @@ struct FinishRequest {
   std::uint8_t PortNumber = 0;
   // The folder the EDS file goes to.
   std::filesystem::path EdsFolder;
-  // Stamped into the block-0 header and the EDS file.
+  // The PC clock: the block-0 date words record when the controller was
+  // configured, and the EDS file takes it too unless EdsTime is given.
   LocalDateTime Now;
   // DeviceNet: the EDSInfo texts of the connection window. CANopen keeps its
   // texts in the shared state.
@@ -29,15 +32,28 @@ struct FinishRequest {
   EdsFormat Format = EdsFormat::ControllerTools;
   // When given, receives what the writer had to change for a strict file.
   EdsWriteReport* EdsReport = nullptr;
+  // The dates and times written into the EDS file, when they must not follow
+  // the clock (SOURCE_DATE_EPOCH, for files that build alike). The EEPROM
+  // always takes Now.
+  std::optional<LocalDateTime> EdsTime = std::nullopt;
+  // Online, before anything is written: receives the words about to be
+  // overwritten. A save that fails stops the finish with nothing written.
+  // Null: no backup.
+  SaveBackupFunction SaveBackup = nullptr;
+
+  LocalDateTime EdsDateTime() const { return EdsTime.value_or(Now); }
 };
 
 enum class FinishResult {
   // Busy with another operation, or the port could not be opened ("Can't
   // open COM n!", no port at all): nothing was written.
   NotStarted,
-  // The port was refused or the controller stopped answering ("Timeout"):
-  // reported, port closed, Busy clear, no EDS file. The EEPROM may be partly
-  // written.
+  // The port was refused, the backup could not be taken or saved, the
+  // controller stopped answering ("Timeout", or the unverified text once the
+  // marker was sent), or a word read back differed from the one written
+  // ("EEPROM verify failed ..."): reported, port closed, Busy clear, no EDS
+  // file, nothing counted as stored. The EEPROM may be partly written, with
+  // its image marker 0.
   Failed,
   // The EDS file could not be written: reported with its path and reason.
   // Online the EEPROM was written before.

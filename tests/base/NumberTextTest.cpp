@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "base/NumberText.h"
 
@@ -60,6 +63,48 @@ TEST(NumberText, LeadingNumberReadsLikeTheConsoleValue) {
       {" 1.5e3x", 1500},   {"7e", 7},      {"\r5", 0},         {"+8", 8},
   };
   for (auto c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << "'" << c.text << "'";
+}
+
+TEST(NumberText, LeadingNumberBeyondADoubleReadsAsTheConsoleWould) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"1e999", HUGE_VAL},
+      {"-1e999", -HUGE_VAL},
+      {"1e-999", 0.0},
+      {"-1e-999", -0.0},
+      {"0.0000001e-330", 0.0},
+      {"123456e-400", 0.0},
+      {"1e99999999999999999999", HUGE_VAL},
+      {"1e-99999999999999999999", 0.0},
+  };
+  for (auto c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << "'" << c.text << "'";
+}
+
+// Qt installs the person's locale at start; a number typed or read from a
+// file must read the same under a locale whose decimal mark is a comma.
+TEST(NumberText, LeadingNumberIgnoresTheLocale) {
+  const char* texts[] = {"1.5", "1.5e3", " 0.25\r", "-2.75", "4294967295", "65535.5", "3,5"};
+  std::vector<double> inC;
+  for (const char* t : texts) inC.push_back(LeadingNumber(t));
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  const char* chosen = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
+    if (std::setlocale(LC_ALL, name)) {
+      chosen = name;
+      break;
+    }
+  if (!chosen) GTEST_SKIP() << "no comma-decimal locale on this machine (scripts/setup makes de_DE.UTF-8)";
+  const bool comma = std::string(std::localeconv()->decimal_point) == ",";
+  std::vector<double> inLocale;
+  for (const char* t : texts) inLocale.push_back(LeadingNumber(t));
+  std::setlocale(LC_ALL, previous.c_str());
+  ASSERT_TRUE(comma) << chosen;
+  EXPECT_EQ(inLocale, inC) << chosen;
+  EXPECT_EQ(inC[0], 1.5);
+  EXPECT_EQ(inC[1], 1500);
+  EXPECT_EQ(inC[6], 3);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "canopen/OutputErrors.h"
 #include "link/BuildEds.h"
 #include "link/Connect.h"
+#include "link/EepromTransfer.h"
 #include "modules/ChannelRanges.h"
 #include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
@@ -187,18 +188,19 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
     EXPECT_TRUE(state.OutputErrorBytes.empty());
 
     // Each editor run is closed once by its own "."; the image marker goes
-    // in as 0 first and gets its value in a last run of its own; the console
-    // is back at its top level at the end.
+    // in as 0 first; every run is read back before the marker gets its
+    // value in a run of its own, which is read back in turn; the console is
+    // back at its top level at the end.
     const std::vector<std::string> lines = link.Lines();
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
               (std::vector<std::string>{"exit", ".", "exit", "use eeprom", "block 0", "el 40", "0"}));
-    const std::size_t expectedLines =
-        4 + (3 + state.Block0Size / 4) + (3 + state.Block1Size / 4) + (3 + 3) + (3 + 1) + 1;
+    const std::size_t runs = (3 + state.Block0Size / 4) + (3 + state.Block1Size / 4) + (3 + 3);
+    const std::size_t expectedLines = 4 + runs + runs + 7;
     EXPECT_EQ(lines.size(), expectedLines);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()),
               (std::vector<std::string>{"block 0", "el 40", TrimSpaces(SignedLongText(state.Block0Image[0])),
-                                        ".", "exit"}));
+                                        ".", "el 40", ".", "exit"}));
     if (c.syncWindow == 4294967295.0) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), "-1"), lines.end());  // the window word, signed
     }
@@ -245,33 +247,54 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
     wholeWrite = other.emulator->CommandsReceived();
   }
   person.messages.clear();
+  // The tail of a whole write: the marker, ".", its read-back "el 40", ".",
+  // "exit". Before the marker is sent a lost line is a plain time-out; once
+  // it is sent, the controller may hold the whole configuration; once it has
+  // read back, the controller holds it.
+  constexpr const char* kUnverified = UnverifiedWriteMessage;
   const struct {
     const char* where;
     std::size_t silentFrom;
+    const char* message;  // nullptr: the finish succeeded
   } cases[] = {
-      {"entering the EEPROM console", 3},
-      {"inside block 0", 10},
-      {"at block 1", 4 + 3 + static_cast<std::size_t>(state.Block0Size) / 4 + 1},
-      {"at block 2", wholeWrite - 6},
-      {"at the last exit", wholeWrite},
+      {"entering the EEPROM console", 3, "Timeout"},
+      {"inside block 0", 10, "Timeout"},
+      {"at block 1", 4 + 3 + static_cast<std::size_t>(state.Block0Size) / 4 + 1, "Timeout"},
+      {"reading block 1 back", wholeWrite - 7 - 6 - 2, "Timeout"},
+      {"opening the editor for the marker", wholeWrite - 5, "Timeout"},
+      {"at the marker", wholeWrite - 4, kUnverified},
+      {"at the marker's read-back", wholeWrite - 2, kUnverified},
+      {"closing the editor after the read-back", wholeWrite - 1, nullptr},
+      {"at the last exit", wholeWrite, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
     auto config = Controller();
     config.silentAfter = c.silentFrom;
     link.Replace(config);
+    std::filesystem::remove(EdsFile());
     state.Busy = false;
+    state.EepromConfigValid = 0;
     person.messages.clear();
 
-    EXPECT_EQ(Finish(kHeartbeatInput), FinishResult::Failed);
-    EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
-    EXPECT_EQ(person.LastStatus(), "Timeout");
-    EXPECT_FALSE(std::filesystem::exists(EdsFile()));
+    const FinishResult result = Finish(kHeartbeatInput);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_FALSE(state.Busy);
+    EXPECT_TRUE(state.OutputErrorBytes.empty());
+    if (!c.message) {
+      EXPECT_EQ(result, FinishResult::Done);
+      EXPECT_TRUE(person.messages.empty());
+      EXPECT_EQ(person.LastStatus(), kOnlineOk);
+      EXPECT_TRUE(std::filesystem::exists(EdsFile()));
+      EXPECT_EQ(state.EepromConfigValid, 1);
+      continue;
+    }
+    EXPECT_EQ(result, FinishResult::Failed);
+    EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(person.LastStatus(), c.message);
+    EXPECT_FALSE(std::filesystem::exists(EdsFile()));
     // What the EEPROM holds now is unknown: the images in memory do not count as stored.
     EXPECT_EQ(state.EepromConfigValid, 0);
-    EXPECT_TRUE(state.OutputErrorBytes.empty());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cli/CliCommands.h"
@@ -24,6 +25,7 @@ struct CliFixture : ::testing::Test {
   EmulatorLink* controller = nullptr;
   std::unique_ptr<EmulatorLink> owned;
   int opened = 0;
+  std::optional<LocalDateTime> edsTime;
 
   void SetUp() override {
     dir = fs::temp_directory_path() / ("fieldset-cli-" + std::to_string(::getpid()) + "-" +
@@ -64,6 +66,7 @@ struct CliFixture : ::testing::Test {
                          };
                          return std::make_unique<Borrowed>(*controller);
                        }};
+    context.edsTime = edsTime;
     return RunCli(args, context);
   }
 
@@ -162,6 +165,24 @@ TEST_F(CliFixture, WriteThenScanReadsTheConfigurationBack) {
   ASSERT_EQ(Run({"reset", "--port", "/dev/x"}), 0) << err.str();
   ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen"}), 0);
   EXPECT_NE(out.str().find("Stored configuration: none"), std::string::npos) << out.str();
+}
+
+// SOURCE_DATE_EPOCH fixes the dates of the EDS file; the EEPROM records when
+// the controller was configured, by the PC clock.
+TEST_F(CliFixture, AFixedEdsDateLeavesTheEepromDateToTheClock) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  edsTime = LocalDateTime{1980, 1, 2, 3, 4, 5};
+  const auto rack =
+      RackFile("rack.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
+      "slots": ["PX05", "SX101", "None", "None"], "canopen": {"errorControl": "heartbeat", "heartbeatTime": 1000}})");
+  ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string()}), 0) << err.str();
+  const std::string eds = Read(dir / "COPn5.eds");
+  EXPECT_NE(eds.find("CreationDate=01-02-1980\r\n"), std::string::npos);
+  EXPECT_NE(eds.find("CreationTime=03:04AM\r\n"), std::string::npos);
+  EXPECT_EQ(eds.find("12-12-2026"), std::string::npos);
+  // The context's clock: 2026-12-12 14:35:00.
+  EXPECT_EQ(controller->emulator->ReadLong(0, 52), 2026u << 16 | 12u << 8 | 12u);
+  EXPECT_EQ(controller->emulator->ReadLong(0, 56) >> 8, 14u << 16 | 35u << 8 | 0u);
 }
 
 TEST_F(CliFixture, ScanSaysWhyTheStoredConfigurationIsDiscarded) {

@@ -27,6 +27,7 @@
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "devicenet/ui/ConnectionWindow.h"
 #include "link/Connect.h"
+#include "link/EepromTransfer.h"
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
 #include "support/EmulatorLink.h"
@@ -422,8 +423,13 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     QTest::mouseClick(connection->FinishDeviceSet, Qt::LeftButton);
     const qint64 elapsed = clock.elapsed();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(person_.MessageTexts(), std::vector<std::string>{"Timeout"}) << "line " << line;
-    EXPECT_EQ(window_->CommunicationState->text(), "Timeout");
+    // The tail of a whole write: the marker, ".", its read-back "el 40", "."
+    // and "exit". Lost once the marker is sent, the controller may hold the
+    // whole configuration, unconfirmed.
+    const std::string expected = line + 4 >= lines ? UnverifiedWriteMessage : "Timeout";
+    EXPECT_EQ(person_.MessageTexts(), std::vector<std::string>{expected})
+        << "line " << line << " of " << lines;
+    EXPECT_EQ(window_->CommunicationState->text().toStdString(), expected);
     // The person may try again or go back.
     ASSERT_EQ(ConnectionWindow::Find(*window_), connection);
     EXPECT_TRUE(connection->isVisible());

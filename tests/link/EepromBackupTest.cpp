@@ -311,23 +311,27 @@ TEST(RackComparison, NamesTheFirstSlotThatDiffers) {
       "The rack differs from the backup's in slot 2: the backup has no module, the controller has no slot");
 }
 
-// A line that changes one word on its way to the controller.
+// A line that changes one word on its way to the controller: the
+// `occurrence`-th time `from` is sent.
 class AlteringLink : public EmulatorLink {
  public:
-  AlteringLink(sim::EmulatorConfig config, std::string from, std::string to)
-      : EmulatorLink(std::move(config)), from_(std::move(from)), to_(std::move(to)) {}
+  AlteringLink(sim::EmulatorConfig config, std::string from, std::string to, int occurrence = 1)
+      : EmulatorLink(std::move(config)), from_(std::move(from)), to_(std::move(to)), left_(occurrence) {}
   void Write(const std::string& bytes) override {
-    if (!altered_ && bytes == from_) {
-      altered_ = true;
+    if (bytes.ends_with('\r')) lines.push_back(bytes.substr(0, bytes.size() - 1));
+    if (left_ > 0 && bytes == from_ && --left_ == 0) {
       EmulatorLink::Write(to_);
       return;
     }
     EmulatorLink::Write(bytes);
   }
+  // Counts the occurrences from now on.
+  void AlterAt(int occurrence) { left_ = occurrence; }
+  std::vector<std::string> lines;
 
  private:
   std::string from_, to_;
-  bool altered_ = false;
+  int left_;
 };
 
 TEST(RestoreReadBack, AWordChangedOnTheLineIsReportedWithItsPlace) {
@@ -421,8 +425,95 @@ TEST_F(BackupFixture, ConnectAndResetReportEveryPhaseComplete) {
   person.answers = {true};
   Console console(state, *link);
   ASSERT_EQ(ResetEeprom(console, person, 1), OperationResult::Done);
-  EXPECT_EQ(CheckedPhases(person.progress), std::vector<std::string>{PhaseResetEeprom});
+  EXPECT_EQ(CheckedPhases(person.progress), (std::vector<std::string>{PhaseResetEeprom, PhaseReadBack}));
   EXPECT_EQ(person.progress.back().total, 14u);
+}
+
+// Reset EEPROM reads its zeros back: a word the EEPROM did not take fails
+// the reset with its place, and the marker is zeroed once more so the next
+// Connect still finds no configuration.
+TEST_F(BackupFixture, ResetReadsItsZerosBackUnderEveryEditorEnd) {
+  struct Case {
+    int occurrence;  // of the "0" lines that zero the image
+    int address;
+  };
+  const Case cases[] = {{1, 40}, {4, 52}, {14, 92}};
+  for (const sim::EditorEnd end : {sim::EditorEnd::Close, sim::EditorEnd::Next, sim::EditorEnd::Wrap}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("address " + std::to_string(c.address) + ", editor end " + std::to_string(int(end)));
+      auto config = FastConfig(4, {"PX05", "SX105", "-", "PX01"});
+      config.nodeId = 5;
+      config.editorEnd = end;
+      auto altering = std::make_unique<AlteringLink>(config, "0\r", "7\r", 0);
+      AlteringLink& line = *altering;
+      link = std::move(altering);
+      RunConnect();
+      StoreConfiguration(2, 7, 70, 11, kOld);
+      RunConnect();
+      line.AlterAt(c.occurrence);
+      person = {};
+      person.answers = {true};
+      Console console(state, *link);
+      ASSERT_EQ(ResetEeprom(console, person, 1), OperationResult::Failed);
+      const std::string text =
+          "EEPROM verify failed at block 0, address " + std::to_string(c.address) + ": wrote 0, read 7";
+      ASSERT_EQ(person.messages.size(), 1u);
+      EXPECT_EQ(person.messages[0].text, text);
+      EXPECT_EQ(person.messages[0].title, "Error");
+      EXPECT_EQ(person.LastStatus(), text);
+      EXPECT_FALSE(link->IsOpen());
+      EXPECT_FALSE(state.Busy);
+      EXPECT_EQ(link->emulator->ReadLong(0, 40), 0u);
+      RunConnect();
+      EXPECT_EQ(state.EepromConfigValid, 0);
+    }
+  }
+}
+
+// With a backup asked for, Reset EEPROM first reads what it will zero; a
+// backup that cannot be kept stops it before the first zero.
+TEST_F(BackupFixture, ResetBacksUpWhatItZeroesOrStopsBeforeIt) {
+  Rack({"PX05", "SX105", "-", "PX01"});
+  RunConnect();
+  StoreConfiguration(2, 7, 70, 11, kOld);
+  const Eeprom before = Snapshot(*link->emulator);
+  for (const bool saves : {false, true}) {
+    SCOPED_TRACE(saves ? "saved" : "not saved");
+    link->emulator = [&] {
+      auto fresh = std::make_unique<sim::ControllerEmulator>(FastConfig(4, {"PX05", "SX105", "-", "PX01"}));
+      for (const auto& [place, word] : before) fresh->WriteLong(place.first, place.second, word);
+      return fresh;
+    }();
+    person = {};
+    person.answers = {true};
+    std::vector<EepromBackup> handed;
+    const SaveBackupFunction save = [&](const EepromBackup& backup) {
+      handed.push_back(backup);
+      if (saves) return BackupSaveResult{true, "/data/backups/b.json", {}};
+      return BackupSaveResult{false, "/data/backups/b.json", "/data/backups/b.json: Permission denied"};
+    };
+    Console console(state, *link);
+    const OperationResult result = ResetEeprom(console, person, 1, save, kBackupTime);
+    ASSERT_EQ(handed.size(), 1u);
+    ASSERT_FALSE(handed[0].Blocks.empty());
+    const EepromRun& run = handed[0].Blocks[0];
+    ASSERT_GE(run.Words.size(), 10u + ResetEepromWordCounts(4).Block0);
+    for (std::size_t k = 0; k < run.Words.size(); ++k)
+      EXPECT_EQ(run.Words[k], (before.at({0, static_cast<int>(4 * k)}))) << k;
+    if (saves) {
+      EXPECT_EQ(result, OperationResult::Done);
+      EXPECT_EQ(link->emulator->ReadLong(0, 40), 0u);
+      EXPECT_EQ(CheckedPhases(person.progress),
+                (std::vector<std::string>{PhaseBackup, PhaseResetEeprom, PhaseReadBack}));
+    } else {
+      EXPECT_EQ(result, OperationResult::Failed);
+      ASSERT_EQ(person.messages.size(), 1u);
+      EXPECT_NE(person.messages[0].text.find("/data/backups/b.json: Permission denied"), std::string::npos);
+      EXPECT_EQ(Snapshot(*link->emulator), before);
+      EXPECT_FALSE(link->IsOpen());
+      EXPECT_FALSE(state.Busy);
+    }
+  }
 }
 
 }  // namespace
