@@ -23,7 +23,7 @@ class EdsLineWriter {
 
   void Line(std::string_view text) {
     if (format_ != EdsFormat::Strict) {
-      out_ << text << "\r\n";
+      out_ << WithoutControls(text) << "\r\n";
       return;
     }
     std::string ascii = Latin1ToAscii(text, textChanged_);
@@ -36,6 +36,18 @@ class EdsLineWriter {
   void Empty() { Line({}); }
 
   EdsFormat Format() const { return format_; }
+
+  // No line of any format carries a control byte (below 0x20, 0x7F, or a C1
+  // control 0x80..0x9F): a reader would take a CR or LF for the end of the
+  // line, and the others are no Latin-1 characters. Each becomes a blank.
+  static std::string WithoutControls(std::string_view text) {
+    std::string line(text);
+    for (char& c : line) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) c = ' ';
+    }
+    return line;
+  }
   bool Strict() const { return format_ == EdsFormat::Strict; }
   bool TextChanged() const { return textChanged_; }
 

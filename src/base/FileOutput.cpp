@@ -1,8 +1,10 @@
 #include "base/FileOutput.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <system_error>
 
 #ifndef _WIN32
@@ -22,6 +24,38 @@ std::FILE* OpenNew(const std::filesystem::path& path) {
 #endif
 }
 
+// ".COPn5.eds.tmp" and a random suffix: a name no other write picks, so a
+// leftover of a killed write never blocks the next one.
+std::string TemporaryPrefix(const std::string& name) {
+  return "." + name + ".tmp";
+}
+
+std::string RandomSuffix() {
+  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+  std::string suffix(8, ' ');
+  for (char& c : suffix) c = letters[pick(engine)];
+  return suffix;
+}
+
+// A write killed between creating its temporary file and the rename leaves
+// the file behind. One older than an hour belongs to no write still running.
+void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& name) {
+  const std::string prefix = TemporaryPrefix(name);
+  const auto limit = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder.empty() ? std::filesystem::path(".") : folder, error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::string entry = entries->path().filename().string();
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) continue;
+    std::error_code ignored;
+    if (!entries->is_regular_file(ignored) || entries->is_symlink(ignored)) continue;
+    const auto written = entries->last_write_time(ignored);
+    if (!ignored && written < limit) std::filesystem::remove(entries->path(), ignored);
+  }
+}
+
 std::string Reason(int error) {
   return std::generic_category().message(error);
 }
@@ -37,11 +71,12 @@ FileWriteResult WriteFileWhole(const std::filesystem::path& target, const std::s
   const std::string name = target.filename().string();
   if (name.empty()) return Failure(target, "no file name");
 
+  RemoveStaleTemporaries(folder, name);
   std::filesystem::path temporary;
   std::FILE* file = nullptr;
   int openError = 0;
   for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
-    temporary = folder / ("." + name + ".tmp" + std::to_string(attempt));
+    temporary = folder / (TemporaryPrefix(name) + RandomSuffix());
     errno = 0;
     file = OpenNew(temporary);
     openError = errno;

@@ -2,7 +2,9 @@
 // Writes a whole file so that a reader never sees half of it: the bytes go to
 // a temporary file beside the target, which then replaces the target in one
 // rename. A failure leaves the old file (if any) as it was and no temporary
-// file behind.
+// file behind. The temporary name has a random suffix, so what a killed
+// write left never blocks a later one; such leftovers of the same target
+// older than an hour are removed before writing.
 
 #include <filesystem>
 #include <string>

@@ -60,7 +60,8 @@ std::string Utf8ToLatin1Line(std::string_view text) {
     std::uint32_t codePoint = 0;
     const std::size_t length = DecodeUtf8(text, at, codePoint);
     if (length == 0) {
-      out.push_back(static_cast<char>(lead));
+      // Already 8-bit text; a C1 control byte (0x80..0x9F) is no letter of it.
+      out.push_back(lead < 0xA0 ? ' ' : static_cast<char>(lead));
       ++at;
       continue;
     }

@@ -8,7 +8,8 @@
 namespace fieldset {
 
 // UTF-8 to Latin-1. A character beyond U+00FF becomes '?'. Bytes that do not
-// form valid UTF-8 are kept as they are (they already are 8-bit text).
+// form valid UTF-8 are kept as they are (they already are 8-bit text), except
+// the C1 control bytes 0x80..0x9F, which become a blank.
 // Control characters (a pasted line break, a tab) become a blank, so a user
 // text can never split or end a line of the file.
 std::string Utf8ToLatin1Line(std::string_view text);

@@ -5,16 +5,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <fstream>
 #include <iomanip>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "base/EchoText.h"
 #include "base/NumberText.h"
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenFinish.h"
 #include "canopen/CanopenLoad.h"
+#include "cli/InputFile.h"
 #include "cli/RackFile.h"
 #include "devicenet/AssemblyEditor.h"
 #include "devicenet/ConnectionSettings.h"
@@ -81,15 +82,13 @@ std::optional<std::string> Value(const QCommandLineParser& parser, const QComman
 }
 
 std::optional<RackFile> LoadRack(const std::string& path, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << path << ": cannot be read\n";
+  const InputFileResult file = ReadInputFile(path, "a rack file");
+  if (!file.bytes) {
+    err << file.error << "\n";
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const RackFileResult result = ReadRackFile(text.str());
-  if (!result.rack) err << path << ": " << result.error << "\n";
+  const RackFileResult result = ReadRackFile(*file.bytes);
+  if (!result.rack) err << EscapeText(path) << ": " << result.error << "\n";
   return result.rack;
 }
 
@@ -404,7 +403,9 @@ std::string CliUsage() {
          "  fieldset-cli reset --port DEVICE\n";
 }
 
-int RunCli(const std::vector<std::string>& args, CliContext& context) {
+namespace {
+
+int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   std::ostream& err = context.err;
   if (args.empty()) {
     err << CliUsage();
@@ -416,7 +417,7 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
   QStringList arguments{"fieldset-cli"};
   for (const std::string& arg : args) arguments << QString::fromStdString(arg);
   if (!parser.parse(arguments)) {
-    err << parser.errorText().toStdString() << "\n" << CliUsage();
+    err << EscapeText(parser.errorText().toStdString()) << "\n" << CliUsage();
     return kUsage;
   }
   if (parser.isSet(known.help)) {
@@ -495,6 +496,23 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
       Finish(RunRoad(state, *rack, console, op, true, folder, context.now, context.edsTime), err);
   if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
   return code;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, CliContext& context) {
+  // Whatever goes wrong is said, with the usage error's status, and never
+  // leaves as an exception (an abort without a word on the terminal).
+  try {
+    return RunCommand(args, context);
+  } catch (const std::bad_alloc&) {
+    context.err << "fieldset-cli: out of memory\n";
+  } catch (const std::exception& e) {
+    context.err << "fieldset-cli: " << EscapeText(e.what()) << "\n";
+  } catch (...) {
+    context.err << "fieldset-cli: an unexpected error\n";
+  }
+  return kUsage;
 }
 
 }  // namespace fieldset

@@ -11,9 +11,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "base/EchoText.h"
+#include "cli/InputFile.h"
+#include "cli/JsonTextCheck.h"
 
 namespace fieldset {
 
@@ -36,7 +38,7 @@ struct Bad {
 };
 
 std::string Quoted(const QString& text) {
-  return "\"" + text.left(60).toStdString() + (text.size() > 60 ? "...\"" : "\"");
+  return "\"" + EchoText(text.toStdString()) + "\"";
 }
 
 std::string NumberText(double value) {
@@ -201,6 +203,13 @@ EepromBackupFileResult ParseEepromBackup(std::string_view bytes) {
   QJsonParseError parseError;
   const QJsonDocument document =
       QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), &parseError);
+  // Qt keeps one of two equal members and turns a lone surrogate into "?"
+  // without a word, and names no field for a text that is not UTF-8.
+  if (parseError.error == QJsonParseError::NoError || parseError.error == QJsonParseError::IllegalUTF8String)
+    if (const auto fault = FindJsonTextFault(bytes)) {
+      result.error = fault->path + ": " + fault->what;
+      return result;
+    }
   if (parseError.error != QJsonParseError::NoError) {
     result.error = "$: not a JSON document (offset " + std::to_string(parseError.offset) + ": " +
                    parseError.errorString().toStdString() + ")";
@@ -216,25 +225,13 @@ EepromBackupFileResult ParseEepromBackup(std::string_view bytes) {
 
 EepromBackupFileResult ReadEepromBackupFile(const std::filesystem::path& path) {
   EepromBackupFileResult result;
-  const auto fail = [&](const std::string& what) {
-    result.error = path.string() + ": " + what;
+  const InputFileResult file = ReadInputFile(path, "a backup file");
+  if (!file.bytes) {
+    result.error = file.error;
     return result;
-  };
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (error) return fail("cannot be read: " + error.message());
-  if (!std::filesystem::is_regular_file(status)) return fail("not a regular file");
-  const auto size = std::filesystem::file_size(path, error);
-  if (error) return fail("cannot be read: " + error.message());
-  if (size > MaxBackupFileBytes)
-    return fail(std::to_string(size) + " bytes is too large for a backup file (at most " +
-                std::to_string(MaxBackupFileBytes) + ")");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return fail("cannot be read");
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad() || bytes.size() > MaxBackupFileBytes) return fail("cannot be read");
-  result = ParseEepromBackup(bytes);
-  if (!result.backup) result.error = path.string() + ": " + result.error;
+  }
+  result = ParseEepromBackup(*file.bytes);
+  if (!result.backup) result.error = EscapeText(path.string()) + ": " + result.error;
   return result;
 }
 

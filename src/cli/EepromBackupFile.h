@@ -15,14 +15,15 @@
 #include <string>
 #include <string_view>
 
-#include "link/EepromBackup.h"
 #include "base/FileOutput.h"
+#include "cli/InputFile.h"
+#include "link/EepromBackup.h"
 
 namespace fieldset {
 
 inline constexpr const char* BackupFormat = "fieldset-eeprom-backup";
 inline constexpr int BackupVersion = 1;
-inline constexpr std::uintmax_t MaxBackupFileBytes = 1024 * 1024;
+inline constexpr std::uintmax_t MaxBackupFileBytes = MaxInputFileBytes;
 
 struct EepromBackupFileResult {
   std::optional<EepromBackup> backup;
@@ -34,7 +35,8 @@ struct EepromBackupFileResult {
 std::string EepromBackupJson(const EepromBackup& backup);
 EepromBackupFileResult ParseEepromBackup(std::string_view bytes);
 
-// Refuses anything but a regular file of at most MaxBackupFileBytes.
+// Refuses anything but a regular file of at most MaxBackupFileBytes, and
+// says what the path is otherwise (ReadInputFile).
 EepromBackupFileResult ReadEepromBackupFile(const std::filesystem::path& path);
 FileWriteResult WriteEepromBackupFile(const std::filesystem::path& path, const EepromBackup& backup);
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/EchoText.h"
+#include "cli/JsonTextCheck.h"
 #include "modules/OfflineSetting.h"
 
 namespace fieldset {
@@ -36,7 +38,7 @@ class Members {
     if (!v) throw Bad{path_, "needs \"" + std::string(key) + "\""};
     return *v;
   }
-  std::string PathOf(std::string_view key) const { return path_ + "." + std::string(key); }
+  std::string PathOf(std::string_view key) const { return path_ + "." + EchoText(key); }
   void CheckNoOthers() const {
     for (const QString& key : object_.keys()) {
       const std::string name = key.toStdString();
@@ -69,6 +71,15 @@ std::string Text(const QJsonValue& v, const std::string& path) {
   return v.toString().toStdString();
 }
 
+// A text that goes into an EDS line.
+std::string EdsText(const QJsonValue& v, const std::string& path) {
+  std::string text = Text(v, path);
+  if (v.toString().toUcs4().size() > static_cast<qsizetype>(MaxEdsTextLength))
+    throw Bad{path, "holds " + std::to_string(v.toString().toUcs4().size()) + " characters, at most " +
+                        std::to_string(MaxEdsTextLength) + " fit an EDS line"};
+  return text;
+}
+
 bool Boolean(const QJsonValue& v, const std::string& path) {
   if (!v.isBool()) throw Bad{path, "must be true or false"};
   return v.toBool();
@@ -96,8 +107,8 @@ void ReadCanopen(const QJsonValue& v, const std::string& path, RackFile::Canopen
   if (auto x = m.Optional("lifeTimeFactor")) c.lifeTimeFactor = Number(*x, m.PathOf("lifeTimeFactor"));
   if (auto x = m.Optional("syncWindowLength")) c.syncWindowLength = Number(*x, m.PathOf("syncWindowLength"));
   if (auto x = m.Optional("timeStamp")) c.timeStamp = Boolean(*x, m.PathOf("timeStamp"));
-  if (auto x = m.Optional("description")) c.description = Text(*x, m.PathOf("description"));
-  if (auto x = m.Optional("createdBy")) c.createdBy = Text(*x, m.PathOf("createdBy"));
+  if (auto x = m.Optional("description")) c.description = EdsText(*x, m.PathOf("description"));
+  if (auto x = m.Optional("createdBy")) c.createdBy = EdsText(*x, m.PathOf("createdBy"));
   m.CheckNoOthers();
 }
 
@@ -137,8 +148,8 @@ void ReadDeviceNet(const QJsonValue& v, const std::string& path, int slotCount, 
     d.consumed = static_cast<int>(Integer(*x, m.PathOf("consumed"), 0, 255));
   if (auto x = m.Optional("defaultConnection"))
     d.defaultConnection = static_cast<int>(Integer(*x, m.PathOf("defaultConnection"), 0, 3));
-  if (auto x = m.Optional("description")) d.description = Text(*x, m.PathOf("description"));
-  if (auto x = m.Optional("createdBy")) d.createdBy = Text(*x, m.PathOf("createdBy"));
+  if (auto x = m.Optional("description")) d.description = EdsText(*x, m.PathOf("description"));
+  if (auto x = m.Optional("createdBy")) d.createdBy = EdsText(*x, m.PathOf("createdBy"));
   if (auto x = m.Optional("outputs")) d.outputs = ReadAssemblies(*x, m.PathOf("outputs"), slotCount);
   if (auto x = m.Optional("inputs")) d.inputs = ReadAssemblies(*x, m.PathOf("inputs"), slotCount);
   m.CheckNoOthers();
@@ -178,7 +189,7 @@ RackFile Read(const QJsonValue& root) {
   for (qsizetype i = 0; i < slots.size(); ++i) {
     std::string name = Text(slots[i], Item(slotsPath, i));
     if (std::find(known.begin(), known.end(), name) == known.end())
-      throw Bad{Item(slotsPath, i), "\"" + name + "\" is not in the module list"};
+      throw Bad{Item(slotsPath, i), "\"" + EchoText(name) + "\" is not in the module list"};
     rack.slots.push_back(std::move(name));
   }
 
@@ -214,6 +225,13 @@ RackFileResult ReadRackFile(std::string_view text) {
   QJsonParseError parseError{};
   const QJsonDocument document = QJsonDocument::fromJson(
       QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())), &parseError);
+  // Qt keeps one of two equal members and turns a lone surrogate into "?"
+  // without a word, and names no field for a text that is not UTF-8.
+  if (parseError.error == QJsonParseError::NoError || parseError.error == QJsonParseError::IllegalUTF8String)
+    if (const auto fault = FindJsonTextFault(text)) {
+      result.error = fault->path + ": " + fault->what;
+      return result;
+    }
   if (parseError.error != QJsonParseError::NoError) {
     result.error = "$: not a JSON document (" + PlaceOf(text, parseError.offset) + ": " +
                    parseError.errorString().toStdString() + ")";

@@ -13,6 +13,12 @@
 
 namespace fieldset {
 
+// The longest description or author a rack file may give. An EDS line of the
+// strict format holds 255 characters and master tools read lines into buffers
+// of that size; a longer text could never reach a reader whole, so it is
+// refused with its field named instead of being cut without a word.
+inline constexpr std::size_t MaxEdsTextLength = 255;
+
 struct RackUnit {
   int slot = 0;
   int unit = 0;  // position in the editor's unit list of that slot

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <iostream>
 
+#include "base/EchoText.h"
 #include "cli/CliCommands.h"
 #include "link/qt/QtSerialLink.h"
 
@@ -29,16 +30,27 @@ std::optional<LocalDateTime> EdsTime() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QCoreApplication::setApplicationName("fieldset-cli");
-  QCoreApplication::setApplicationVersion(FIELDSET_VERSION);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  CliContext context{std::cout, std::cerr, FromQt(QDateTime::currentDateTime()),
-                     [](const std::string& device) {
-                       ComPortMap map;
-                       map.Assign(1, device);
-                       return std::make_unique<QtSerialLink>(map);
-                     }};
-  context.edsTime = EdsTime();
-  return RunCli(args, context);
+  // RunCli says what went wrong itself; this catches what fails around it
+  // (the application object, the clock, the link's construction).
+  try {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("fieldset-cli");
+    QCoreApplication::setApplicationVersion(FIELDSET_VERSION);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CliContext context{std::cout, std::cerr, FromQt(QDateTime::currentDateTime()),
+                       [](const std::string& device) {
+                         ComPortMap map;
+                         map.Assign(1, device);
+                         return std::make_unique<QtSerialLink>(map);
+                       }};
+    context.edsTime = EdsTime();
+    return RunCli(args, context);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "fieldset-cli: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "fieldset-cli: " << EscapeText(e.what()) << "\n";
+  } catch (...) {
+    std::cerr << "fieldset-cli: an unexpected error\n";
+  }
+  return 2;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,6 +73,41 @@ TEST_F(FileOutputTest, FailuresNameThePathAndLeaveNothingBehind) {
     EXPECT_EQ(Names(), std::vector<std::string>{"COPn7.eds"}) << c.what;
   }
   EXPECT_TRUE(fs::is_directory(folder_ / "COPn7.eds"));
+}
+
+// A write killed before its rename leaves its temporary file. However many
+// are left, the next write goes through; those of the same target older than
+// an hour are cleared, a fresh one (a write that may still be running) and
+// those of other files are kept.
+TEST_F(FileOutputTest, LeftoversOfKilledWritesNeverBlockAWrite) {
+  using namespace std::chrono_literals;
+  const auto now = fs::file_time_type::clock::now();
+  struct Leftover {
+    std::string name;
+    fs::file_time_type::duration age;
+    bool kept;
+  };
+  std::vector<Leftover> leftovers;
+  for (int n = 0; n < 100; ++n)  // the names every earlier write tried, half of them old
+    leftovers.push_back({".COPn5.eds.tmp" + std::to_string(n), n % 2 ? 2h : 10min, n % 2 == 0});
+  leftovers.push_back({".COPn5.eds.tmpk3x9q2ab", 25h, false});
+  leftovers.push_back({".COPn5.eds.tmpk3x9q2ac", 59min, true});
+  leftovers.push_back({".COPn6.eds.tmp0", 3h, true});  // another target's
+  leftovers.push_back({".COPn5.eds.tmp", 3h, true});   // not a temporary name
+  leftovers.push_back({"COPn5.eds.tmp1", 3h, true});   // nor this
+  for (const Leftover& l : leftovers) {
+    std::ofstream(folder_ / l.name, std::ios::binary) << "half a file";
+    fs::last_write_time(folder_ / l.name, now - l.age);
+  }
+
+  const FileWriteResult result = WriteFileWhole(folder_ / "COPn5.eds", "[FileInfo]\r\n");
+
+  ASSERT_TRUE(result.Ok) << result.Error;
+  EXPECT_EQ(Read(folder_ / "COPn5.eds"), "[FileInfo]\r\n");
+  for (const Leftover& l : leftovers) EXPECT_EQ(fs::exists(folder_ / l.name), l.kept) << l.name;
+  EXPECT_EQ(Names().size(),
+            1 + static_cast<std::size_t>(std::count_if(leftovers.begin(), leftovers.end(),
+                                                       [](const Leftover& l) { return l.kept; })));
 }
 
 }  // namespace

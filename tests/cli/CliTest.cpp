@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "cli/CliCommands.h"
 #include "support/EmulatorLink.h"
@@ -131,6 +133,80 @@ TEST_F(CliFixture, ExitStatuses) {
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), c.status) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+  }
+}
+
+// Paths that are no rack file, and rack files that quote hostile input: a
+// clear message, exit status 2, raw control bytes never on the terminal, and
+// no file written.
+TEST_F(CliFixture, HostileRackFilesAreRefusedWithAMessage) {
+  const std::string head = R"({"application": "CANopen", "slotCount": 1, "nodeId": 5, "baudCode": 3, )";
+  fs::create_directories(dir / "folder.json");
+  ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  std::ofstream(dir / "big.json") << std::string(2 * 1024 * 1024 + 5, ' ');
+  const std::string out = (dir / "out").string();
+  fs::create_directories(out);
+  const std::string longName(300, 'X');
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {"/dev/zero", "/dev/zero: is a character device, not a regular file"},
+      {(dir / "fifo.json").string(), "fifo.json: is a FIFO, not a regular file"},
+      {(dir / "folder.json").string(), "folder.json: is a directory, not a regular file"},
+      {(dir / "big.json").string(), "big.json: 2097157 bytes is too large: a rack file holds at most 1 MiB"},
+      {RackFile("esc.json", head + R"("slots": ["\u001b[2J\u001b]0;owned\u0007"]})"),
+       R"($.slots[0]: "\x1b[2J\x1b]0;owned\x07" is not in the module list)"},
+      {RackFile("key.json", head + R"("slots": ["None"], "\u001b[31m": 1})"),
+       R"($.\x1b[31m: unknown member)"},
+      {RackFile("long.json", head + R"("slots": [")" + longName + R"("]})"),
+       "$.slots[0]: \"" + longName.substr(0, 40) + "\xE2\x80\xA6\" is not in the module list"},
+      {RackFile("description.json", head + R"("slots": ["None"], "canopen": {"description": ")" +
+                                        std::string(256, 'd') + R"("}})"),
+       "$.canopen.description: holds 256 characters, at most 255 fit an EDS line"},
+      {RackFile("author.json", R"({"application": "DeviceNet", "slotCount": 1, "nodeId": 5, "baudCode": 0,
+          "slots": ["None"], "devicenet": {"createdBy": ")" +
+                                   std::string(200, '\xC3') + R"("}})"),
+       "$.devicenet.createdBy: is not valid UTF-8"},
+      {RackFile("author2.json", R"({"application": "DeviceNet", "slotCount": 1, "nodeId": 5, "baudCode": 0,
+          "slots": ["None"], "devicenet": {"createdBy": ")" +
+                                    std::string(128, 'a') + std::string(128, 'b') + R"("}})"),
+       "$.devicenet.createdBy: holds 256 characters, at most 255 fit an EDS line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Run({"eds", c.path, "--out", out}), 2);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    for (const char byte : err.str()) EXPECT_FALSE(byte == '\x1b' || byte == '\x07') << err.str();
+    EXPECT_TRUE(fs::is_empty(out));
+  }
+  // The longest text that fits is taken.
+  const auto fits = RackFile("fits.json", head + R"("slots": ["None"], "canopen": {"description": ")" +
+                                              std::string(254, 'd') + "\xC3\xA9" + R"("}})");
+  EXPECT_EQ(Run({"eds", fits, "--out", out}), 0) << err.str();
+}
+
+TEST_F(CliFixture, NothingUnexpectedEndsTheProgramWithoutAWord) {
+  const struct {
+    const char* what;
+    std::function<void()> fault;
+    const char* message;
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, "fieldset-cli: out of memory"},
+      {"a library error quoting input", [] { throw std::runtime_error("bad \x1b[2J"); },
+       "fieldset-cli: bad \\x1b[2J"},
+      {"anything else", [] { throw 42; }, "fieldset-cli: an unexpected error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream output, errors;
+    CliContext context{output, errors, LocalDateTime{2026, 12, 12, 14, 35, 0},
+                       [&](const std::string&) -> std::unique_ptr<SerialLink> {
+                         c.fault();
+                         return nullptr;
+                       }};
+    EXPECT_EQ(RunCli({"scan", "--port", "/dev/x"}, context), 2);
+    EXPECT_EQ(errors.str(), std::string(c.message) + "\n");
   }
 }
 

@@ -141,9 +141,10 @@ TEST(BackupFile, OnlyARegularFileOfBoundedSizeIsRead) {
     const char* error;
   };
   const Case cases[] = {
-      {"folder", folder / "a folder.json", "not a regular file"},
+      {"folder", folder / "a folder.json", "is a directory, not a regular file"},
       {"missing", folder / "missing.json", "cannot be read: No such file or directory"},
-      {"too large", folder / "big.json", "1048577 bytes is too large for a backup file (at most 1048576)"},
+      {"too large", folder / "big.json",
+       "1048577 bytes is too large: a backup file holds at most 1 MiB (1048576 bytes)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,13 +12,36 @@ TEST(RackFile, ReadsJsonTextsAndNumbers) {
     "baudCode": 0, "slots": ["None"]})");
   EXPECT_EQ(result.error, "$.nodeId: must be from 0 to 255");  // -25, a whole number
   const auto texts = ReadRackFile(R"({"application": "CANopen", "slotCount": 1, "nodeId": 1e1, "baudCode": 0,
-    "slots": ["None"], "canopen": {"description": "x\u00e9\n", "createdBy": "\ud800"}})");
+    "slots": ["None"], "canopen": {"description": "x\u00e9\n", "createdBy": "\ud83d\ude00"}})");
   ASSERT_TRUE(texts.rack) << texts.error;
   EXPECT_EQ(texts.rack->nodeId, 10);
   EXPECT_EQ(texts.rack->canopen.description, "x\xC3\xA9\n");
-  // A lone surrogate half still gives valid UTF-8.
-  const std::string lone = texts.rack->canopen.createdBy;
-  EXPECT_EQ(QString::fromUtf8(lone.data(), static_cast<qsizetype>(lone.size())).toStdString(), lone);
+  EXPECT_EQ(texts.rack->canopen.createdBy, "\xF0\x9F\x98\x80");
+}
+
+// Qt's reader keeps one of two equal members and makes "?" of a lone
+// surrogate without a word; the rack file refuses both, naming the field.
+TEST(RackFile, RefusesWhatIsNotQuiteJson) {
+  const std::string head = R"({"application": "CANopen", "slotCount": 2, "nodeId": 5, "baudCode": 3, )";
+  const struct {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {head + R"("slots": ["PX05", "None"], "nodeId": 6})", "$.nodeId: is given twice"},
+      {head + R"("slots": ["PX05", "SX101"], "ranges": {"1": [1], "1": [2]}})", "$.ranges.1: is given twice"},
+      {head + R"("slots": ["PX05", "None"], "canopen": {"timeStamp": true, "timeStamp": false}})",
+       "$.canopen.timeStamp: is given twice"},
+      {head + "\"slots\": [\"PX05\", \"None\"], \"canopen\": {\"description\": \"F\xF6rderband\"}}",
+       "$.canopen.description: is not valid UTF-8"},
+      {head + R"("slots": ["PX05", "None"], "canopen": {"createdBy": "x\udc00"}})",
+       "$.canopen.createdBy: holds a lone surrogate (\\udc00)"},
+      {head + "\"slots\": [\"PX05\", \"\xC3\x28\"]}", "$.slots[1]: is not valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    const auto result = ReadRackFile(c.text);
+    EXPECT_FALSE(result.rack) << c.text;
+    EXPECT_EQ(result.error, c.error) << c.text;
+  }
 }
 
 TEST(RackFile, RefusesBrokenDocumentsWithThePlace) {

@@ -280,7 +280,55 @@ def emulator_seeds():
                                              "PX08,PX09", "--node", "100"))
 
 
+# --- Rack files and EEPROM backups (the file's bytes as they are) ------------------
+
+
+def rack_seeds():
+    target = "fuzz_rack_file"
+    write(target, "canopen", b"""{
+  "application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
+  "slots": ["PX05", "SX101", "None", "None"],
+  "ranges": {"1": [2, 2, 2, 2]},
+  "canopen": {"errorControl": "heartbeat", "heartbeatTime": 1000, "guardTime": 0, "lifeTimeFactor": 0,
+              "syncWindowLength": 0, "timeStamp": false, "description": "F\\u00f6rderband", "createdBy": "me"}
+}
+""")
+    write(target, "devicenet_assemblies", b"""{"application": "DeviceNet", "slotCount": 4, "nodeId": 7,
+ "baudCode": 0, "slots": ["PX05", "PX01", "None", "None"],
+ "devicenet": {"produced": [1, 0, 2], "consumed": 1, "defaultConnection": 2, "description": "d",
+   "createdBy": "\\ud83d\\ude00", "outputs": [[{"slot": 0, "unit": 1}, {"slot": 0, "unit": 0}]],
+   "inputs": [[{"slot": 1, "unit": 3}], [{"slot": 0, "unit": 0}, {"slot": 1, "unit": 0}]]}}
+""")
+    write(target, "duplicate_in_ranges", b'{"application": "CANopen", "slotCount": 2, "nodeId": 5, "baudCode": 3, '
+          b'"slots": ["PX05", "SX101"], "ranges": {"1": [1], "1": [2]}}')
+    write(target, "lone_surrogate_and_bad_utf8", b'{"application": "CANopen", "slotCount": 1, "nodeId": 1e1, '
+          b'"baudCode": 0, "slots": ["\\u001b[2J"], "canopen": {"description": "x\\ud800", "createdBy": "\xc3("}}')
+    write(target, "nested", b'[{"a": [[], {}, "\\"", -0.5e-3, true, null]}]')
+
+
+def backup_seeds():
+    target = "fuzz_backup_file"
+    write(target, "backup", b"""{
+    "application": "DeviceNet", "baudCode": 2,
+    "blocks": [
+        {"address": 0, "block": 0, "words": [0, 2654435761, 1013904226, 4294967295]},
+        {"address": 0, "block": 1, "words": [0, 1, 2147483648]},
+        {"address": 248, "block": 2, "words": [7, 7, 7, 7]}
+    ],
+    "created": "2026-12-12T10:00:00", "firmware": "1.02---2007/11/05", "format": "fieldset-eeprom-backup",
+    "nodeId": 12, "slotCount": 4, "slots": ["PX05", "SX105", "", "PX01"], "version": 1
+}
+""")
+    write(target, "no_rack", b'{"format": "fieldset-eeprom-backup", "version": 1, "created": "2000-01-01T00:00:00Z", '
+          b'"application": "CANopen", "nodeId": 0, "baudCode": 0, "firmware": "", "slotCount": 0, "slots": [], '
+          b'"blocks": [{"block": 7, "address": 252, "words": [1]}]}')
+    write(target, "overlap", b'{"format": "fieldset-eeprom-backup", "version": 1, "version": 2, "created": "x", '
+          b'"blocks": [{"block": 2, "address": 0, "words": [1, 2]}, {"block": 2, "address": 4, "words": [3]}]}')
+
+
 if __name__ == "__main__":
     console_seeds()
     eeprom_seeds()
     emulator_seeds()
+    rack_seeds()
+    backup_seeds()

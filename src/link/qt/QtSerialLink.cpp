@@ -4,6 +4,13 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <cerrno>
+
+#include "base/EchoText.h"
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace fieldset {
 
@@ -31,10 +38,25 @@ PortOpenResult QtSerialLink::Open(std::uint8_t portNumber) {
   const auto error = port_.error();
   const std::string text = port_.errorString().toStdString();
   port_.clearError();
+  int accessError = 0;
+#ifndef Q_OS_WIN
+  // Qt reports a port another program holds and a port this user may not
+  // open alike; only the second is refused by the device's own permissions.
+  if (error == QSerialPort::PermissionError && ::access(device->c_str(), R_OK | W_OK) != 0)
+    accessError = errno;
+#endif
+  return DescribeOpenFailure(*device, error, text, accessError);
+}
+
+PortOpenResult DescribeOpenFailure(const std::string& device, QSerialPort::SerialPortError error,
+                                   const std::string& systemText, int accessError) {
+  // "/dev/ttyUSB0: Permission denied": the device as given and the system's reason.
+  const std::string text = EscapeText(device) + ": " + systemText;
   switch (error) {
     case QSerialPort::DeviceNotFoundError:
       return {PortOpenResult::Status::NotFound, text};
     case QSerialPort::PermissionError:
+      if (accessError == EACCES || accessError == EPERM) return {PortOpenResult::Status::OtherError, text};
       return {PortOpenResult::Status::InUse, text};
     default:
       return {PortOpenResult::Status::OtherError, text};

@@ -38,4 +38,11 @@ class QtSerialLink : public SerialLink {
   int openCount_ = 0;
 };
 
+// What a failed open reports: every text names the device and the system's
+// reason. A permission error is the port being held by another program
+// ("COM n has been occupied") unless the device's own permissions refuse
+// this user (`accessError`, errno of access(2) for reading and writing).
+PortOpenResult DescribeOpenFailure(const std::string& device, QSerialPort::SerialPortError error,
+                                   const std::string& systemText, int accessError);
+
 }  // namespace fieldset
