@@ -29,6 +29,7 @@ ComPortMap SystemPortMap() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QApplication::setOrganizationName("Fieldset");
   QApplication::setApplicationName("Fieldset");
   QApplication::setApplicationVersion(FIELDSET_VERSION);
   QCommandLineParser parser;

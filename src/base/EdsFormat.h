@@ -5,6 +5,7 @@
 // grammar for DeviceNet) so that open readers import it too.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace fieldset {
@@ -19,6 +20,16 @@ struct EdsWriteReport {
   // A text was changed to fit 7-bit ASCII (or the line length of the format).
   bool TextChanged = false;
 };
+
+// The status line after an EDS file is written: when a strict file's texts
+// had to change, the person is told, since the file no longer says exactly
+// what was typed.
+inline constexpr std::string_view StrictTextNote = " (texts made 7-bit ASCII for the strict format)";
+inline std::string EdsWrittenStatus(std::string_view ok, const EdsWriteReport& report) {
+  std::string status(ok);
+  if (report.TextChanged) status += StrictTextNote;
+  return status;
+}
 
 // The words that name the format on the command line and in the settings.
 inline std::string_view EdsFormatKey(EdsFormat format) {

@@ -39,17 +39,18 @@ void BuildImages(SharedState& state, const LocalDateTime& now) {
   state.Block2ImageCopy = state.Block2Image;
 }
 
-FileWriteResult WriteEdsFile(const SharedState& state, const FinishRequest& request) {
+FileWriteResult WriteEdsFile(const SharedState& state, const FinishRequest& request, EdsWriteReport& report) {
   std::ostringstream text;
-  const EdsWriteReport report = WriteCanopenEds(text, state, request.Online, request.EdsDateTime(),
-                                                request.EdsDateTime(), request.Format);
+  report = WriteCanopenEds(text, state, request.Online, request.EdsDateTime(), request.EdsDateTime(),
+                           request.Format);
   if (request.EdsReport) *request.EdsReport = report;
   return WriteFileWhole(request.EdsFolder / CanopenEdsFileName(state.NodeId), text.str());
 }
 
 FinishResult FinishOffline(Console& console, Operator& op, const FinishRequest& request) {
   SharedState& state = console.state();
-  const FileWriteResult written = WriteEdsFile(state, request);
+  EdsWriteReport report;
+  const FileWriteResult written = WriteEdsFile(state, request, report);
   state.OutputErrorBytes.clear();
   state.Busy = false;
   if (!written.Ok) {
@@ -57,7 +58,7 @@ FinishResult FinishOffline(Console& console, Operator& op, const FinishRequest& 
     op.SetStatus(EdsFailedStatus);
     return FinishResult::FileFailed;
   }
-  op.SetStatus(kOfflineOk);
+  op.SetStatus(EdsWrittenStatus(kOfflineOk, report));
   return FinishResult::Done;
 }
 
@@ -103,7 +104,8 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
   console.link().Close();
   RecordStoredConfiguration(state, request.Now);
 
-  const FileWriteResult written = WriteEdsFile(state, request);
+  EdsWriteReport report;
+  const FileWriteResult written = WriteEdsFile(state, request, report);
   state.OutputErrorBytes.clear();
   state.Busy = false;
   if (!written.Ok) {
@@ -114,7 +116,7 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
     op.SetStatus(EepromWrittenEdsFailedStatus);
     return FinishResult::FileFailed;
   }
-  op.SetStatus(kOnlineOk);
+  op.SetStatus(EdsWrittenStatus(kOnlineOk, report));
   return FinishResult::Done;
 }
 

@@ -60,7 +60,7 @@ struct Failure {
 
 struct Options {
   std::vector<std::string> positional;
-  std::optional<std::string> port, out, app, keepOld;
+  std::optional<std::string> port, out, app, keepOld, edsFormat;
   bool json = false;
 };
 
@@ -72,6 +72,10 @@ struct CliOptions {
   QCommandLineOption keepOld{"keep-old", "The answer to \"keep the old information?\" (default: yes).",
                              "yes|no"};
   QCommandLineOption json{"json", "scan prints JSON."};
+  QCommandLineOption edsFormat{"eds-format",
+                               "eds and write: the EDS file for the controller's tools (default) or for strict "
+                               "CiA 306 / ODVA readers.",
+                               "controller|strict"};
   QCommandLineOption help{QStringList{"h", "help"}, "Shows this help."};
   QCommandLineOption version{"version", "Shows the version."};
 };
@@ -136,7 +140,8 @@ std::optional<Failure> BuildOfflineRack(SharedState& state, const RackFile& rack
 
 std::optional<Failure> RunCanopen(SharedState& state, const RackFile& rack, Console& console,
                                   StreamOperator& op, bool online, const std::filesystem::path& folder,
-                                  const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime) {
+                                  const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime,
+                                  EdsFormat format) {
   for (const auto& message : LoadCanopenConfiguration(state).messages) op.ShowMessage(message, {}, {});
   const auto& c = rack.canopen;
   CanopenParameterInput input;
@@ -157,6 +162,7 @@ std::optional<Failure> RunCanopen(SharedState& state, const RackFile& rack, Cons
   request.EdsFolder = folder;
   request.Now = now;
   request.EdsTime = edsTime;
+  request.Format = format;
   if (FinishPDO(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
   return std::nullopt;
 }
@@ -219,7 +225,8 @@ std::optional<Failure> DefineAssemblies(AssemblyEditor& editor, SharedState& sta
 
 std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Console& console,
                                     StreamOperator& op, bool online, const std::filesystem::path& folder,
-                                    const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime) {
+                                    const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime,
+                                  EdsFormat format) {
   const auto& d = rack.devicenet;
   AssemblyEditor editor(state, !online);
   for (const auto& m : editor.Open().Messages) op.ShowMessage(m.Text, m.Title, {});
@@ -264,22 +271,23 @@ std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Co
   request.Author = d.createdBy;
   request.Now = now;
   request.EdsTime = edsTime;
+  request.Format = format;
   if (FinishDeviceNet(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
   return std::nullopt;
 }
 
 std::optional<Failure> RunRoad(SharedState& state, const RackFile& rack, Console& console, StreamOperator& op,
                                bool online, const std::filesystem::path& folder, const LocalDateTime& now,
-                               const std::optional<LocalDateTime>& edsTime) {
+                               const std::optional<LocalDateTime>& edsTime, EdsFormat format) {
   switch (ChooseConfigurationRoad(state)) {
     case ConfigurationRoad::RackUnknown:
       return Failure{kFailed, "Connect to Trellis first"};
     case ConfigurationRoad::NodeIdError:
       return Failure{kFailed, "NodeID Error"};
     case ConfigurationRoad::Canopen:
-      return RunCanopen(state, rack, console, op, online, folder, now, edsTime);
+      return RunCanopen(state, rack, console, op, online, folder, now, edsTime, format);
     case ConfigurationRoad::DeviceNet:
-      return RunDeviceNet(state, rack, console, op, online, folder, now, edsTime);
+      return RunDeviceNet(state, rack, console, op, online, folder, now, edsTime, format);
   }
   return std::nullopt;
 }
@@ -387,6 +395,12 @@ class OfflineLink : public SerialLink {
   void WaitForInput(std::uint64_t) override {}
 };
 
+// A strict EDS file whose texts had to change no longer says exactly what the
+// rack file says: the person is told.
+void TellStrictTextChange(const StreamOperator& op, std::ostream& err) {
+  if (op.status.find(StrictTextNote) != std::string::npos) err << op.status << "\n";
+}
+
 int NeedPort(const Options& o, std::ostream& err) {
   if (o.port) return kDone;
   err << "--port DEVICE is needed\n" << CliUsage();
@@ -397,9 +411,10 @@ int NeedPort(const Options& o, std::ostream& err) {
 
 std::string CliUsage() {
   return "usage:\n"
-         "  fieldset-cli eds RACK.json [--out DIR]\n"
+         "  fieldset-cli eds RACK.json [--out DIR] [--eds-format controller|strict]\n"
          "  fieldset-cli scan --port DEVICE [--app canopen|devicenet] [--json]\n"
          "  fieldset-cli write RACK.json --port DEVICE [--out DIR] [--keep-old yes|no]\n"
+         "                  [--eds-format controller|strict]\n"
          "  fieldset-cli reset --port DEVICE\n";
 }
 
@@ -413,7 +428,8 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   }
   CliOptions known;
   QCommandLineParser parser;
-  parser.addOptions({known.port, known.out, known.app, known.keepOld, known.json, known.help, known.version});
+  parser.addOptions(
+      {known.port, known.out, known.app, known.keepOld, known.json, known.edsFormat, known.help, known.version});
   QStringList arguments{"fieldset-cli"};
   for (const std::string& arg : args) arguments << QString::fromStdString(arg);
   if (!parser.parse(arguments)) {
@@ -435,16 +451,19 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   o.out = Value(parser, known.out);
   o.app = Value(parser, known.app);
   o.keepOld = Value(parser, known.keepOld);
+  o.edsFormat = Value(parser, known.edsFormat);
   o.json = parser.isSet(known.json);
   const std::string command = positional.isEmpty() ? std::string() : positional[0].toStdString();
   const bool takesRack = command == "eds" || command == "write";
   if ((command != "eds" && command != "scan" && command != "write" && command != "reset") ||
       o.positional.size() != (takesRack ? 1u : 0u) ||
       (o.app && *o.app != "canopen" && *o.app != "devicenet") ||
-      (o.keepOld && *o.keepOld != "yes" && *o.keepOld != "no")) {
+      (o.keepOld && *o.keepOld != "yes" && *o.keepOld != "no") ||
+      (o.edsFormat && (!takesRack || !EdsFormatFromKey(*o.edsFormat)))) {
     err << CliUsage();
     return kUsage;
   }
+  const EdsFormat format = o.edsFormat ? *EdsFormatFromKey(*o.edsFormat) : EdsFormat::ControllerTools;
   const std::filesystem::path folder =
       o.out ? std::filesystem::path(*o.out) : std::filesystem::current_path();
 
@@ -459,8 +478,9 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
     OfflineLink noLink;
     Console console(state, noLink);
     const int code =
-        Finish(RunRoad(state, *rack, console, op, false, folder, context.now, context.edsTime), err);
+        Finish(RunRoad(state, *rack, console, op, false, folder, context.now, context.edsTime, format), err);
     if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
+    if (code == kDone) TellStrictTextChange(op, err);
     return code;
   }
 
@@ -493,7 +513,8 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   SelectApplication(state, rack->application);
   if (auto f = ApplyRanges(state, *rack)) return Finish(f, err);
   const int code =
-      Finish(RunRoad(state, *rack, console, op, true, folder, context.now, context.edsTime), err);
+      Finish(RunRoad(state, *rack, console, op, true, folder, context.now, context.edsTime, format), err);
+  if (code == kDone) TellStrictTextChange(op, err);
   if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
   return code;
 }

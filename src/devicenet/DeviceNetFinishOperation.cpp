@@ -23,15 +23,17 @@ ImageWriteResult WriteImages(Console& console, Operator& op) {
 // A file that cannot be written is never reported as produced.
 FinishResult WriteEds(const SharedState& state, Operator& op, const FinishRequest& request,
                       const char* failedStatus) {
+  EdsWriteReport report;
   const FileWriteResult written =
       WriteDeviceNetEdsFile(request.EdsFolder, state, request.Description, request.Author, !request.Online,
-                            request.EdsDateTime(), request.Format, request.EdsReport);
+                            request.EdsDateTime(), request.Format, &report);
+  if (request.EdsReport) *request.EdsReport = report;
   if (!written.Ok) {
     op.ShowMessage(written.Error, {}, Operator::Icon::Warning);
     op.SetStatus(failedStatus);
     return FinishResult::FileFailed;
   }
-  op.SetStatus(kEdsOk);
+  op.SetStatus(EdsWrittenStatus(kEdsOk, report));
   return FinishResult::Done;
 }
 

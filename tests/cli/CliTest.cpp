@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "cli/CliCommands.h"
+#include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
 
 namespace fieldset {
@@ -103,6 +104,36 @@ TEST_F(CliFixture, EdsWritesTheOfflineFileAndPrintsItsPath) {
       std::string::npos);  // SX101 position 2
   EXPECT_NE(eds.find("CreationTime=02:35PM"), std::string::npos);
   EXPECT_EQ(opened, 0);  // offline: no port at all
+}
+
+// --eds-format strict writes a file the strict rules accept, says when a text
+// had to change, and is refused on commands that write no EDS file.
+TEST_F(CliFixture, EdsFormatChoosesTheStrictFile) {
+  const auto canopen =
+      RackFile("canopen.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
+      "slots": ["PX05", "SX101", "None", "None"],
+      "canopen": {"errorControl": "heartbeat", "heartbeatTime": 1000, "description": "Stra\u00dfe 4"}})");
+  const auto devicenet =
+      RackFile("devicenet.json", R"({"application": "DeviceNet", "slotCount": 1, "nodeId": 7, "baudCode": 0,
+      "slots": ["PX05"], "devicenet": {"description": "plain"}})");
+
+  ASSERT_EQ(Run({"eds", canopen, "--out", dir.string(), "--eds-format", "strict"}), 0) << err.str();
+  const std::string strict = Read(dir / "COPn5.eds");
+  EXPECT_TRUE(testing::CheckCia306(strict).empty()) << testing::Describe(testing::CheckCia306(strict));
+  EXPECT_NE(strict.find("Description=Strasse 4\r\n"), std::string::npos);
+  EXPECT_NE(err.str().find("texts made 7-bit ASCII"), std::string::npos) << err.str();
+
+  ASSERT_EQ(Run({"eds", canopen, "--out", dir.string(), "--eds-format", "controller"}), 0) << err.str();
+  EXPECT_NE(Read(dir / "COPn5.eds").find("Description=Stra\xDF" "e 4\r\n"), std::string::npos);
+  EXPECT_EQ(err.str(), "");
+
+  ASSERT_EQ(Run({"eds", devicenet, "--out", dir.string(), "--eds-format", "strict"}), 0) << err.str();
+  const std::string odva = Read(dir / "TAVODNS 7.eds");
+  EXPECT_TRUE(testing::CheckOdvaEds(odva).empty()) << testing::Describe(testing::CheckOdvaEds(odva));
+  EXPECT_EQ(err.str().find("7-bit ASCII"), std::string::npos) << err.str();  // nothing had to change
+
+  EXPECT_EQ(Run({"eds", canopen, "--out", dir.string(), "--eds-format", "cia"}), 2);
+  EXPECT_EQ(Run({"scan", "--port", "x", "--eds-format", "strict"}), 2);
 }
 
 TEST_F(CliFixture, ExitStatuses) {

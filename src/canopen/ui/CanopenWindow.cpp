@@ -241,6 +241,7 @@ FinishResult CanopenWindow::FinishPDO() {
   request.PortNumber = context_.portNumber();
   request.EdsFolder = context_.edsFolder();
   request.Now = context_.now();
+  if (context_.edsFormat) request.Format = context_.edsFormat();
 
   // The window stays live while the controller answers; nothing in it may
   // start a second finish or close it meanwhile.

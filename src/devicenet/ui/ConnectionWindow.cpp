@@ -197,6 +197,7 @@ void ConnectionWindow::Finish() {
   request.Description = EDSInfo[0]->text().toStdString();
   request.Author = EDSInfo[1]->text().toStdString();
   request.Now = context_.now();
+  if (context_.edsFormat) request.Format = context_.edsFormat();
 
   // The window stays live while the controller answers; nothing in it may
   // start a second finish or leave meanwhile.

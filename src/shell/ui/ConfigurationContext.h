@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "base/DateTime.h"
+#include "base/EdsFormat.h"
 #include "base/SharedState.h"
 #include "link/Operator.h"
 #include "link/SerialLink.h"
@@ -29,6 +30,8 @@ struct ConfigurationContext {
   std::function<std::uint8_t()> portNumber;
   // The folder EDS files are written into.
   std::function<std::filesystem::path()> edsFolder;
+  // The format EDS files are written in (none: the controller tools' own).
+  std::function<EdsFormat()> edsFormat;
   // The PC's local date and time.
   std::function<LocalDateTime()> now;
   // The configuration is left: the main window is shown again.

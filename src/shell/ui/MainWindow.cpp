@@ -29,6 +29,7 @@
 #include "shell/ui/AboutWindow.h"
 #include "shell/ui/ControlMaking.h"
 #include "shell/ui/EdsFolder.h"
+#include "shell/ui/EdsFormatMenu.h"
 #include "shell/ui/MainWindowContext.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "shell/ui/WindowHelpers.h"
@@ -107,6 +108,10 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
   setObjectName("Main_F");
   setWindowTitle("General Setting");
   EdsFolder = fieldset::EdsFolder();
+  {
+    QSettings settings;
+    EdsFileFormat = RememberedEdsFormat(settings);
+  }
   Now = [] {
     const QDateTime now = QDateTime::currentDateTime();
     return LocalDateTime{now.date().year(), now.date().month(),  now.date().day(),
@@ -285,6 +290,8 @@ void MainWindow::BuildMenus() {
   auto* file = menuBar()->addMenu("File");
   file->setObjectName("FileMenu");
   AddEdsFolderActions(*file, *this, EdsFolder);
+  AddEdsFormatMenu(*file, *this, EdsFileFormat);
+  file->addSeparator();
   ExitProgram = Named(file->addAction("Exit"), "ExitProgram");
   connect(ExitProgram, &QAction::triggered, this, &QWidget::close);
   auto* parameter = menuBar()->addMenu("Parameter");

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/DateTime.h"
+#include "base/EdsFormat.h"
 #include "base/SharedState.h"
 #include "link/Operator.h"
 #include "link/SerialLink.h"
@@ -74,6 +75,8 @@ class MainWindow : public QMainWindow {
 
   // Where the EDS files go (see EdsFolder.h).
   std::filesystem::path EdsFolder;
+  // The EDS format the finishes write (see EdsFormatMenu.h).
+  EdsFormat EdsFileFormat = EdsFormat::ControllerTools;
   // The PC's local date and time (replaced by tests that pin the dates).
   std::function<LocalDateTime()> Now;
 

@@ -16,6 +16,7 @@ ConfigurationContext ContextOf(MainWindow& main) {
       .online = [window] { return window->OnlineSelected(); },
       .portNumber = [window] { return window->SelectedPortNumber(); },
       .edsFolder = [window] { return window->EdsFolder; },
+      .edsFormat = [window] { return window->EdsFileFormat; },
       .now = [window] { return window->Now ? window->Now() : LocalDateTime{}; },
       .showMainWindow = [window] { window->show(); },
       // The status line says the file was produced; its tooltip says where.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QSettings>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include "modules/ui/ModuleInfoWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/TextGridView.h"
+#include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
@@ -235,6 +238,43 @@ TEST_F(CanopenWindows, OfflineFinishWritesOnlyTheFile) {
   EXPECT_EQ(link.opens, opens);
   EXPECT_EQ(link.emulator->CommandsReceived(), 0u);
   EXPECT_EQ(state.EepromConfigValid, 0);
+}
+
+// File > EDS Format > Strict: the next finish writes the strict file, the
+// status line says a text was changed, and the choice outlives the window.
+TEST_F(CanopenWindows, EdsFormatMenuChoosesTheStrictFileAndIsRemembered) {
+  auto* strict = main->findChild<QAction*>("EdsFormatStrict");
+  auto* controller = main->findChild<QAction*>("EdsFormatController");
+  ASSERT_NE(strict, nullptr);
+  ASSERT_NE(controller, nullptr);
+  EXPECT_TRUE(controller->isChecked());
+  strict->trigger();
+  EXPECT_FALSE(controller->isChecked());
+
+  main->openOfflineWindow = [](MainWindow&) {};
+  main->ApplicationSelect[0]->click();
+  main->OnOffline[1]->click();
+  ResetForOfflineSetting(state);
+  ASSERT_TRUE(ChooseOfflineSlotCount(state, 4));
+  ApplyOfflineChoice(state, 0, "PX04");
+  ASSERT_TRUE(SaveOfflineSetting(state, "5", 2).Saved);
+  CanopenWindow* w = BuildEdsFile();
+  ASSERT_NE(w, nullptr);
+  Type(w->findChild<QLineEdit*>("EDSInfo_0"), "Stra\u00dfe 4");
+  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(main->CommunicationState->text(),
+            "Produce EDS file is OK (texts made 7-bit ASCII for the strict format)");
+  const std::string text = FileText(EdsFile());
+  EXPECT_TRUE(testing::CheckCia306(text).empty()) << testing::Describe(testing::CheckCia306(text));
+
+  // A new main window (a restart) starts with the remembered choice.
+  QSettings settings;
+  EXPECT_EQ(settings.value("edsFormat").toString(), "strict");
+  MainWindow again(state, link, person);
+  EXPECT_TRUE(again.findChild<QAction*>("EdsFormatStrict")->isChecked());
+  controller->trigger();
+  EXPECT_EQ(QSettings().value("edsFormat").toString(), "controller");
 }
 
 TEST_F(CanopenWindows, BackWritesNothingAndClosesTheViews) {
