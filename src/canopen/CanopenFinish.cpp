@@ -54,8 +54,8 @@ FinishResult FinishOffline(Console& console, Operator& op, const FinishRequest& 
   state.OutputErrorBytes.clear();
   state.Busy = false;
   if (!written.Ok) {
-    op.ShowMessage(written.Error, {}, Operator::Icon::Warning);
     op.SetStatus(EdsFailedStatus);
+    op.ShowMessage(written.Error, {}, Operator::Icon::Warning);
     return FinishResult::FileFailed;
   }
   op.SetStatus(EdsWrittenStatus(kOfflineOk, report));
@@ -109,11 +109,11 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
   state.OutputErrorBytes.clear();
   state.Busy = false;
   if (!written.Ok) {
+    op.SetStatus(EepromWrittenEdsFailedStatus);
     op.ShowMessage(
         "The configuration was written to the controller, but the EDS file could not be written: " +
             written.Error,
         {}, Operator::Icon::Warning);
-    op.SetStatus(EepromWrittenEdsFailedStatus);
     return FinishResult::FileFailed;
   }
   op.SetStatus(EdsWrittenStatus(kOnlineOk, report));

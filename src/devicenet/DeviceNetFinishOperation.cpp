@@ -29,8 +29,8 @@ FinishResult WriteEds(const SharedState& state, Operator& op, const FinishReques
                             request.EdsDateTime(), request.Format, &report);
   if (request.EdsReport) *request.EdsReport = report;
   if (!written.Ok) {
-    op.ShowMessage(written.Error, {}, Operator::Icon::Warning);
     op.SetStatus(failedStatus);
+    op.ShowMessage(written.Error, {}, Operator::Icon::Warning);
     return FinishResult::FileFailed;
   }
   op.SetStatus(EdsWrittenStatus(kEdsOk, report));

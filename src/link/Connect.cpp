@@ -412,8 +412,8 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
     ClearImageMarker(console);
     console.SendAndExpect("exit", kTop);
     const std::string text = check.Message();
-    op.ShowMessage(text, "Error", Operator::Icon::Error);
     op.SetStatus(text);
+    op.ShowMessage(text, "Error", Operator::Icon::Error);
     console.link().Close();
     state.Busy = false;
     return OperationResult::Failed;

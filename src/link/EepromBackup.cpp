@@ -181,8 +181,8 @@ bool BackupAndSave(Console& console, Operator& op, const ImageWordCounts& incomi
   if (!save) return true;
   EepromBackup backup;
   if (!BackupBeforeWrite(console, op, incoming, now, backup)) {
-    op.ShowMessage("Timeout");
     op.SetStatus("Timeout");
+    op.ShowMessage("Timeout");
     return false;
   }
   const BackupSaveResult saved = save(backup);
@@ -191,8 +191,8 @@ bool BackupAndSave(Console& console, Operator& op, const ImageWordCounts& incomi
     if (reason.empty()) reason = saved.Path.string() + ": the backup could not be written";
     const std::string text =
         "The EEPROM backup could not be saved, so nothing was written to the controller: " + reason;
-    op.ShowMessage(text, "Error", Operator::Icon::Error);
     op.SetStatus(text);
+    op.ShowMessage(text, "Error", Operator::Icon::Error);
     return false;
   }
   op.SetStatus("EEPROM backup saved: " + saved.Path.string());

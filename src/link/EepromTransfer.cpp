@@ -178,11 +178,11 @@ std::string ImageWriteResult::Message() const {
 
 void ReportImageWriteFailure(Operator& op, const ImageWriteResult& result) {
   const std::string text = result.Message();
+  op.SetStatus(text);
   if (result.Result == ImageWriteResult::Status::Mismatch)
     op.ShowMessage(text, "Error", Operator::Icon::Error);
   else
     op.ShowMessage(text);
-  op.SetStatus(text);
 }
 
 bool ClearImageMarker(Console& console) {

@@ -396,6 +396,7 @@ TEST_F(CanopenFinish, UnwritableFileIsReportedWithItsPathAndReason) {
     EXPECT_TRUE(Contains(text, (blocked / CanopenEdsFileName(5)).string())) << text;
     EXPECT_TRUE(Contains(text, "Not a directory")) << text;
     EXPECT_EQ(person.LastStatus(), c.status);
+    EXPECT_EQ(person.messages[0].statusShown, c.status);  // written before the message box opens
     for (const std::string& status : person.statuses) EXPECT_FALSE(Contains(status, "is OK")) << status;
     EXPECT_FALSE(state.Busy);
     EXPECT_FALSE(link.IsOpen());

@@ -295,6 +295,7 @@ TEST_F(FinishFixture, UnwritableFolderIsReportedAndNeverCalledProduced) {
     ASSERT_EQ(person.messages.size(), 1u);
     EXPECT_NE(person.messages[0].text.find("no such folder"), std::string::npos) << person.messages[0].text;
     EXPECT_EQ(person.LastStatus(), offline ? EdsFailedStatus : EepromWrittenEdsFailedStatus);
+    EXPECT_EQ(person.messages[0].statusShown, person.LastStatus());  // before the message box opens
     for (const auto& status : person.statuses) EXPECT_NE(status, kEdsOk);
     EXPECT_FALSE(state.Busy);
     EXPECT_FALSE(link.IsOpen());

@@ -15,10 +15,12 @@ class ScriptedOperator : public Operator {
   struct Message {
     std::string text;
     std::string title;
+    // The status line as the person saw it while the message was open.
+    std::string statusShown = {};
   };
 
   void ShowMessage(const std::string& text, const std::string& title, Icon) override {
-    messages.push_back({text, title});
+    messages.push_back({text, title, LastStatus()});
   }
   bool AskYesNo(const std::string& text, const std::string& title) override { return Answer(text, title); }
   bool AskOkCancel(const std::string& text, const std::string& title) override { return Answer(text, title); }
