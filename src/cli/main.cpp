@@ -2,7 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <cstdio>
 #include <iostream>
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 #include "cli/CliCommands.h"
 #include "link/qt/QtSerialLink.h"
@@ -37,5 +45,7 @@ int main(int argc, char** argv) {
                        map.Assign(1, device);
                        return std::make_unique<QtSerialLink>(map);
                      }};
+  // A progress line only where a person watches it.
+  context.progressToTerminal = isatty(fileno(stderr)) == 1;
   return RunCli(args, context);
 }
