@@ -6,17 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "link/BackupSave.h"
 #include "link/EepromBackup.h"
 
 namespace fieldset {
-
-struct BackupSaveResult {
-  bool Ok = false;
-  // The file written, or the one that could not be.
-  std::filesystem::path Path;
-  // Empty on success; otherwise names the path and the reason, ready to show.
-  std::string Error;
-};
 
 // AppDataLocation + "/backups" (not created here).
 std::filesystem::path DefaultBackupFolder();

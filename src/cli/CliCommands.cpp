@@ -78,7 +78,7 @@ class StreamOperator : public Operator {
   bool lineOpen_ = false;
 };
 
-using BackupSaver = std::function<BackupSaveResult(const EepromBackup&)>;
+using BackupSaver = SaveBackupHook;
 
 struct Failure {
   int code;

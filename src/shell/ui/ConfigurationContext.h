@@ -37,7 +37,7 @@ struct ConfigurationContext {
   // A finish wrote this EDS file.
   std::function<void(const std::filesystem::path&)> edsFileWritten;
   // Saves the backup a finish takes before it writes (see MainWindow::SaveBackup).
-  std::function<BackupSaveResult(const EepromBackup&)> saveBackup;
+  SaveBackupHook saveBackup;
 };
 
 }  // namespace fieldset

@@ -618,7 +618,7 @@ BackupSaveResult MainWindow::SaveBackup(const EepromBackup& backup) {
   return saved;
 }
 
-std::function<BackupSaveResult(const EepromBackup&)> MainWindow::BackupSaver() {
+SaveBackupHook MainWindow::BackupSaver() {
   return [this](const EepromBackup& backup) { return SaveBackup(backup); };
 }
 

@@ -84,7 +84,7 @@ class MainWindow : public QMainWindow {
   // the log name the file, the result names the reason when it failed.
   BackupSaveResult SaveBackup(const EepromBackup& backup);
   // SaveBackup as a hook for an operation's request.
-  std::function<BackupSaveResult(const EepromBackup&)> BackupSaver();
+  SaveBackupHook BackupSaver();
 
   // Closes every other window of the program (exit, and tests).
   void CloseOtherWindows();
