@@ -5,6 +5,8 @@
 #include <QSerialPortInfo>
 #include <cstdio>
 
+#include "link/ConsoleLog.h"
+#include "link/LoggingLink.h"
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxOperator.h"
@@ -58,7 +60,10 @@ int main(int argc, char** argv) {
 
   ShowSplashForOneSecond();
   SharedState state;
-  QtSerialLink link(map);
+  QtSerialLink cable(map);
+  // Every operation of every window is recorded for "Console Log…".
+  ConsoleLog log;
+  LoggingLink link(cable, log);
   MessageBoxOperator person;
   MainWindow window(state, link, person, map.Describe());
   person.setParent(&window);

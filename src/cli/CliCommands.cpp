@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <iomanip>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -16,6 +17,8 @@
 #include "canopen/CanopenFinish.h"
 #include "canopen/CanopenLoad.h"
 #include "cli/InputFile.h"
+#include "cli/BackupFolder.h"
+#include "cli/EepromBackupFile.h"
 #include "cli/RackFile.h"
 #include "devicenet/AssemblyEditor.h"
 #include "devicenet/ConnectionSettings.h"
@@ -23,6 +26,9 @@
 #include "devicenet/DeviceNetFinishOperation.h"
 #include "link/BuildEds.h"
 #include "link/Connect.h"
+#include "link/LoggingLink.h"
+#include "link/OperationLog.h"
+#include "link/RestoreOperation.h"
 #include "modules/ChannelRanges.h"
 #include "modules/OfflineSetting.h"
 
@@ -35,23 +41,45 @@ constexpr std::uint8_t kPort = 1;
 enum Exit { kDone = 0, kFailed = 1, kUsage = 2 };
 
 // Messages go to standard error as the windows word them; the questions are
-// answered by the command line.
+// answered by the command line. On a terminal, progress is one line that
+// each report rewrites; anywhere else (a pipe, a file) there is none.
 class StreamOperator : public Operator {
  public:
-  StreamOperator(std::ostream& err, bool keepOld) : err_(err), keepOld_(keepOld) {}
-  void ShowMessage(const std::string& text, const std::string&, Icon) override { err_ << text << "\n"; }
+  StreamOperator(std::ostream& err, bool keepOld, bool progress)
+      : err_(err), keepOld_(keepOld), progress_(progress) {}
+  void ShowMessage(const std::string& text, const std::string&, Icon) override {
+    EndProgressLine();
+    err_ << text << "\n";
+  }
   bool AskYesNo(const std::string& text, const std::string&) override {
+    EndProgressLine();
     err_ << text << " " << (keepOld_ ? "Yes" : "No") << "\n";
     return keepOld_;
   }
   bool AskOkCancel(const std::string&, const std::string&) override { return true; }
   void SetStatus(const std::string& text) override { status = text; }
+  void ReportProgress(const std::string& phase, std::size_t done, std::size_t total) override {
+    if (!progress_) return;
+    // Back to the start of the line and clear it, then the new state.
+    err_ << "\r\x1b[K" << phase << ": " << done << " / " << total << " words" << std::flush;
+    lineOpen_ = true;
+  }
+  // Clears the progress line, so what follows starts on a line of its own.
+  void EndProgressLine() {
+    if (!lineOpen_) return;
+    err_ << "\r\x1b[K" << std::flush;
+    lineOpen_ = false;
+  }
   std::string status;
 
  private:
   std::ostream& err_;
   bool keepOld_;
+  bool progress_;
+  bool lineOpen_ = false;
 };
+
+using BackupSaver = SaveBackupHook;
 
 struct Failure {
   int code;
@@ -60,13 +88,17 @@ struct Failure {
 
 struct Options {
   std::vector<std::string> positional;
-  std::optional<std::string> port, out, app, keepOld, edsFormat;
+  std::optional<std::string> port, out, app, keepOld, edsFormat, log, backupDir;
   bool json = false;
+  bool force = false;
 };
 
 struct CliOptions {
   QCommandLineOption port{"port", "The controller's serial device.", "DEVICE"};
-  QCommandLineOption out{"out", "The folder the EDS file goes to (default: the current one).", "DIR"};
+  QCommandLineOption out{"out",
+                         "eds, write: the folder the EDS file goes to (default: the current one); "
+                         "backup: the backup file.",
+                         "DIR|FILE"};
   QCommandLineOption app{"app", "The application layer scan reads as (default: devicenet).",
                          "canopen|devicenet"};
   QCommandLineOption keepOld{"keep-old", "The answer to \"keep the old information?\" (default: yes).",
@@ -76,6 +108,12 @@ struct CliOptions {
                                "eds and write: the EDS file for the controller's tools (default) or for strict "
                                "CiA 306 / ODVA readers.",
                                "controller|strict"};
+  QCommandLineOption log{"log", "Saves the console log of this run to FILE.", "FILE"};
+  QCommandLineOption backupDir{"backup-dir",
+                               "The folder write and reset save their EEPROM backups in (default: the "
+                               "user's data folder, backups).",
+                               "DIR"};
+  QCommandLineOption force{"force", "restore writes the backup even into a different rack."};
   QCommandLineOption help{QStringList{"h", "help"}, "Shows this help."};
   QCommandLineOption version{"version", "Shows the version."};
 };
@@ -141,7 +179,7 @@ std::optional<Failure> BuildOfflineRack(SharedState& state, const RackFile& rack
 std::optional<Failure> RunCanopen(SharedState& state, const RackFile& rack, Console& console,
                                   StreamOperator& op, bool online, const std::filesystem::path& folder,
                                   const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime,
-                                  EdsFormat format) {
+                                  EdsFormat format, const BackupSaver& saveBackup) {
   for (const auto& message : LoadCanopenConfiguration(state).messages) op.ShowMessage(message, {}, {});
   const auto& c = rack.canopen;
   CanopenParameterInput input;
@@ -163,6 +201,7 @@ std::optional<Failure> RunCanopen(SharedState& state, const RackFile& rack, Cons
   request.Now = now;
   request.EdsTime = edsTime;
   request.Format = format;
+  request.SaveBackup = saveBackup;
   if (FinishPDO(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
   return std::nullopt;
 }
@@ -226,7 +265,7 @@ std::optional<Failure> DefineAssemblies(AssemblyEditor& editor, SharedState& sta
 std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Console& console,
                                     StreamOperator& op, bool online, const std::filesystem::path& folder,
                                     const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime,
-                                  EdsFormat format) {
+                                  EdsFormat format, const BackupSaver& saveBackup) {
   const auto& d = rack.devicenet;
   AssemblyEditor editor(state, !online);
   for (const auto& m : editor.Open().Messages) op.ShowMessage(m.Text, m.Title, {});
@@ -272,22 +311,24 @@ std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Co
   request.Now = now;
   request.EdsTime = edsTime;
   request.Format = format;
+  request.SaveBackup = saveBackup;
   if (FinishDeviceNet(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
   return std::nullopt;
 }
 
 std::optional<Failure> RunRoad(SharedState& state, const RackFile& rack, Console& console, StreamOperator& op,
                                bool online, const std::filesystem::path& folder, const LocalDateTime& now,
-                               const std::optional<LocalDateTime>& edsTime, EdsFormat format) {
+                               const std::optional<LocalDateTime>& edsTime, EdsFormat format,
+                               const BackupSaver& saveBackup = {}) {
   switch (ChooseConfigurationRoad(state)) {
     case ConfigurationRoad::RackUnknown:
       return Failure{kFailed, "Connect to Trellis first"};
     case ConfigurationRoad::NodeIdError:
       return Failure{kFailed, "NodeID Error"};
     case ConfigurationRoad::Canopen:
-      return RunCanopen(state, rack, console, op, online, folder, now, edsTime, format);
+      return RunCanopen(state, rack, console, op, online, folder, now, edsTime, format, saveBackup);
     case ConfigurationRoad::DeviceNet:
-      return RunDeviceNet(state, rack, console, op, online, folder, now, edsTime, format);
+      return RunDeviceNet(state, rack, console, op, online, folder, now, edsTime, format, saveBackup);
   }
   return std::nullopt;
 }
@@ -415,10 +456,94 @@ std::string CliUsage() {
          "  fieldset-cli scan --port DEVICE [--app canopen|devicenet] [--json]\n"
          "  fieldset-cli write RACK.json --port DEVICE [--out DIR] [--keep-old yes|no]\n"
          "                  [--eds-format controller|strict]\n"
-         "  fieldset-cli reset --port DEVICE\n";
+         "  fieldset-cli reset --port DEVICE\n"
+         "  fieldset-cli backup --port DEVICE --out FILE [--app canopen|devicenet]\n"
+         "  fieldset-cli restore FILE --port DEVICE [--force]\n"
+         "scan, write, reset, backup and restore take --log FILE; write and reset --backup-dir DIR.\n";
 }
 
 namespace {
+
+// The commands that talk to the controller, over `link` (logged or not).
+int RunOnController(const std::string& command, const Options& o, SerialLink& link, SharedState& state,
+                    StreamOperator& op, CliContext& context, const std::filesystem::path& folder,
+                    const std::optional<EepromBackup>& restoring) {
+  Console console(state, link);
+  std::ostream& err = context.err;
+  const std::filesystem::path backupFolder = o.backupDir ? std::filesystem::path(*o.backupDir)
+                                             : context.backupFolder.empty() ? DefaultBackupFolder()
+                                                                            : context.backupFolder;
+  // The backups write and reset take before they overwrite anything.
+  const BackupSaver saveBackup = [&](const EepromBackup& backup) {
+    const BackupSaveResult saved = SaveEepromBackup(backup, backupFolder);
+    op.EndProgressLine();
+    if (saved.Ok) {
+      err << BackupSavedText(saved) << "\n";
+      LogNote(link, BackupSavedText(saved));
+    } else {
+      LogNote(link, "EEPROM backup not saved: " + saved.Error);
+    }
+    return saved;
+  };
+
+  if (command == "reset") {
+    SelectApplication(state, Application::DeviceNet);
+    if (ResetEeprom(console, op, kPort, saveBackup, context.now) != OperationResult::Done) return kFailed;
+    if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
+    context.out << "The stored configuration is erased.\n";
+    return kDone;
+  }
+
+  if (command == "scan") {
+    SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
+    if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
+    PrintScan(state, o.json, context.out);
+    return kDone;
+  }
+
+  if (command == "backup") {
+    SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
+    if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
+    if (OpenControllerPort(link, op, kPort) != OperationResult::Done) return kFailed;
+    EepromBackup backup;
+    const bool read = BackupWholeEeprom(console, op, context.now, backup);
+    link.Close();
+    if (!read) return Finish(Failure{kFailed, "Timeout"}, err);
+    const FileWriteResult written = WriteEepromBackupFile(*o.out, backup);
+    if (!written.Ok) return Finish(Failure{kFailed, written.Error}, err);
+    context.out << *o.out << "\n";
+    return kDone;
+  }
+
+  if (command == "restore") {
+    SelectApplication(state, restoring->App);
+    const OperationResult restored =
+        RestoreEeprom(console, op, kPort, *restoring, o.force ? RackMismatch::Force : RackMismatch::Refuse);
+    if (restored != OperationResult::Done) {
+      if (FirstRackDifference(*restoring, state) && !o.force && state.RackKnown)
+        err << "restore writes into a different rack only with --force\n";
+      return kFailed;
+    }
+    context.out << "The EEPROM is restored from " << o.positional[0] << ".\n";
+    return kDone;
+  }
+
+  // write
+  const auto rack = LoadRack(o.positional[0], err);
+  if (!rack) return kUsage;
+  SelectApplication(state, rack->application);
+  if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
+  if (auto f = CheckModules(state, *rack)) return Finish(f, err);
+  // The layer of the rack file is the one stored, whatever the image held.
+  SelectApplication(state, rack->application);
+  if (auto f = ApplyRanges(state, *rack)) return Finish(f, err);
+  const EdsFormat format = o.edsFormat ? *EdsFormatFromKey(*o.edsFormat) : EdsFormat::ControllerTools;
+  const int code = Finish(
+      RunRoad(state, *rack, console, op, true, folder, context.now, context.edsTime, format, saveBackup), err);
+  if (code == kDone) TellStrictTextChange(op, err);
+  if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
+  return code;
+}
 
 int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   std::ostream& err = context.err;
@@ -428,8 +553,8 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   }
   CliOptions known;
   QCommandLineParser parser;
-  parser.addOptions(
-      {known.port, known.out, known.app, known.keepOld, known.json, known.edsFormat, known.help, known.version});
+  parser.addOptions({known.port, known.out, known.app, known.keepOld, known.json, known.edsFormat, known.log,
+                     known.backupDir, known.force, known.help, known.version});
   QStringList arguments{"fieldset-cli"};
   for (const std::string& arg : args) arguments << QString::fromStdString(arg);
   if (!parser.parse(arguments)) {
@@ -452,14 +577,20 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   o.app = Value(parser, known.app);
   o.keepOld = Value(parser, known.keepOld);
   o.edsFormat = Value(parser, known.edsFormat);
+  o.log = Value(parser, known.log);
+  o.backupDir = Value(parser, known.backupDir);
   o.json = parser.isSet(known.json);
+  o.force = parser.isSet(known.force);
   const std::string command = positional.isEmpty() ? std::string() : positional[0].toStdString();
-  const bool takesRack = command == "eds" || command == "write";
-  if ((command != "eds" && command != "scan" && command != "write" && command != "reset") ||
-      o.positional.size() != (takesRack ? 1u : 0u) ||
+  const bool takesFile = command == "eds" || command == "write" || command == "restore";
+  const bool known_command = command == "eds" || command == "scan" || command == "write" ||
+                             command == "reset" || command == "backup" || command == "restore";
+  if (!known_command || o.positional.size() != (takesFile ? 1u : 0u) ||
       (o.app && *o.app != "canopen" && *o.app != "devicenet") ||
       (o.keepOld && *o.keepOld != "yes" && *o.keepOld != "no") ||
-      (o.edsFormat && (!takesRack || !EdsFormatFromKey(*o.edsFormat)))) {
+      (o.edsFormat && ((command != "eds" && command != "write") || !EdsFormatFromKey(*o.edsFormat))) ||
+      (command == "backup" && !o.out) || (o.log && command == "eds") ||
+      (o.backupDir && command != "write" && command != "reset") || (o.force && command != "restore")) {
     err << CliUsage();
     return kUsage;
   }
@@ -469,7 +600,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
 
   SharedState state;
   state.ConsoleTimeoutMs = context.timeoutMs;
-  StreamOperator op(err, !o.keepOld || *o.keepOld == "yes");
+  StreamOperator op(err, !o.keepOld || *o.keepOld == "yes", context.progressToTerminal);
 
   if (command == "eds") {
     const auto rack = LoadRack(o.positional[0], err);
@@ -485,37 +616,35 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   }
 
   if (const int code = NeedPort(o, err)) return code;
-  std::unique_ptr<SerialLink> link = context.openLink(*o.port);
-  Console console(state, *link);
-
-  if (command == "reset") {
-    SelectApplication(state, Application::DeviceNet);
-    if (ResetEeprom(console, op, kPort) != OperationResult::Done) return kFailed;
-    if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
-    context.out << "The stored configuration is erased.\n";
-    return kDone;
+  // A backup is judged whole before the port is even opened.
+  std::optional<EepromBackup> restoring;
+  if (command == "restore") {
+    EepromBackupFileResult read = ReadEepromBackupFile(o.positional[0]);
+    if (!read.backup) {
+      err << read.error << "\nNothing is written to the controller.\n";
+      return kUsage;
+    }
+    restoring = std::move(read.backup);
   }
-
-  if (command == "scan") {
-    SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
-    if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
-    PrintScan(state, o.json, context.out);
-    return kDone;
+  std::unique_ptr<SerialLink> cable = context.openLink(*o.port);
+  // The log of a run is saved whole, however long the run.
+  ConsoleLog log(std::numeric_limits<std::size_t>::max());
+  LoggingLink logging(*cable, log);
+  SerialLink& link = o.log ? static_cast<SerialLink&>(logging) : *cable;
+  int code = kFailed;
+  {
+    LoggedOperation logged(link, command);
+    code = RunOnController(command, o, link, state, op, context, folder, restoring);
+    logged.Outcome(code == kDone ? "done" : "failed");
   }
-
-  // write
-  const auto rack = LoadRack(o.positional[0], err);
-  if (!rack) return kUsage;
-  SelectApplication(state, rack->application);
-  if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
-  if (auto f = CheckModules(state, *rack)) return Finish(f, err);
-  // The layer of the rack file is the one stored, whatever the image held.
-  SelectApplication(state, rack->application);
-  if (auto f = ApplyRanges(state, *rack)) return Finish(f, err);
-  const int code =
-      Finish(RunRoad(state, *rack, console, op, true, folder, context.now, context.edsTime, format), err);
-  if (code == kDone) TellStrictTextChange(op, err);
-  if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
+  op.EndProgressLine();
+  if (o.log) {
+    const FileWriteResult saved = log.Save(*o.log);
+    if (!saved.Ok) {
+      err << saved.Error << "\n";
+      if (code == kDone) code = kFailed;
+    }
+  }
   return code;
 }
 

@@ -27,9 +27,15 @@ struct CliContext {
   // The dates written into EDS files when they must not follow the clock
   // (SOURCE_DATE_EPOCH); none: `now`.
   std::optional<LocalDateTime> edsTime = std::nullopt;
+  // Standard error is a terminal: one progress line is kept updated there.
+  bool progressToTerminal = false;
+  // Where write and reset save their backups without --backup-dir (empty:
+  // DefaultBackupFolder()).
+  std::filesystem::path backupFolder = {};
 };
 
-// Exit status: 0 done, 1 the operation failed, 2 a usage error or a bad rack file.
+// Exit status: 0 done, 1 the operation failed, 2 a usage error, a bad rack
+// file or a bad backup file.
 int RunCli(const std::vector<std::string>& args, CliContext& context);
 
 std::string CliUsage();

@@ -2,7 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <cstdio>
 #include <iostream>
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 #include "base/EchoText.h"
 #include "cli/CliCommands.h"
@@ -44,6 +52,8 @@ int main(int argc, char** argv) {
                          return std::make_unique<QtSerialLink>(map);
                        }};
     context.edsTime = EdsTime();
+    // A progress line only where a person watches it.
+    context.progressToTerminal = isatty(fileno(stderr)) == 1;
     return RunCli(args, context);
   } catch (const std::bad_alloc&) {
     std::cerr << "fieldset-cli: out of memory\n";

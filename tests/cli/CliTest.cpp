@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -12,6 +14,8 @@
 
 #include "cli/CliCommands.h"
 #include "support/EdsRules.h"
+#include "cli/EepromBackupFile.h"
+#include "link/ConsoleLog.h"
 #include "support/EmulatorLink.h"
 
 namespace fieldset {
@@ -29,6 +33,8 @@ struct CliFixture : ::testing::Test {
   std::unique_ptr<EmulatorLink> owned;
   int opened = 0;
   std::optional<LocalDateTime> edsTime;
+  // Standard error is a terminal.
+  bool terminal = false;
 
   void SetUp() override {
     dir = fs::temp_directory_path() / ("fieldset-cli-" + std::to_string(::getpid()) + "-" +
@@ -70,6 +76,8 @@ struct CliFixture : ::testing::Test {
                          return std::make_unique<Borrowed>(*controller);
                        }};
     context.edsTime = edsTime;
+    context.progressToTerminal = terminal;
+    context.backupFolder = dir / "backups";
     return RunCli(args, context);
   }
 
@@ -355,6 +363,176 @@ TEST_F(CliFixture, WriteUserDefinedAssembliesAndConnections) {
   // Stored: a second write with the same file finds the assemblies and replaces them.
   ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string()}), 0) << err.str();
   EXPECT_EQ(Read(dir / "TAVODNS 7.eds"), eds);
+}
+
+// Blocks 0..7 of the controller, word by word.
+std::vector<std::uint32_t> Eeprom(const EmulatorLink& controller) {
+  std::vector<std::uint32_t> words;
+  for (int block = 0; block < 8; ++block)
+    for (int address = 0; address < 256; address += 4)
+      words.push_back(controller.emulator->ReadLong(block, address));
+  return words;
+}
+
+std::vector<std::uint32_t> BackupWords(const EepromBackup& backup) {
+  std::vector<std::uint32_t> words;
+  for (const EepromRun& run : backup.Blocks) words.insert(words.end(), run.Words.begin(), run.Words.end());
+  return words;
+}
+
+const char* kRackJson = R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
+    "slots": ["PX05", "SX101", "None", "None"], "ranges": {"1": [%d, %d, %d, %d]},
+    "canopen": {"errorControl": "heartbeat", "heartbeatTime": 1000}})";
+
+std::string RackWithRange(int position) {
+  char text[512];
+  std::snprintf(text, sizeof text, kRackJson, position, position, position, position);
+  return text;
+}
+
+TEST_F(CliFixture, BackupThenRestoreBringsTheEepromBackWordForWord) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  ASSERT_EQ(Run({"write", RackFile("a.json", RackWithRange(3)), "--port", "/dev/x", "--out", dir.string()}),
+            0)
+      << err.str();
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen"}), 0) << err.str();
+  const std::string scanBefore = out.str();
+  const std::vector<std::uint32_t> before = Eeprom(*controller);
+
+  const std::string file = (dir / "before.json").string();
+  const std::string backupLog = (dir / "backup.log").string();
+  ASSERT_EQ(Run({"backup", "--port", "/dev/x", "--app", "canopen", "--out", file, "--log", backupLog}), 0)
+      << err.str();
+  EXPECT_EQ(out.str(), file + "\n");
+  const EepromBackupFileResult read = ReadEepromBackupFile(file);
+  ASSERT_TRUE(read.backup) << read.error;
+  EXPECT_EQ(BackupWords(*read.backup), before);  // blocks 0..7, whole
+  EXPECT_EQ(read.backup->Slots, (std::vector<std::string>{"PX05", "SX101", "", ""}));
+  EXPECT_EQ(read.backup->NodeId, 5);
+
+  // Another configuration goes in; the backup brings the first one back.
+  ASSERT_EQ(Run({"write", RackFile("b.json", RackWithRange(1)), "--port", "/dev/x", "--out", dir.string()}),
+            0)
+      << err.str();
+  ASSERT_NE(Eeprom(*controller), before);
+  const std::string restoreLog = (dir / "restore.log").string();
+  ASSERT_EQ(Run({"restore", file, "--port", "/dev/x", "--log", restoreLog}), 0) << err.str();
+  EXPECT_EQ(Eeprom(*controller), before);
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen"}), 0) << err.str();
+  EXPECT_EQ(out.str(), scanBefore);  // both images decode alike
+  EXPECT_NE(scanBefore.find("Stored configuration: kept"), std::string::npos) << scanBefore;
+
+  // Each log is its run whole: the begin line first, the outcome last.
+  for (const auto& [log, name] : {std::pair{backupLog, "backup"}, std::pair{restoreLog, "restore"}}) {
+    const std::string text = Read(log);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(text.find(FormatLogLine({0, LogDirection::Begin, name})), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find(std::string(name) + ": done\n"), std::string::npos);
+    EXPECT_EQ(text.rfind(std::string(name) + ": done\n"), text.size() - std::strlen(name) - 7);
+    EXPECT_NE(text.find("sent     use eeprom\\r"), std::string::npos);
+  }
+}
+
+TEST_F(CliFixture, RestoreRefusesAnotherRackNamingTheSlotUnlessForced) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  ASSERT_EQ(Run({"write", RackFile("a.json", RackWithRange(3)), "--port", "/dev/x", "--out", dir.string()}),
+            0)
+      << err.str();
+  const std::string file = (dir / "before.json").string();
+  ASSERT_EQ(Run({"backup", "--port", "/dev/x", "--out", file}), 0) << err.str();
+  const std::vector<std::uint32_t> backedUp = Eeprom(*controller);
+  ASSERT_EQ(Run({"reset", "--port", "/dev/x"}), 0) << err.str();
+
+  auto other = FastConfig(4, {"PX05", "SX105", "-", "-"});
+  other.nodeId = 5;
+  controller->Replace(other);
+  const std::vector<std::uint32_t> erased = Eeprom(*controller);
+  EXPECT_EQ(Run({"restore", file, "--port", "/dev/x"}), 1);
+  EXPECT_NE(
+      err.str().find("The rack differs from the backup's in slot 1: the backup has SX101, the controller "
+                     "has SX105"),
+      std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("--force"), std::string::npos) << err.str();
+  EXPECT_EQ(Eeprom(*controller), erased);
+
+  ASSERT_EQ(Run({"restore", file, "--port", "/dev/x", "--force"}), 0) << err.str();
+  EXPECT_EQ(Eeprom(*controller), backedUp);
+}
+
+TEST_F(CliFixture, ARefusedBackupFileSendsNothing) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  ASSERT_EQ(Run({"write", RackFile("a.json", RackWithRange(3)), "--port", "/dev/x", "--out", dir.string()}),
+            0)
+      << err.str();
+  const std::string good = (dir / "good.json").string();
+  ASSERT_EQ(Run({"backup", "--port", "/dev/x", "--out", good}), 0) << err.str();
+  const std::string whole = Read(good);
+  std::string edited = whole;
+  const auto node = edited.find("\"nodeId\": 5,");
+  ASSERT_NE(node, std::string::npos) << whole.substr(0, 400);
+  edited.replace(node, 12, "\"nodeId\": 500,");
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"truncated", whole.substr(0, whole.size() / 2), "not a JSON document"},
+      {"edited", edited, "$.nodeId: 500 is out of range 0..127"},
+      {"a rack file", Read(RackFile("rack.json", RackWithRange(3))), "$.format: missing"},
+      {"another format", R"({"format": "other", "version": 1})", "not a Fieldset EEPROM backup"},
+      {"a later version", R"({"format": "fieldset-eeprom-backup", "version": 2})", "$.version"},
+  };
+  const std::vector<std::uint32_t> stored = Eeprom(*controller);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = RackFile("refused.json", c.bytes);
+    const int openedBefore = opened;
+    EXPECT_EQ(Run({"restore", file, "--port", "/dev/x", "--force"}), 2);
+    EXPECT_NE(err.str().find(file + ": "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("Nothing is written to the controller."), std::string::npos) << err.str();
+    EXPECT_EQ(opened, openedBefore);  // the port was never opened
+    EXPECT_EQ(Eeprom(*controller), stored);
+  }
+  EXPECT_EQ(Run({"restore", (dir / "missing.json").string(), "--port", "/dev/x"}), 2);
+}
+
+TEST_F(CliFixture, ProgressIsOneLineOnATerminalAndNothingElsewhere) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  const std::string file = (dir / "b.json").string();
+  for (const bool onTerminal : {false, true}) {
+    SCOPED_TRACE(onTerminal ? "terminal" : "pipe");
+    terminal = onTerminal;
+    ASSERT_EQ(Run({"backup", "--port", "/dev/x", "--out", file}), 0) << err.str();
+    if (!onTerminal) {
+      EXPECT_EQ(err.str(), "");
+      continue;
+    }
+    const std::string e = err.str();
+    EXPECT_NE(e.find("\r\x1b[KBackup: 0 / 512 words"), std::string::npos);
+    EXPECT_NE(e.find("\r\x1b[KBackup: 512 / 512 words"), std::string::npos);
+    EXPECT_EQ(e.find('\n'), std::string::npos) << "one line, rewritten";
+    // The line is cleared at the end, so the shell's prompt starts clean.
+    EXPECT_EQ(e.substr(e.size() - 4), "\r\x1b[K");
+  }
+}
+
+TEST_F(CliFixture, BackupAndRestoreOptionsAreChecked) {
+  const struct {
+    std::vector<std::string> args;
+  } cases[] = {
+      {{"backup", "--port", "/dev/x"}},                        // no --out
+      {{"restore", "--port", "/dev/x"}},                       // no file
+      {{"scan", "--port", "/dev/x", "--force"}},               // --force is restore's
+      {{"scan", "--port", "/dev/x", "--backup-dir", "/tmp"}},  // automatic backups are write's and reset's
+      {{"eds", "x.json", "--log", "/tmp/x.log"}},              // eds talks to no controller
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.args), 2) << c.args[0];
+    EXPECT_NE(err.str().find("fieldset-cli restore FILE --port DEVICE [--force]"), std::string::npos);
+  }
+  EXPECT_EQ(opened, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "canopen/CanopenEdsWriter.h"
@@ -14,9 +15,11 @@
 #include "canopen/OutputErrors.h"
 #include "canopen/ui/DeviceObjectView.h"
 #include "canopen/ui/PdoResultView.h"
+#include "link/OperationLog.h"
 #include "modules/ui/ModuleInfoWindow.h"
 #include "shell/ui/LayoutControls.h"
 #include "shell/ui/NumberBox.h"
+#include "shell/ui/ProgressDisplay.h"
 #include "shell/ui/ScreenFit.h"
 
 namespace fieldset {
@@ -130,9 +133,10 @@ void CanopenWindow::BuildControls() {
   middle->addLayout(views, 2, 0);
   middle->setColumnStretch(0, 1);
   middle->setColumnStretch(1, 1);
+  FinishProgress = MakeProgressBar("FinishProgress", this);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(BackButton);
-  bottom->addStretch();
+  bottom->addWidget(FinishProgress, 1);
   bottom->addWidget(FinishButton);
   auto* window = new QVBoxLayout(this);
   window->addWidget(EDSRegion);
@@ -242,13 +246,17 @@ FinishResult CanopenWindow::FinishPDO() {
   request.EdsFolder = context_.edsFolder();
   request.Now = context_.now();
   if (context_.edsFormat) request.Format = context_.edsFormat();
+  request.SaveBackup = context_.saveBackup;
 
   // The window stays live while the controller answers; nothing in it may
   // start a second finish or close it meanwhile.
   finishing_ = true;
   setEnabled(false);
+  LoggedOperation logged(context_.link, "Finish (CANopen)");
+  ProgressOperator op(context_.op, FinishProgress);
   Console console(state_, context_.link);
-  const FinishResult result = fieldset::FinishPDO(console, context_.op, request);
+  const FinishResult result = fieldset::FinishPDO(console, op, request);
+  logged.Outcome(OutcomeText(result));
   setEnabled(true);
   finishing_ = false;
   if (result == FinishResult::Done || result == FinishResult::FileFailed) CloseViews();

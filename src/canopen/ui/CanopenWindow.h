@@ -14,6 +14,7 @@
 
 class QGroupBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
@@ -72,6 +73,8 @@ class CanopenWindow : public QWidget {
   QPushButton* ShowBrix = nullptr;
   QPushButton* BackButton = nullptr;
   QPushButton* FinishButton = nullptr;
+  // The finish's progress while it writes.
+  QProgressBar* FinishProgress = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -15,7 +15,9 @@
 #include "devicenet/ui/ApplicationObjectView.h"
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "devicenet/ui/AssemblyObjectView.h"
+#include "link/OperationLog.h"
 #include "shell/ui/LayoutControls.h"
+#include "shell/ui/ProgressDisplay.h"
 #include "shell/ui/ScreenFit.h"
 
 namespace fieldset {
@@ -136,9 +138,10 @@ void ConnectionWindow::BuildControls() {
   auto* top = new QHBoxLayout;
   top->addLayout(connections, 2);
   top->addLayout(side, 1);
+  FinishProgress = MakeProgressBar("FinishProgress", this);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(BackButton);
-  bottom->addStretch();
+  bottom->addWidget(FinishProgress, 1);
   bottom->addWidget(FinishDeviceSet);
   auto* window = new QVBoxLayout(this);
   window->addLayout(top);
@@ -198,12 +201,16 @@ void ConnectionWindow::Finish() {
   request.Author = EDSInfo[1]->text().toStdString();
   request.Now = context_.now();
   if (context_.edsFormat) request.Format = context_.edsFormat();
+  request.SaveBackup = context_.saveBackup;
 
   // The window stays live while the controller answers; nothing in it may
   // start a second finish or leave meanwhile.
   setEnabled(false);
+  LoggedOperation logged(context_.link, "Finish (DeviceNet)");
+  ProgressOperator op(context_.op, FinishProgress);
   Console console(state, context_.link);
-  const FinishResult result = FinishDeviceNet(console, context_.op, request);
+  const FinishResult result = FinishDeviceNet(console, op, request);
+  logged.Outcome(OutcomeText(result));
   setEnabled(true);
 
   switch (result) {

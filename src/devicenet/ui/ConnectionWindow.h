@@ -14,6 +14,7 @@
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
@@ -51,6 +52,8 @@ class ConnectionWindow : public QWidget {
   QPushButton* AppObj = nullptr;
   QPushButton* ShowSettingResult = nullptr;
   QPushButton* FinishDeviceSet = nullptr;
+  // The finish's progress while it writes.
+  QProgressBar* FinishProgress = nullptr;
   QPushButton* BackButton = nullptr;
 
  protected:

@@ -12,6 +12,7 @@
 #include "base/DateTime.h"
 #include "base/EdsFormat.h"
 #include "base/SharedState.h"
+#include "cli/BackupFolder.h"
 #include "link/Operator.h"
 #include "link/SerialLink.h"
 
@@ -38,6 +39,8 @@ struct ConfigurationContext {
   std::function<void()> showMainWindow;
   // A finish wrote this EDS file.
   std::function<void(const std::filesystem::path&)> edsFileWritten;
+  // Saves the backup a finish takes before it writes (see MainWindow::SaveBackup).
+  SaveBackupHook saveBackup;
 };
 
 }  // namespace fieldset

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,23 +16,29 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "base/NumberText.h"
 #include "canopen/ui/CanopenWindow.h"
+#include "cli/EepromBackupFile.h"
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "link/BuildEds.h"
 #include "link/Connect.h"
+#include "link/OperationLog.h"
+#include "link/RestoreOperation.h"
 #include "modules/ui/OfflineWindow.h"
 #include "modules/ui/RackPictureView.h"
 #include "modules/ui/RackView.h"
 #include "shell/ui/AboutWindow.h"
+#include "shell/ui/ConsoleLogWindow.h"
 #include "shell/ui/ControlMaking.h"
 #include "shell/ui/EdsFolder.h"
 #include "shell/ui/EdsFormatMenu.h"
 #include "shell/ui/MainWindowContext.h"
+#include "shell/ui/ProgressDisplay.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "shell/ui/WindowHelpers.h"
 
@@ -54,11 +62,16 @@ class MainWindow::StatusOperator : public Operator {
     person_.SetStatus(text);
   }
   void OperationStarted() override {
+    window_.OperationProgress->hide();
     window_.DisableForOperation();
     window_.HideRackAndPanel();
     window_.FirmwareVer->clear();
     window_.CANNodeId->clear();
     window_.CANBaud->clear();
+  }
+  void ReportProgress(const std::string& phase, std::size_t done, std::size_t total) override {
+    window_.ShowOperationProgress(phase, done, total);
+    person_.ReportProgress(phase, done, total);
   }
 
  private:
@@ -101,7 +114,7 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
                        QWidget* parent)
     : QMainWindow(parent),
       state_(state),
-      link_(link),
+      link_(Logged(link)),
       person_(person),
       statusOperator_(std::make_unique<StatusOperator>(*this, person)),
       portMapDescription_(std::move(portMapDescription)) {
@@ -112,6 +125,7 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
     QSettings settings;
     EdsFileFormat = RememberedEdsFormat(settings);
   }
+  BackupFolder = DefaultBackupFolder();
   Now = [] {
     const QDateTime now = QDateTime::currentDateTime();
     return LocalDateTime{now.date().year(), now.date().month(),  now.date().day(),
@@ -131,7 +145,21 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
   StartUp();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The log window reads a log that may go with this window.
+  delete consoleLogWindow_.data();
+}
+
+SerialLink& MainWindow::Logged(SerialLink& link) {
+  if (auto* logging = dynamic_cast<LoggingLink*>(&link)) {
+    logging_ = logging;
+    return link;
+  }
+  ownLog_ = std::make_unique<ConsoleLog>();
+  ownLogging_ = std::make_unique<LoggingLink>(link, *ownLog_);
+  logging_ = ownLogging_.get();
+  return *ownLogging_;
+}
 
 Operator& MainWindow::op() {
   return *statusOperator_;
@@ -241,8 +269,10 @@ void MainWindow::BuildControls() {
   communication->addWidget(ConnectBtn, 0, 2);
   communication->addWidget(statusLabel, 1, 0);
   communication->addWidget(CommunicationState, 1, 1, 1, 2);
-  communication->addWidget(WriteEDS, 2, 1);
-  communication->addWidget(EixtProgram, 2, 2);
+  OperationProgress = MakeProgressBar("OperationProgress");
+  communication->addWidget(OperationProgress, 2, 1, 1, 2);
+  communication->addWidget(WriteEDS, 3, 1);
+  communication->addWidget(EixtProgram, 3, 2);
   communication->setColumnStretch(1, 1);
 
   ConfigurationRegion = Frame("ConfigurationRegion", "Module Configuration");
@@ -309,6 +339,11 @@ void MainWindow::BuildMenus() {
   connect(ConnectButton, &QAction::triggered, this, &MainWindow::Connect);
   ResetEEPROMButton = Named(hardware->addAction("Reset EEPROM"), "ResetEEPROMButton");
   connect(ResetEEPROMButton, &QAction::triggered, this, &MainWindow::ResetEeprom);
+  RestoreEEPROMButton = Named(hardware->addAction("Restore EEPROM…"), "RestoreEEPROMButton");
+  connect(RestoreEEPROMButton, &QAction::triggered, this, [this] { RestoreEeprom(); });
+  hardware->addSeparator();
+  ConsoleLogButton = Named(hardware->addAction("Console Log…"), "ConsoleLogButton");
+  connect(ConsoleLogButton, &QAction::triggered, this, [this] { OpenConsoleLog(); });
   About = Named(menuBar()->addAction("About"), "About");
   connect(About, &QAction::triggered, this, [this] { (new AboutWindow(this))->show(); });
 }
@@ -348,13 +383,15 @@ void MainWindow::ProbePorts() {
   state_.PortCount = 0;
   state_.PortNumbers.fill(0);
   for (std::uint8_t number = 1; number <= MaxComPorts; ++number) {
-    // Each port is judged by its own attempt: nothing carries over from the last one.
-    const PortOpenResult result = link_.Open(number);
+    // Each port is judged by its own attempt: nothing carries over from the
+    // last one. The probe is no conversation, so it stays out of the log.
+    SerialLink& probe = logging_->inner();
+    const PortOpenResult result = probe.Open(number);
     if (result.status != PortOpenResult::Status::NotFound) {
       ComPort->addItem(QString::fromStdString("COM" + SignedText(number)));
       state_.PortNumbers[state_.PortCount++] = number;
     }
-    link_.Close();
+    probe.Close();
   }
 }
 
@@ -451,12 +488,14 @@ void MainWindow::RestoreIdleState() {
   state_.Busy = false;
   ConnectButton->setEnabled(true);
   ResetEEPROMButton->setEnabled(true);
+  RestoreEEPROMButton->setEnabled(true);
   TimeOutSetting->setEnabled(true);
 }
 
 void MainWindow::DisableForOperation() {
   ConnectButton->setEnabled(false);
   ResetEEPROMButton->setEnabled(false);
+  RestoreEEPROMButton->setEnabled(false);
   TimeOutSetting->setEnabled(false);
   for (auto* b : {OnOffline[0], OnOffline[1], ApplicationSelect[0], ApplicationSelect[1]})
     b->setEnabled(false);
@@ -521,10 +560,19 @@ namespace fieldset {
 
 void MainWindow::Connect() {
   if (state_.Busy) return;
-  Console console(state_, link_);
-  const OperationResult result = fieldset::Connect(console, op(), SelectedPortNumber());
+  OperationResult result;
+  {
+    LoggedOperation logged(link_, "Connect");
+    Console console(state_, link_);
+    result = fieldset::Connect(console, op(), SelectedPortNumber());
+    logged.Outcome(OutcomeText(result));
+  }
   if (result == OperationResult::Failed) RestoreIdleState();
   if (result != OperationResult::Done) return;
+  ShowConnected();
+}
+
+void MainWindow::ShowConnected() {
   ShowRack();
   OnOffline[0]->setEnabled(true);
   OnOffline[1]->setEnabled(true);
@@ -534,6 +582,7 @@ void MainWindow::Connect() {
   TimeOutSetting->setEnabled(true);
   ConnectButton->setEnabled(true);
   ResetEEPROMButton->setEnabled(true);
+  RestoreEEPROMButton->setEnabled(true);
   FirmwareVer->setText(QString::fromStdString(FirmwareText(state_)));
   CANNodeId->setText(QString::number(state_.NodeId));
   op().SetStatus("Waiting for configuration");
@@ -549,10 +598,85 @@ void MainWindow::Connect() {
 }
 
 void MainWindow::ResetEeprom() {
-  Console console(state_, link_);
-  const OperationResult result = fieldset::ResetEeprom(console, op(), SelectedPortNumber());
+  OperationResult result;
+  {
+    LoggedOperation logged(link_, "Reset EEPROM");
+    Console console(state_, link_);
+    result = fieldset::ResetEeprom(console, op(), SelectedPortNumber(), BackupSaver(), Now ? Now() : LocalDateTime{});
+    logged.Outcome(OutcomeText(result));
+  }
   if (result == OperationResult::Failed) RestoreIdleState();
   if (result == OperationResult::Done) Connect();
+}
+
+void MainWindow::ShowOperationProgress(const std::string& phase, std::size_t done, std::size_t total) {
+  ShowProgress(OperationProgress, phase, done, total);
+}
+
+BackupSaveResult MainWindow::SaveBackup(const EepromBackup& backup) {
+  const BackupSaveResult saved = SaveEepromBackup(backup, BackupFolder);
+  if (saved.Ok) {
+    op().SetStatus(BackupSavedText(saved));
+    CommunicationState->setToolTip(QString::fromStdString(saved.Path.string()));
+    LogNote(link_, BackupSavedText(saved));
+  } else {
+    LogNote(link_, "EEPROM backup not saved: " + saved.Error);
+  }
+  return saved;
+}
+
+SaveBackupHook MainWindow::BackupSaver() {
+  return [this](const EepromBackup& backup) { return SaveBackup(backup); };
+}
+
+void MainWindow::RestoreEeprom() {
+  if (state_.Busy) return;
+  const QString folder = QString::fromStdString(BackupFolder.string());
+  const QString file =
+      QFileDialog::getOpenFileName(this, "Restore EEPROM", QDir(folder).exists() ? folder : QDir::homePath(),
+                                   "EEPROM backups (*.json);;All files (*)");
+  if (!file.isEmpty()) RestoreEepromFrom(std::filesystem::path(file.toStdString()));
+}
+
+void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
+  if (state_.Busy) return;
+  // The file is judged whole before anything is sent.
+  const EepromBackupFileResult read = ReadEepromBackupFile(file);
+  if (!read.backup) {
+    op().SetStatus("EEPROM is not restored");
+    op().ShowMessage("The backup file is refused: " + read.error, "Restore EEPROM", Operator::Icon::Warning);
+    return;
+  }
+  // The node-ID switches read as the backup's application did.
+  const int layer = read.backup->App == Application::CANopen ? 0 : 1;
+  SetOptionChecked(ApplicationSelect[layer], ApplicationSelect[1 - layer]);
+  OnApplicationSelected(layer);
+  OperationResult result;
+  {
+    LoggedOperation logged(link_, "Restore EEPROM");
+    LogNote(link_, "backup file " + file.string());
+    Console console(state_, link_);
+    result = fieldset::RestoreEeprom(console, op(), SelectedPortNumber(), *read.backup, RackMismatch::Ask);
+    logged.Outcome(OutcomeText(result));
+  }
+  if (result == OperationResult::Failed) {
+    RestoreIdleState();
+    return;
+  }
+  // Declined or done: a rack was read, and is shown as read.
+  if (state_.RackKnown) ShowConnected();
+  if (result == OperationResult::NotStarted && state_.RackKnown) op().SetStatus("EEPROM is not restored");
+  if (result == OperationResult::Done) {
+    op().SetStatus(std::string(RestoredStatus) + " from " + file.string());
+    CommunicationState->setToolTip(QString::fromStdString(file.string()));
+  }
+}
+
+ConsoleLogWindow* MainWindow::OpenConsoleLog() {
+  if (!consoleLogWindow_) consoleLogWindow_ = new ConsoleLogWindow(logging_->log(), person_);
+  consoleLogWindow_->show();
+  consoleLogWindow_->raise();
+  return consoleLogWindow_.data();
 }
 
 void MainWindow::BuildEdsFile() {

@@ -4,6 +4,7 @@
 // buttons, the range panel and the status line.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,9 @@
 #include "base/DateTime.h"
 #include "base/EdsFormat.h"
 #include "base/SharedState.h"
+#include "cli/BackupFolder.h"
+#include "link/ConsoleLog.h"
+#include "link/LoggingLink.h"
 #include "link/Operator.h"
 #include "link/SerialLink.h"
 #include "modules/SlotPanel.h"
@@ -21,23 +25,29 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
 namespace fieldset {
 
+class ConsoleLogWindow;
 class RackPictureView;
 class RackView;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
+  // Every operation runs over a LoggingLink: the one given, or one the window
+  // puts around the link it is given.
   MainWindow(SharedState& state, SerialLink& link, Operator& person, std::string portMapDescription = {},
              QWidget* parent = nullptr);
   ~MainWindow() override;
 
   SharedState& state() { return state_; }
   SerialLink& link() { return link_; }
+  // What was said to the controller in this session.
+  ConsoleLog& consoleLog() { return logging_->log(); }
   // Messages and questions of every operation; the status part writes the status box.
   Operator& op();
 
@@ -63,6 +73,19 @@ class MainWindow : public QMainWindow {
   void Connect();
   void ResetEeprom();
   void BuildEdsFile();
+  // "Restore EEPROM…": chooses a backup file in BackupFolder, then RestoreEepromFrom.
+  void RestoreEeprom();
+  // Reads the backup file (a refused file is reported and nothing is sent),
+  // then restores it; a different rack is put to the person as a question.
+  void RestoreEepromFrom(const std::filesystem::path& file);
+  // "Console Log…"
+  ConsoleLogWindow* OpenConsoleLog();
+
+  // Saves a backup an operation took into BackupFolder; the status line and
+  // the log name the file, the result names the reason when it failed.
+  BackupSaveResult SaveBackup(const EepromBackup& backup);
+  // SaveBackup as a hook for an operation's request.
+  SaveBackupHook BackupSaver();
 
   // Closes every other window of the program (exit, and tests).
   void CloseOtherWindows();
@@ -77,6 +100,8 @@ class MainWindow : public QMainWindow {
   std::filesystem::path EdsFolder;
   // The EDS format the finishes write (see EdsFormatMenu.h).
   EdsFormat EdsFileFormat = EdsFormat::ControllerTools;
+  // Where backups go and Restore EEPROM looks first (DefaultBackupFolder()).
+  std::filesystem::path BackupFolder;
   // The PC's local date and time (replaced by tests that pin the dates).
   std::function<LocalDateTime()> Now;
 
@@ -94,6 +119,11 @@ class MainWindow : public QMainWindow {
   void BuildMenus();
   void StartUp();
   void ProbePorts();
+  SerialLink& Logged(SerialLink& link);
+  // What the window shows after a Connect that found the rack.
+  void ShowConnected();
+  // The main window's progress bar, from the operations' reports.
+  void ShowOperationProgress(const std::string& phase, std::size_t done, std::size_t total);
   void OnApplicationSelected(int index);
   void OnOnlineOfflineSelected(int index);
   void SetOptionChecked(QRadioButton* on, QRadioButton* off);
@@ -111,6 +141,10 @@ class MainWindow : public QMainWindow {
   void OnSetRanges();
 
   SharedState& state_;
+  // Declared before link_, which may be the one made here.
+  std::unique_ptr<ConsoleLog> ownLog_;
+  std::unique_ptr<LoggingLink> ownLogging_;
+  LoggingLink* logging_ = nullptr;
   SerialLink& link_;
   Operator& person_;
   std::unique_ptr<StatusOperator> statusOperator_;
@@ -140,6 +174,7 @@ class MainWindow : public QMainWindow {
   QComboBox* ComPort = nullptr;
   QPushButton* ConnectBtn = nullptr;  // objectName "Connect"
   QLineEdit* CommunicationState = nullptr;
+  QProgressBar* OperationProgress = nullptr;
   QPushButton* WriteEDS = nullptr;
   QPushButton* EixtProgram = nullptr;
   QGroupBox* ConfigurationRegion = nullptr;
@@ -155,12 +190,15 @@ class MainWindow : public QMainWindow {
   QAction* TimeOutSetting = nullptr;
   QAction* ConnectButton = nullptr;
   QAction* ResetEEPROMButton = nullptr;
+  QAction* RestoreEEPROMButton = nullptr;
+  QAction* ConsoleLogButton = nullptr;
   QAction* About = nullptr;
 
  private:
   bool exitConfirmed_ = false;
   bool fillingRanges_ = false;
   bool settingOptions_ = false;
+  QPointer<ConsoleLogWindow> consoleLogWindow_;
 };
 
 }  // namespace fieldset

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "link/OperationLog.h"
 #include "shell/ui/MainWindow.h"
 
 namespace fieldset {
@@ -19,11 +20,14 @@ ConfigurationContext ContextOf(MainWindow& main) {
       .edsFormat = [window] { return window->EdsFileFormat; },
       .now = [window] { return window->Now ? window->Now() : LocalDateTime{}; },
       .showMainWindow = [window] { window->show(); },
-      // The status line says the file was produced; its tooltip says where.
+      // The status line says the file was produced; its tooltip and the log say where.
       .edsFileWritten =
           [window](const std::filesystem::path& file) {
-            window->CommunicationState->setToolTip(QString::fromStdString(file.string()));
+            const std::filesystem::path whole = std::filesystem::absolute(file);
+            window->CommunicationState->setToolTip(QString::fromStdString(whole.string()));
+            LogNote(window->link(), "EDS file " + whole.string());
           },
+      .saveBackup = window->BackupSaver(),
   };
 }
 

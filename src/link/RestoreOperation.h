@@ -1,0 +1,27 @@
+#pragma once
+// Restore EEPROM as one operation: Connect to learn the rack, compare it with
+// the backup's, write the backup back (marker last, read back), then Connect
+// again so what the program shows is what the controller now holds.
+
+#include <cstdint>
+
+#include "link/Connect.h"
+#include "link/EepromBackup.h"
+
+namespace fieldset {
+
+// What happens when the rack found differs from the backup's.
+enum class RackMismatch {
+  Ask,     // the person decides (the windows)
+  Refuse,  // the difference is reported, nothing is written (fieldset-cli)
+  Force,   // written all the same (fieldset-cli --force)
+};
+
+inline constexpr const char* RestoredStatus = "EEPROM is restored";
+
+// Failed also when the rack differs and is refused (reported with the first
+// slot that differs); NotStarted when the person declines.
+OperationResult RestoreEeprom(Console& console, Operator& op, std::uint8_t portNumber,
+                              const EepromBackup& backup, RackMismatch mismatch);
+
+}  // namespace fieldset

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+#include <filesystem>
+#include <fstream>
+
+#include "cli/BackupFolder.h"
+#include "cli/EepromBackupFile.h"
+#include "support/TestFolder.h"
+
+namespace fieldset {
+namespace {
+
+namespace fs = std::filesystem;
+
+EepromBackup SmallBackup() {
+  EepromBackup backup;
+  backup.Created = {2026, 12, 12, 10, 0, 0};
+  backup.NodeId = 7;
+  backup.Firmware = "1.02---2007/11/05";
+  backup.SlotCount = 1;
+  backup.Slots = {"PX05"};
+  backup.Blocks = {{0, 0, {1, 2, 3}}};
+  return backup;
+}
+
+TEST(BackupFolder, LiesInTheUsersDataFolder) {
+  QStandardPaths::setTestModeEnabled(true);
+  const fs::path folder = DefaultBackupFolder();
+  EXPECT_EQ(folder.filename(), "backups");
+  EXPECT_EQ(folder.parent_path().string(),
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+}
+
+TEST(BackupFolder, SavesIntoAFolderMadeOnDemandAndNeverOverAnotherBackup) {
+  const fs::path dir = testing::TestFolder("fieldset-backup-folder");
+  fs::remove_all(dir);
+  const fs::path folder = dir / "data" / "backups";
+  const BackupSaveResult first = SaveEepromBackup(SmallBackup(), folder);
+  ASSERT_TRUE(first.Ok) << first.Error;
+  EXPECT_EQ(first.Path, folder / "eeprom-backup-20261212-100000-node7.json");
+  // A second backup in the same second keeps the first.
+  const BackupSaveResult second = SaveEepromBackup(SmallBackup(), folder);
+  ASSERT_TRUE(second.Ok) << second.Error;
+  EXPECT_EQ(second.Path, folder / "eeprom-backup-20261212-100000-node7-2.json");
+  const EepromBackupFileResult read = ReadEepromBackupFile(first.Path);
+  ASSERT_TRUE(read.backup) << read.error;
+  EXPECT_EQ(read.backup->Blocks, SmallBackup().Blocks);
+  EXPECT_EQ(BackupSavedText(first), "EEPROM backup saved to " + first.Path.string());
+  fs::remove_all(dir);
+}
+
+TEST(BackupFolder, AFolderThatCannotBeMadeIsNamedWithTheReason) {
+  const fs::path dir = testing::TestFolder("fieldset-backup-folder");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "data") << "a file where the folder should be";
+  const BackupSaveResult saved = SaveEepromBackup(SmallBackup(), dir / "data" / "backups");
+  EXPECT_FALSE(saved.Ok);
+  EXPECT_NE(saved.Error.find((dir / "data" / "backups").string()), std::string::npos) << saved.Error;
+  EXPECT_NE(saved.Error.find("cannot be made"), std::string::npos) << saved.Error;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace fieldset

@@ -1,0 +1,158 @@
+// The way back through the real windows and the real serial port, against
+// trellis-sim on a pseudo-terminal: a configuration stored by Finish, a
+// backup of it by fieldset-cli, another configuration stored over it, and
+// Restore EEPROM bringing the first one back.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+
+#include "SimProcess.h"
+#include "canopen/ui/CanopenWindow.h"
+#include "link/qt/QtSerialLink.h"
+#include "shell/ui/MainWindow.h"
+#include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
+#include "support/WindowTesting.h"
+
+namespace fieldset {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScriptedOperator;
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// fieldset-cli with its standard error on a pipe, as a script runs it.
+CliRun RunCli(const std::string& args, const fs::path& errFile) {
+  CliRun r;
+  const std::string command =
+      std::string("'") + FIELDSET_CLI_PATH + "' " + args + " 2>'" + errFile.string() + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  const int raw = ::pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.err = testing::FileText(errFile);
+  return r;
+}
+
+class SafetyEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testing::TestFolder("fieldset-safety-e2e");
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ASSERT_TRUE(sim_.Start(TRELLIS_SIM_PATH, {"--slots", "4", "--rack", "PX05,SX105,PX02,-", "--node", "9",
+                                              "--app", "canopen", "--pace", "0", "--latency", "0", "--eeprom",
+                                              (folder_ / "eeprom.bin").string(), "--link", Device()}))
+        << sim_.Error();
+    ComPortMap map;
+    map.Assign(1, Device());
+    link_ = std::make_unique<QtSerialLink>(map);
+    window_ = std::make_unique<MainWindow>(state_, *link_, person_);
+    window_->EdsFolder = folder_;
+    window_->BackupFolder = folder_ / "backups";
+    window_->show();
+  }
+  void TearDown() override {
+    if (window_) {
+      person_.defaultAnswer = true;
+      window_->close();
+      window_.reset();
+    }
+    testing::Settle();
+    sim_.Stop();
+    fs::remove_all(folder_);
+  }
+  std::string Device() const { return (folder_ / (folder_.filename().string() + ".tty")).string(); }
+  void PressConnect() {
+    window_->ApplicationSelect[0]->click();
+    QTest::mouseClick(window_->ConnectBtn, Qt::LeftButton);
+    ASSERT_TRUE(state_.RackKnown) << FirstMessage();
+    window_->ApplicationSelect[0]->click();
+  }
+  void ChooseRow(int row, int position) {
+    window_->ChannelValue[row]->setCurrentIndex(position);
+    emit window_->ChannelValue[row]->activated(position);
+  }
+  // Sets the ranges of slot 2 (PX02) and stores them with Finish.
+  void StoreRanges(const std::vector<int>& rows) {
+    QTest::mouseClick(window_->Slot[2], Qt::LeftButton);
+    for (std::size_t row = 0; row < rows.size(); ++row) ChooseRow(static_cast<int>(row), rows[row]);
+    QTest::mouseClick(window_->SettingParameter, Qt::LeftButton);
+    QTest::mouseClick(window_->Slot[2], Qt::LeftButton);
+    QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
+    CanopenWindow* w = CanopenWindow::Find(*window_);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+    testing::Settle();
+    ASSERT_EQ(window_->CommunicationState->text(), "Produce .EDS file is OK") << FirstMessage();
+  }
+  std::vector<int> RangeRows(int slot) {
+    QTest::mouseClick(window_->Slot[slot], Qt::LeftButton);
+    std::vector<int> rows;
+    for (auto* box : window_->ChannelValue)
+      if (box->isVisible()) rows.push_back(box->currentIndex());
+    QTest::mouseClick(window_->Slot[slot], Qt::LeftButton);
+    return rows;
+  }
+  std::string FirstMessage() const {
+    return person_.messages.empty() ? "no message" : person_.messages[0].text;
+  }
+
+  sim::SimProcess sim_;
+  SharedState state_;
+  ScriptedOperator person_;
+  std::unique_ptr<QtSerialLink> link_;
+  std::unique_ptr<MainWindow> window_;
+  fs::path folder_;
+};
+
+TEST_F(SafetyEndToEnd, RestoreEepromBringsBackTheRangesOfABackupMadeBefore) {
+  PressConnect();
+  const std::vector<int> first = {0, 1, 0, 1};
+  StoreRanges(first);
+  // The log names the EDS file's full path.
+  EXPECT_NE(
+      window_->consoleLog().Text().find("note     EDS file " + fs::absolute(folder_ / "COPn9.eds").string()),
+      std::string::npos);
+
+  const fs::path backup = folder_ / "first.json";
+  const CliRun made = RunCli("backup --port '" + Device() + "' --app canopen --out '" + backup.string() + "'",
+                             folder_ / "backup.err");
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  EXPECT_EQ(made.err, "");  // no progress line on a pipe
+
+  PressConnect();
+  ASSERT_EQ(RangeRows(2), first);
+  StoreRanges({1, 0, 1, 0});
+  PressConnect();
+  ASSERT_EQ(RangeRows(2), (std::vector<int>{1, 0, 1, 0}));
+
+  window_->RestoreEepromFrom(backup);
+  EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
+  EXPECT_EQ(window_->CommunicationState->text().toStdString(), "EEPROM is restored from " + backup.string());
+  EXPECT_TRUE(state_.RackKnown);
+  EXPECT_FALSE(link_->IsOpen());
+  EXPECT_FALSE(state_.Busy);
+  EXPECT_EQ(RangeRows(2), first);
+  const auto lines = window_->consoleLog().Lines();
+  EXPECT_EQ(lines.back().Text, "Restore EEPROM: done");
+}
+
+}  // namespace
+}  // namespace fieldset
