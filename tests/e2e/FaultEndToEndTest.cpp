@@ -181,6 +181,15 @@ class FaultEndToEnd : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
+// A finish as the windows run it, for counting its lines: the windows save
+// a backup before they write, so the count takes one too (kept nowhere).
+FinishRequest CountingRequest() {
+  FinishRequest request{true, 1, {}, kNow};
+  request.EdsFolder = std::filesystem::temp_directory_path() / "fieldset-no-such-folder" / "twin";
+  request.SaveBackup = [](const EepromBackup&) { return BackupSaveResult{true, {}, {}}; };
+  return request;
+}
+
 TEST_F(FaultEndToEnd, ConnectCutOffOrGarbledOrLateIsReportedAndGivesTheControlsBack) {
   StartProgram(Application::CANopen);
   // The Connect of the 4-slot rack on an erased EEPROM: 4 console resets,
@@ -348,7 +357,7 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     w->GuardTime_T[0]->setText("300");
     w->GuardTime_T[1]->setText("3");
     const std::size_t lines = LinesOf(kCanopenRack, [&](SharedState&, Console& console, Operator& op) {
-      FinishPDO(console, op, {true, 1, folder_ / "eds" / "twin", kNow});
+      FinishPDO(console, op, CountingRequest());
     });
     const std::size_t line = 3 + static_cast<std::size_t>(s.where * (lines - 3));
     StartSim(kCanopenRack, {s.option, std::to_string(line)});
@@ -412,7 +421,7 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     ConnectionWindow* connection = ConnectionWindow::Find(*window_);
     ASSERT_NE(connection, nullptr);
     const std::size_t lines = LinesOf(kDeviceNetRack, [&](SharedState&, Console& console, Operator& op) {
-      FinishDeviceNet(console, op, {true, 1, folder_ / "eds" / "twin", kNow});
+      FinishDeviceNet(console, op, CountingRequest());
     });
     const std::size_t line = 1 + static_cast<std::size_t>(s.where * (lines - 1));
     StartSim(kDeviceNetRack, {s.option, std::to_string(line)});
