@@ -144,6 +144,10 @@ EmulatorOptions ParseEmulatorOptions(const std::vector<std::string>& rawArgs) {
       options.showHelp = true;
       continue;
     }
+    if (name == "--version") {
+      options.showVersion = true;
+      continue;
+    }
     if (name == "--chunks") {
       config.chunks = true;
       continue;
@@ -291,7 +295,14 @@ Faults (counts start at 1 and cover every line received)
   --chunks               split output at random points, blanks at chunk edges
   --chunk-gap MS         pause between chunks (default 2)
   --seed S               seed of the random faults (default 1)
+Information
+  -h, --help             print this option list and exit
+  --version              print the version and exit
 )";
+}
+
+std::string EmulatorVersion() {
+  return std::string("trellis-sim ") + FIELDSET_VERSION;
 }
 
 }  // namespace fieldset::sim

@@ -12,6 +12,7 @@ namespace fieldset::sim {
 struct EmulatorOptions {
   EmulatorConfig config;
   bool showHelp = false;
+  bool showVersion = false;
   std::string error;  // empty when the command line was understood
   bool ok() const { return error.empty(); }
 };
@@ -25,5 +26,8 @@ EmulatorOptions ParseEmulatorOptions(const std::vector<std::string>& args);
 std::vector<RackSlot> ParseRackList(std::string_view list, std::string& error);
 
 std::string EmulatorUsage();
+
+// "trellis-sim VERSION", the version of the build (CMake's project version).
+std::string EmulatorVersion();
 
 }  // namespace fieldset::sim

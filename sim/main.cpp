@@ -142,6 +142,10 @@ int main(int argc, char** argv) {
     std::fputs(fieldset::sim::EmulatorUsage().c_str(), stdout);
     return 0;
   }
+  if (options.showVersion) {
+    std::printf("%s\n", fieldset::sim::EmulatorVersion().c_str());
+    return 0;
+  }
   if (!options.ok()) {
     std::fprintf(stderr, "trellis-sim: %s\n(trellis-sim --help lists the options)\n", options.error.c_str());
     return 2;

@@ -2,7 +2,7 @@
 # Checks what a person's system gets from a built tree: `cmake --install` into a
 # scratch prefix, the desktop entry, the AppStream data and the manual pages
 # through their validators, then the Debian package built by CPack, unpacked,
-# with its fieldset-cli run from there.
+# with the --version of its three programs run from there.
 #
 #   tests/package/check_package.sh BUILD_DIR VERSION
 set -euo pipefail
@@ -69,9 +69,15 @@ for program in "${programs[@]}"; do
   [ -x "$root/usr/bin/$program" ] || fail "the package has no usr/bin/$program"
 done
 
-# The unpacked program finds its libraries as installed on the system, not
-# through the build tree.
-output=$(env -u LD_LIBRARY_PATH "$root/usr/bin/fieldset-cli" --version 2>&1) ||
-  fail "the packaged fieldset-cli --version failed: $output"
-grep -Fqw -- "$version" <<<"$output" || fail "the packaged fieldset-cli --version printed \"$output\", not $version"
-echo "packaged fieldset-cli --version: $output"
+# The unpacked programs find their libraries as installed on the system, not
+# through the build tree, and each names itself and the release. The windows
+# answer --version before any window opens, so no display is needed.
+for program in fieldset-cli trellis-sim fieldset; do
+  expected="$program $version"
+  [ "$program" = fieldset ] && expected="Fieldset $version"
+  # Standard output only: Qt may add notes about the session on standard error.
+  output=$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen "$root/usr/bin/$program" --version 2>"$scratch/stderr") ||
+    fail "the packaged $program --version failed: $output$(cat "$scratch/stderr")"
+  [ "$output" = "$expected" ] || fail "the packaged $program --version printed \"$output\", not \"$expected\""
+  echo "packaged $program --version: $output"
+done

@@ -105,6 +105,23 @@ TEST(EmulatorOptions, AcceptedCommandLines) {
   }
 }
 
+// --version answers with the build's version wherever it stands, and the
+// option list offers it.
+TEST(EmulatorOptions, VersionIsTheBuildVersion) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--version"}, {"--slots", "4", "--version"}, {"--version", "--pace", "0"}}) {
+    SCOPED_TRACE(Join(args));
+    EmulatorOptions options = ParseEmulatorOptions(args);
+    ASSERT_TRUE(options.ok()) << options.error;
+    EXPECT_TRUE(options.showVersion);
+    EXPECT_FALSE(options.showHelp);
+  }
+  EXPECT_FALSE(ParseEmulatorOptions(std::vector<std::string>{}).showVersion);
+  ASSERT_NE(std::string(FIELDSET_VERSION), "");
+  EXPECT_EQ(EmulatorVersion(), std::string("trellis-sim ") + FIELDSET_VERSION);
+  EXPECT_NE(EmulatorUsage().find("--version"), std::string::npos);
+}
+
 TEST(EmulatorOptions, RefusedCommandLines) {
   struct Case {
     std::vector<std::string> args;
