@@ -42,7 +42,10 @@ int main(int argc, char** argv) {
   // (the application object, the clock, the link's construction).
   try {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("fieldset-cli");
+    // The same names as the windows, so both keep their EEPROM backups in
+    // one folder of the user's data.
+    QCoreApplication::setOrganizationName("Fieldset");
+    QCoreApplication::setApplicationName("Fieldset");
     QCoreApplication::setApplicationVersion(FIELDSET_VERSION);
     std::vector<std::string> args(argv + 1, argv + argc);
     CliContext context{std::cout, std::cerr, FromQt(QDateTime::currentDateTime()),
