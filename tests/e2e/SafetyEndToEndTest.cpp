@@ -14,6 +14,7 @@
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "SimProcess.h"
 #include "canopen/ui/CanopenWindow.h"
@@ -152,6 +153,33 @@ TEST_F(SafetyEndToEnd, RestoreEepromBringsBackTheRangesOfABackupMadeBefore) {
   EXPECT_EQ(RangeRows(2), first);
   const auto lines = window_->consoleLog().Lines();
   EXPECT_EQ(lines.back().Text, "Restore EEPROM: done");
+}
+
+// The backup a finish saves on its own before it writes holds what the
+// controller held; restoring it brings those ranges back.
+TEST_F(SafetyEndToEnd, TheBackupAFinishSavesBeforeItWritesRestoresTheOldRanges) {
+  const auto backups = [this] {
+    std::set<fs::path> files;
+    if (fs::exists(folder_ / "backups"))
+      for (const auto& entry : fs::directory_iterator(folder_ / "backups")) files.insert(entry.path());
+    return files;
+  };
+  PressConnect();
+  const std::vector<int> first = {0, 1, 0, 1};
+  StoreRanges(first);
+  PressConnect();
+  const std::set<fs::path> before = backups();
+  StoreRanges({1, 0, 1, 0});
+  std::vector<fs::path> made;
+  for (const fs::path& file : backups())
+    if (!before.count(file)) made.push_back(file);
+  ASSERT_EQ(made.size(), 1u) << "one backup per finish";
+  EXPECT_NE(window_->consoleLog().Text().find(made[0].string()), std::string::npos) << "the log names it";
+
+  window_->RestoreEepromFrom(made[0]);
+  EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
+  EXPECT_EQ(window_->CommunicationState->text().toStdString(), "EEPROM is restored from " + made[0].string());
+  EXPECT_EQ(RangeRows(2), first);
 }
 
 }  // namespace
