@@ -31,14 +31,17 @@ void Choose(QComboBox* combo, int item) {
   emit combo->activated(item);
 }
 
-class DeviceNetEndToEnd : public ::testing::Test {
+// Controllers differ in what the EEPROM editor does after the last long of a
+// block; the sixteen assemblies each way cross several blocks under each.
+class DeviceNetEndToEnd : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     folder_ = testing::TestFolder("fieldset-dn-end-to-end");
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     ASSERT_TRUE(sim_.Start(TRELLIS_SIM_PATH, {"--slots", "4", "--rack", "PX12,PX03,PX02,PX01", "--node", "23",
-                                              "--app", "devicenet", "--pace", "0", "--latency", "0"}))
+                                              "--app", "devicenet", "--pace", "0", "--latency", "0", "--editor-end",
+                                              GetParam()}))
         << sim_.Error();
     ComPortMap map;
     map.Assign(1, sim_.DevicePath());
@@ -88,7 +91,7 @@ void SixteenEach(AssemblyEditorWindow* editor) {
   }
 }
 
-TEST_F(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
+TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
   QTest::mouseClick(window_->ConnectBtn, Qt::LeftButton);
   ASSERT_TRUE(state_.RackKnown) << person_.LastStatus();
   QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
@@ -153,6 +156,9 @@ TEST_F(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
   EXPECT_EQ(connection->OutPut[0]->currentIndex(), 5);
   EXPECT_TRUE(connection->IO_Info[2]->isChecked());
 }
+
+INSTANTIATE_TEST_SUITE_P(EditorEnds, DeviceNetEndToEnd, ::testing::Values("close", "next", "wrap"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace fieldset
