@@ -44,7 +44,6 @@ class EdsBlocks {
   EdsLineWriter lines_;
 };
 
-
 // Upper-case hex without leading zeros; a negative value gives the eight
 // digits of its 32-bit two's complement.
 std::string EdsHex(long long value);

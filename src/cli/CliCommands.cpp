@@ -16,9 +16,9 @@
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenFinish.h"
 #include "canopen/CanopenLoad.h"
-#include "cli/InputFile.h"
 #include "cli/BackupFolder.h"
 #include "cli/EepromBackupFile.h"
+#include "cli/InputFile.h"
 #include "cli/RackFile.h"
 #include "devicenet/AssemblyEditor.h"
 #include "devicenet/ConnectionSettings.h"
@@ -104,10 +104,11 @@ struct CliOptions {
   QCommandLineOption keepOld{"keep-old", "The answer to \"keep the old information?\" (default: yes).",
                              "yes|no"};
   QCommandLineOption json{"json", "scan prints JSON."};
-  QCommandLineOption edsFormat{"eds-format",
-                               "eds and write: the EDS file for the controller's tools (default) or for strict "
-                               "CiA 306 / ODVA readers.",
-                               "controller|strict"};
+  QCommandLineOption edsFormat{
+      "eds-format",
+      "eds and write: the EDS file for the controller's tools (default) or for strict "
+      "CiA 306 / ODVA readers.",
+      "controller|strict"};
   QCommandLineOption log{"log", "Saves the console log of this run to FILE.", "FILE"};
   QCommandLineOption backupDir{"backup-dir",
                                "The folder write and reset save their EEPROM backups in (default: the "
@@ -265,7 +266,7 @@ std::optional<Failure> DefineAssemblies(AssemblyEditor& editor, SharedState& sta
 std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Console& console,
                                     StreamOperator& op, bool online, const std::filesystem::path& folder,
                                     const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime,
-                                  EdsFormat format, const BackupSaver& saveBackup) {
+                                    EdsFormat format, const BackupSaver& saveBackup) {
   const auto& d = rack.devicenet;
   AssemblyEditor editor(state, !online);
   for (const auto& m : editor.Open().Messages) op.ShowMessage(m.Text, m.Title, {});
@@ -539,7 +540,8 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
   if (auto f = ApplyRanges(state, *rack)) return Finish(f, err);
   const EdsFormat format = o.edsFormat ? *EdsFormatFromKey(*o.edsFormat) : EdsFormat::ControllerTools;
   const int code = Finish(
-      RunRoad(state, *rack, console, op, true, folder, context.now, context.edsTime, format, saveBackup), err);
+      RunRoad(state, *rack, console, op, true, folder, context.now, context.edsTime, format, saveBackup),
+      err);
   if (code == kDone) TellStrictTextChange(op, err);
   if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
   return code;

@@ -13,9 +13,9 @@
 #include <stdexcept>
 
 #include "cli/CliCommands.h"
-#include "support/EdsRules.h"
 #include "cli/EepromBackupFile.h"
 #include "link/ConsoleLog.h"
+#include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
 
 namespace fieldset {
@@ -132,7 +132,10 @@ TEST_F(CliFixture, EdsFormatChoosesTheStrictFile) {
   EXPECT_NE(err.str().find("texts made 7-bit ASCII"), std::string::npos) << err.str();
 
   ASSERT_EQ(Run({"eds", canopen, "--out", dir.string(), "--eds-format", "controller"}), 0) << err.str();
-  EXPECT_NE(Read(dir / "COPn5.eds").find("Description=Stra\xDF" "e 4\r\n"), std::string::npos);
+  EXPECT_NE(Read(dir / "COPn5.eds")
+                .find("Description=Stra\xDF"
+                      "e 4\r\n"),
+            std::string::npos);
   EXPECT_EQ(err.str(), "");
 
   ASSERT_EQ(Run({"eds", devicenet, "--out", dir.string(), "--eds-format", "strict"}), 0) << err.str();

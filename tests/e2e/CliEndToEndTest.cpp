@@ -103,8 +103,9 @@ TEST(CliEndToEnd, AssembliesAcrossBlocksUnderEveryEditorEnd) {
   for (const char* end : {"close", "next", "wrap"}) {
     SCOPED_TRACE(end);
     sim::SimProcess sim;
-    ASSERT_TRUE(sim.Start(TRELLIS_SIM_PATH, {"--slots", "4", "--rack", "PX05,PX01,-,-", "--node", "7", "--app",
-                                             "devicenet", "--pace", "0", "--latency", "0", "--editor-end", end}))
+    ASSERT_TRUE(
+        sim.Start(TRELLIS_SIM_PATH, {"--slots", "4", "--rack", "PX05,PX01,-,-", "--node", "7", "--app",
+                                     "devicenet", "--pace", "0", "--latency", "0", "--editor-end", end}))
         << sim.Error();
     const std::string port = "--port '" + sim.DevicePath() + "'";
     const std::string write =

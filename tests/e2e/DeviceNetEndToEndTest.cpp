@@ -39,9 +39,9 @@ class DeviceNetEndToEnd : public ::testing::TestWithParam<const char*> {
     folder_ = testing::TestFolder("fieldset-dn-end-to-end");
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    ASSERT_TRUE(sim_.Start(TRELLIS_SIM_PATH, {"--slots", "4", "--rack", "PX12,PX03,PX02,PX01", "--node", "23",
-                                              "--app", "devicenet", "--pace", "0", "--latency", "0", "--editor-end",
-                                              GetParam()}))
+    ASSERT_TRUE(sim_.Start(TRELLIS_SIM_PATH,
+                           {"--slots", "4", "--rack", "PX12,PX03,PX02,PX01", "--node", "23", "--app",
+                            "devicenet", "--pace", "0", "--latency", "0", "--editor-end", GetParam()}))
         << sim_.Error();
     ComPortMap map;
     map.Assign(1, sim_.DevicePath());

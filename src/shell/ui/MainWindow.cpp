@@ -602,7 +602,8 @@ void MainWindow::ResetEeprom() {
   {
     LoggedOperation logged(link_, "Reset EEPROM");
     Console console(state_, link_);
-    result = fieldset::ResetEeprom(console, op(), SelectedPortNumber(), BackupSaver(), Now ? Now() : LocalDateTime{});
+    result = fieldset::ResetEeprom(console, op(), SelectedPortNumber(), BackupSaver(),
+                                   Now ? Now() : LocalDateTime{});
     logged.Outcome(OutcomeText(result));
   }
   if (result == OperationResult::Failed) RestoreIdleState();

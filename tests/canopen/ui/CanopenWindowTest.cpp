@@ -6,11 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QSettings>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTabBar>
 #include <QTest>
 #include <filesystem>
