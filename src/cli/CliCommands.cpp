@@ -16,6 +16,7 @@
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenFinish.h"
 #include "canopen/CanopenLoad.h"
+#include "changes/ConfigurationChanges.h"
 #include "cli/BackupFolder.h"
 #include "cli/EepromBackupFile.h"
 #include "cli/InputFile.h"
@@ -86,11 +87,34 @@ struct Failure {
   std::string text;  // already printed when empty
 };
 
+// What the controller will hold differently, shown right before a finish
+// writes: on standard error ahead of a write, or alone (diff, --dry-run), in
+// which case the finish does not run.
+struct ChangePreview {
+  enum class Mode { Off, BeforeWrite, Only };
+  Mode mode = Mode::Off;
+  std::ostream* out = nullptr;
+  bool differs = false;
+};
+
+// True when the finish must not run.
+bool ShowChanges(const SharedState& state, Application application, StreamOperator& op,
+                 ChangePreview& preview) {
+  if (preview.mode == ChangePreview::Mode::Off) return false;
+  const std::vector<ChangeLine> lines = ChangesBeforeFinish(state, application);
+  preview.differs = !lines.empty();
+  op.EndProgressLine();
+  *preview.out << ChangeListText(lines) << std::flush;
+  return preview.mode == ChangePreview::Mode::Only;
+}
+
 struct Options {
   std::vector<std::string> positional;
   std::optional<std::string> port, out, app, keepOld, edsFormat, log, backupDir;
   bool json = false;
   bool force = false;
+  bool dryRun = false;
+  bool quiet = false;
 };
 
 struct CliOptions {
@@ -115,6 +139,10 @@ struct CliOptions {
                                "user's data folder, backups).",
                                "DIR"};
   QCommandLineOption force{"force", "restore writes the backup even into a different rack."};
+  QCommandLineOption dryRun{"dry-run",
+                            "write and restore print what they would change in the controller and "
+                            "write nothing (no EDS file either)."};
+  QCommandLineOption quiet{"quiet", "write does not list the changes on standard error."};
   QCommandLineOption help{QStringList{"h", "help"}, "Shows this help."};
   QCommandLineOption version{"version", "Shows the version."};
 };
@@ -180,7 +208,7 @@ std::optional<Failure> BuildOfflineRack(SharedState& state, const RackFile& rack
 std::optional<Failure> RunCanopen(SharedState& state, const RackFile& rack, Console& console,
                                   StreamOperator& op, bool online, const std::filesystem::path& folder,
                                   const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime,
-                                  EdsFormat format, const BackupSaver& saveBackup) {
+                                  EdsFormat format, const BackupSaver& saveBackup, ChangePreview& preview) {
   for (const auto& message : LoadCanopenConfiguration(state).messages) op.ShowMessage(message, {}, {});
   const auto& c = rack.canopen;
   CanopenParameterInput input;
@@ -203,6 +231,7 @@ std::optional<Failure> RunCanopen(SharedState& state, const RackFile& rack, Cons
   request.EdsTime = edsTime;
   request.Format = format;
   request.SaveBackup = saveBackup;
+  if (ShowChanges(state, Application::CANopen, op, preview)) return std::nullopt;
   if (FinishPDO(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
   return std::nullopt;
 }
@@ -266,7 +295,7 @@ std::optional<Failure> DefineAssemblies(AssemblyEditor& editor, SharedState& sta
 std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Console& console,
                                     StreamOperator& op, bool online, const std::filesystem::path& folder,
                                     const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime,
-                                    EdsFormat format, const BackupSaver& saveBackup) {
+                                    EdsFormat format, const BackupSaver& saveBackup, ChangePreview& preview) {
   const auto& d = rack.devicenet;
   AssemblyEditor editor(state, !online);
   for (const auto& m : editor.Open().Messages) op.ShowMessage(m.Text, m.Title, {});
@@ -313,6 +342,7 @@ std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Co
   request.EdsTime = edsTime;
   request.Format = format;
   request.SaveBackup = saveBackup;
+  if (ShowChanges(state, Application::DeviceNet, op, preview)) return std::nullopt;
   if (FinishDeviceNet(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
   return std::nullopt;
 }
@@ -320,16 +350,18 @@ std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Co
 std::optional<Failure> RunRoad(SharedState& state, const RackFile& rack, Console& console, StreamOperator& op,
                                bool online, const std::filesystem::path& folder, const LocalDateTime& now,
                                const std::optional<LocalDateTime>& edsTime, EdsFormat format,
-                               const BackupSaver& saveBackup = {}) {
+                               const BackupSaver& saveBackup = {}, ChangePreview* preview = nullptr) {
+  ChangePreview off;
+  ChangePreview& shown = preview ? *preview : off;
   switch (ChooseConfigurationRoad(state)) {
     case ConfigurationRoad::RackUnknown:
       return Failure{kFailed, "Connect to Trellis first"};
     case ConfigurationRoad::NodeIdError:
       return Failure{kFailed, "NodeID Error"};
     case ConfigurationRoad::Canopen:
-      return RunCanopen(state, rack, console, op, online, folder, now, edsTime, format, saveBackup);
+      return RunCanopen(state, rack, console, op, online, folder, now, edsTime, format, saveBackup, shown);
     case ConfigurationRoad::DeviceNet:
-      return RunDeviceNet(state, rack, console, op, online, folder, now, edsTime, format, saveBackup);
+      return RunDeviceNet(state, rack, console, op, online, folder, now, edsTime, format, saveBackup, shown);
   }
   return std::nullopt;
 }
@@ -456,11 +488,15 @@ std::string CliUsage() {
          "  fieldset-cli eds RACK.json [--out DIR] [--eds-format controller|strict]\n"
          "  fieldset-cli scan --port DEVICE [--app canopen|devicenet] [--json]\n"
          "  fieldset-cli write RACK.json --port DEVICE [--out DIR] [--keep-old yes|no]\n"
-         "                  [--eds-format controller|strict]\n"
+         "                  [--eds-format controller|strict] [--dry-run] [--quiet]\n"
+         "  fieldset-cli diff RACK.json --port DEVICE [--keep-old yes|no]\n"
          "  fieldset-cli reset --port DEVICE\n"
          "  fieldset-cli backup --port DEVICE --out FILE [--app canopen|devicenet]\n"
-         "  fieldset-cli restore FILE --port DEVICE [--force]\n"
-         "scan, write, reset, backup and restore take --log FILE; write and reset --backup-dir DIR.\n";
+         "  fieldset-cli restore FILE --port DEVICE [--force] [--dry-run]\n"
+         "scan, write, diff, reset, backup and restore take --log FILE; write and reset --backup-dir DIR.\n"
+         "write lists the changes to the controller on standard error before it writes (not with --quiet);\n"
+         "diff and --dry-run print them and write nothing. diff exits 0 when there are none, 1 when there "
+         "are.\n";
 }
 
 namespace {
@@ -516,6 +552,19 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     return kDone;
   }
 
+  if (command == "restore" && o.dryRun) {
+    // What RestoreEeprom checks before it writes, and the changes instead of the write.
+    SelectApplication(state, restoring->App);
+    if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
+    if (const auto difference = FirstRackDifference(*restoring, state); difference && !o.force) {
+      err << difference->Message() << "\nrestore writes into a different rack only with --force\n";
+      return kFailed;
+    }
+    op.EndProgressLine();
+    context.out << ChangeListText(ChangesBeforeRestore(state, *restoring));
+    return kDone;
+  }
+
   if (command == "restore") {
     SelectApplication(state, restoring->App);
     const OperationResult restored =
@@ -539,9 +588,23 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
   SelectApplication(state, rack->application);
   if (auto f = ApplyRanges(state, *rack)) return Finish(f, err);
   const EdsFormat format = o.edsFormat ? *EdsFormatFromKey(*o.edsFormat) : EdsFormat::ControllerTools;
-  const int code = Finish(
-      RunRoad(state, *rack, console, op, true, folder, context.now, context.edsTime, format, saveBackup),
-      err);
+  // diff and --dry-run print the changes and stop before the finish writes;
+  // write lists them on standard error first.
+  ChangePreview preview;
+  if (command == "diff" || o.dryRun) {
+    preview.mode = ChangePreview::Mode::Only;
+    preview.out = &context.out;
+  } else if (!o.quiet) {
+    preview.mode = ChangePreview::Mode::BeforeWrite;
+    preview.out = &err;
+  }
+  const int code = Finish(RunRoad(state, *rack, console, op, true, folder, context.now, context.edsTime,
+                                  format, saveBackup, &preview),
+                          err);
+  if (preview.mode == ChangePreview::Mode::Only) {
+    if (code != kDone) return code;
+    return command == "diff" && preview.differs ? kFailed : kDone;
+  }
   if (code == kDone) TellStrictTextChange(op, err);
   if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
   return code;
@@ -556,7 +619,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   CliOptions known;
   QCommandLineParser parser;
   parser.addOptions({known.port, known.out, known.app, known.keepOld, known.json, known.edsFormat, known.log,
-                     known.backupDir, known.force, known.help, known.version});
+                     known.backupDir, known.force, known.dryRun, known.quiet, known.help, known.version});
   QStringList arguments{"fieldset-cli"};
   for (const std::string& arg : args) arguments << QString::fromStdString(arg);
   if (!parser.parse(arguments)) {
@@ -583,16 +646,21 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   o.backupDir = Value(parser, known.backupDir);
   o.json = parser.isSet(known.json);
   o.force = parser.isSet(known.force);
+  o.dryRun = parser.isSet(known.dryRun);
+  o.quiet = parser.isSet(known.quiet);
   const std::string command = positional.isEmpty() ? std::string() : positional[0].toStdString();
-  const bool takesFile = command == "eds" || command == "write" || command == "restore";
+  const bool takesFile = command == "eds" || command == "write" || command == "diff" || command == "restore";
   const bool known_command = command == "eds" || command == "scan" || command == "write" ||
-                             command == "reset" || command == "backup" || command == "restore";
+                             command == "diff" || command == "reset" || command == "backup" ||
+                             command == "restore";
   if (!known_command || o.positional.size() != (takesFile ? 1u : 0u) ||
       (o.app && *o.app != "canopen" && *o.app != "devicenet") ||
       (o.keepOld && *o.keepOld != "yes" && *o.keepOld != "no") ||
       (o.edsFormat && ((command != "eds" && command != "write") || !EdsFormatFromKey(*o.edsFormat))) ||
       (command == "backup" && !o.out) || (o.log && command == "eds") ||
-      (o.backupDir && command != "write" && command != "reset") || (o.force && command != "restore")) {
+      (o.backupDir && command != "write" && command != "reset") || (o.force && command != "restore") ||
+      (o.dryRun && command != "write" && command != "restore") || (o.quiet && command != "write") ||
+      (command == "diff" && (o.out || o.edsFormat))) {
     err << CliUsage();
     return kUsage;
   }

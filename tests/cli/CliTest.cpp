@@ -436,6 +436,74 @@ TEST_F(CliFixture, BackupThenRestoreBringsTheEepromBackWordForWord) {
   }
 }
 
+// diff compares the controller with the rack file as `diff` does: 0 when
+// equal, 1 with the changed lines, 2 for a file it cannot use. write lists the
+// same lines on standard error before it writes, unless --quiet.
+TEST_F(CliFixture, DiffAndWriteListTheChangesToTheController) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  const auto three = RackFile("three.json", RackWithRange(3));
+  const auto one = RackFile("one.json", RackWithRange(1));
+  ASSERT_EQ(Run({"write", three, "--port", "/dev/x", "--out", dir.string()}), 0) << err.str();
+  EXPECT_EQ(err.str().find("no stored configuration\n"), 0u) << err.str();  // before the backup's line
+
+  EXPECT_EQ(Run({"diff", three, "--port", "/dev/x"}), 0) << err.str();
+  EXPECT_EQ(out.str(), "");
+
+  const std::vector<std::uint32_t> stored = Eeprom(*controller);
+  EXPECT_EQ(Run({"diff", one, "--port", "/dev/x"}), 1) << err.str();
+  const std::string lines = out.str();
+  EXPECT_EQ(lines,
+            "Slot 1 (SX101) CH 0: Pt100 0~600℃ → Pt100 0~100℃\n"
+            "Slot 1 (SX101) CH 1: Pt100 0~600℃ → Pt100 0~100℃\n"
+            "Slot 1 (SX101) CH 2: Pt100 0~600℃ → Pt100 0~100℃\n"
+            "Slot 1 (SX101) CH 3: Pt100 0~600℃ → Pt100 0~100℃\n");  // nothing unchanged is listed
+  EXPECT_EQ(Eeprom(*controller), stored);
+
+  ASSERT_EQ(Run({"write", one, "--port", "/dev/x", "--out", dir.string()}), 0) << err.str();
+  EXPECT_NE(err.str().find(lines), std::string::npos) << err.str();
+  EXPECT_EQ(Run({"diff", one, "--port", "/dev/x"}), 0) << out.str();
+  ASSERT_EQ(Run({"write", three, "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0) << err.str();
+  EXPECT_EQ(err.str().find(" → "), std::string::npos) << err.str();
+
+  EXPECT_EQ(Run({"diff", (dir / "missing.json").string(), "--port", "/dev/x"}), 2);
+  EXPECT_EQ(Run({"diff", three}), 2);
+  EXPECT_EQ(Run({"diff", three, "--port", "/dev/x", "--out", dir.string()}), 2);
+  EXPECT_EQ(Run({"scan", "--port", "/dev/x", "--dry-run"}), 2);
+  EXPECT_EQ(Run({"restore", three, "--port", "/dev/x", "--quiet"}), 2);
+}
+
+// --dry-run prints what would change and leaves the controller word for word
+// as it was, with no EDS file.
+TEST_F(CliFixture, DryRunWritesNothing) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  ASSERT_EQ(Run({"write", RackFile("a.json", RackWithRange(3)), "--port", "/dev/x", "--out", dir.string()}),
+            0)
+      << err.str();
+  const std::string file = (dir / "before.json").string();
+  ASSERT_EQ(Run({"backup", "--port", "/dev/x", "--out", file}), 0) << err.str();
+  ASSERT_EQ(Run({"reset", "--port", "/dev/x"}), 0) << err.str();
+  const std::vector<std::uint32_t> erased = Eeprom(*controller);
+  const auto backups = [&] {
+    return std::distance(fs::directory_iterator(dir / "backups"), fs::directory_iterator());
+  };
+  const auto backupsBefore = backups();
+  const fs::path out2 = dir / "out";
+  fs::create_directories(out2);
+
+  ASSERT_EQ(Run({"write", RackFile("b.json", RackWithRange(1)), "--port", "/dev/x", "--out", out2.string(),
+                 "--dry-run"}),
+            0)
+      << err.str();
+  EXPECT_NE(out.str().find("no stored configuration"), std::string::npos) << out.str();
+  EXPECT_EQ(Eeprom(*controller), erased);
+  EXPECT_TRUE(fs::is_empty(out2));
+  EXPECT_EQ(backups(), backupsBefore);  // not even the backup a write takes first
+
+  ASSERT_EQ(Run({"restore", file, "--port", "/dev/x", "--dry-run"}), 0) << err.str();
+  EXPECT_NE(out.str().find("no stored configuration"), std::string::npos) << out.str();
+  EXPECT_EQ(Eeprom(*controller), erased);
+}
+
 TEST_F(CliFixture, RestoreRefusesAnotherRackNamingTheSlotUnlessForced) {
   Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
   ASSERT_EQ(Run({"write", RackFile("a.json", RackWithRange(3)), "--port", "/dev/x", "--out", dir.string()}),
