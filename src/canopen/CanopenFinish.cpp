@@ -25,10 +25,12 @@ ImageWriteResult WriteImages(Console& console, Operator& op) {
   return WriteAndVerifyStateImages(console, op, console.state().Block2Image);
 }
 
-// Online only, the images just built: block 1 (output error settings, and
-// the bytes the EDS file describes), then block 0 whose word 1 carries the
-// sizes of blocks 1 and 2, and the three parameter words of block 2.
-void BuildImages(SharedState& state, const LocalDateTime& now) {
+}  // namespace
+
+// Block 1 (output error settings, and the bytes the EDS file describes),
+// then block 0 whose word 1 carries the sizes of blocks 1 and 2, and the
+// three parameter words of block 2.
+void PrepareCanopenImages(SharedState& state, const LocalDateTime& now) {
   state.EepromBlock = 0;
   state.Block2Size = CanopenBlock2Size;
   // The generated PDOs are not stored: the controller builds them again.
@@ -38,6 +40,8 @@ void BuildImages(SharedState& state, const LocalDateTime& now) {
   state.Block2Image = BuildCanopenBlock2Image(state);
   state.Block2ImageCopy = state.Block2Image;
 }
+
+namespace {
 
 FileWriteResult WriteEdsFile(const SharedState& state, const FinishRequest& request, EdsWriteReport& report) {
   std::ostringstream text;
@@ -75,7 +79,7 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
   if (!request.Online) return FinishOffline(console, op, request);
 
   state.Busy = true;
-  BuildImages(state, request.Now);
+  PrepareCanopenImages(state, request.Now);
 
   switch (OpenControllerPort(console.link(), op, request.PortNumber)) {
     case OperationResult::Done:

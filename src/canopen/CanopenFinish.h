@@ -17,6 +17,11 @@ namespace fieldset {
 // EDS file, is empty again afterwards.
 FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& request);
 
+// The three images an online finish writes, built into the state: block 1,
+// then block 0 (which records the sizes of blocks 1 and 2), then block 2.
+// The write preview builds them the same way on a copy of the state.
+void PrepareCanopenImages(SharedState& state, const LocalDateTime& now);
+
 // After a failed exchange: the port is closed and the controller is free again.
 void ProcessCanopenError(Console& console);
 

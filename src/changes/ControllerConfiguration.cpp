@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "canopen/CanopenFinish.h"
 #include "canopen/CanopenParameters.h"
 #include "canopen/OutputErrors.h"
 #include "devicenet/AssemblySection.h"
@@ -389,12 +390,10 @@ ConfigurationImages IncomingImages(const SharedState& state, Application applica
   ConfigurationImages images;
   copy.EepromBlock = 0;
   if (application == Application::CANopen) {
-    copy.Block2Size = CanopenBlock2Size;
-    copy.UserDefinedFlags = static_cast<std::uint8_t>(copy.UserDefinedFlags & ~0x03u);
-    BuildCanopenBlock1Image(copy);
-    images.Block0 = BuildBlock0Image(copy, Application::CANopen, now);
+    PrepareCanopenImages(copy, now);
+    images.Block0 = copy.Block0Image;
     images.Block1 = copy.Block1Image;
-    images.Block2 = BuildCanopenBlock2Image(copy);
+    images.Block2 = copy.Block2Image;
   } else {
     copy.StoredApplication = 1;
     PrepareDeviceNetImages(copy);
