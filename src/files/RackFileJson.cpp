@@ -267,7 +267,7 @@ RackFile Read(const QJsonValue& root) {
     std::string name = Text(slots[i], Item(slotsPath, i));
     if (!KnownModule(name))
       throw Bad{Item(slotsPath, i), "\"" + EchoText(name) + "\" is not in the module list"};
-    rack.slots.push_back(std::move(name));
+    rack.modules.push_back(std::move(name));
   }
 
   ReadBySlot(m, "ranges", rack.slotCount, [&](int slot, const QJsonValue& list, const std::string& path) {
@@ -345,7 +345,7 @@ QJsonObject DeviceNetJson(const RackFile::DeviceNet& d) {
 std::string RackFileJson(const RackFile& rack) {
   const bool canopen = rack.application == Application::CANopen;
   QJsonArray slots;
-  for (const std::string& name : rack.slots) slots.append(Q(name));
+  for (const std::string& name : rack.modules) slots.append(Q(name));
   QJsonObject root{
       {"format", RackFileFormat},
       {"version", RackFileVersion},

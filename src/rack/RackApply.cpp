@@ -84,7 +84,7 @@ Step BuildOfflineRack(SharedState& state, const RackFile& rack) {
   ResetForOfflineSetting(state);
   ChooseOfflineSlotCount(state, static_cast<std::uint8_t>(rack.slotCount));
   for (int s = 0; s < rack.slotCount; ++s)
-    ApplyOfflineChoice(state, static_cast<std::uint8_t>(s), rack.slots[static_cast<std::size_t>(s)]);
+    ApplyOfflineChoice(state, static_cast<std::uint8_t>(s), rack.modules[static_cast<std::size_t>(s)]);
   const OfflineSaveResult saved = SaveOfflineSetting(state, std::to_string(rack.nodeId), rack.baudCode);
   if (!saved.Saved) return Bad("$.nodeId: " + saved.Message);
   return std::nullopt;
@@ -286,7 +286,7 @@ std::string RackModuleDifference(const SharedState& state, const RackFile& rack)
     return "The rack has " + std::to_string(state.SlotCount) + " slots, the rack file " +
            std::to_string(rack.slotCount);
   for (int s = 0; s < rack.slotCount; ++s) {
-    const auto& wanted = rack.slots[static_cast<std::size_t>(s)];
+    const auto& wanted = rack.modules[static_cast<std::size_t>(s)];
     const std::string expected = wanted == "None" || wanted == "SX110" ? "" : wanted;
     const SlotRecord& r = state.SlotTable[static_cast<std::size_t>(s)];
     const std::string found =

@@ -135,7 +135,7 @@ RackFile CaptureRackFile(const SharedState& state) {
   for (int s = 0; s < std::min<int>(state.SlotCount, MaxSlots); ++s) {
     const auto slot = static_cast<std::size_t>(s);
     const bool empty = state.SlotTable[slot].ModuleCode == UnknownModule || state.SlotLabel[slot].empty();
-    rack.slots.push_back(empty ? "None" : state.SlotLabel[slot]);
+    rack.modules.push_back(empty ? "None" : state.SlotLabel[slot]);
     const ChannelRangePanel panel = ShowChannelRanges(state, s);
     if (panel.HasFamily) rack.ranges[s] = panel.Selected;
   }

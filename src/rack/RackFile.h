@@ -59,7 +59,9 @@ struct RackFile {
   int slotCount = 1;
   long long nodeId = 0;
   int baudCode = 0;
-  std::vector<std::string> slots;          // catalogue model names, or "None"
+  // Per slot a catalogue model name, or "None" (the file's "slots"; not so
+  // named here, where Qt would take the word for its keyword).
+  std::vector<std::string> modules;
   std::map<int, std::vector<int>> ranges;  // slot -> list positions per channel
   struct Canopen {
     bool heartbeat = false;

@@ -81,7 +81,7 @@ TEST(RackFile, ReadsEverySetting) {
   const RackFile& rack = *result.rack;
   EXPECT_EQ(rack.application, Application::DeviceNet);
   EXPECT_EQ(rack.slotCount, 4);
-  EXPECT_EQ(rack.slots[1], "SX101");
+  EXPECT_EQ(rack.modules[1], "SX101");
   EXPECT_EQ(rack.ranges.at(1), (std::vector<int>{2, 2, 2, 2}));
   EXPECT_EQ(rack.devicenet.produced, (std::array<int, 3>{1, 0, 2}));
   ASSERT_TRUE(rack.devicenet.outputs);
@@ -195,7 +195,7 @@ TEST(RackFile, NamesEveryCatalogueModule) {
   const auto result = ReadRackFile(R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
     "slots": ["SX108", "SX111", "SX117", "SX121"]})");
   ASSERT_TRUE(result.rack) << result.error;
-  EXPECT_EQ(result.rack->slots[2], "SX117");
+  EXPECT_EQ(result.rack->modules[2], "SX117");
   EXPECT_EQ(ReadRackFile(R"({"application": "CANopen", "slotCount": 1, "nodeId": 5, "baudCode": 3,
     "slots": ["SX120 "]})")
                 .error,

@@ -117,12 +117,12 @@ TEST(RackApply, BuildsModulesTheOfflineListLeavesOut) {
   rack.application = Application::CANopen;
   rack.slotCount = 2;
   rack.nodeId = 3;
-  rack.slots = {"SX108", "SX117"};
+  rack.modules = {"SX108", "SX117"};
   rack.ranges = {{0, {1, 1, 1, 1, 1, 1, 1, 1}}};
   SharedState state;
   ScriptedOperator person;
   ASSERT_TRUE(ApplyRackFile(state, rack, RackTarget::Offline, person).Applied());
-  EXPECT_EQ(CaptureRackFile(state).slots, rack.slots);
+  EXPECT_EQ(CaptureRackFile(state).modules, rack.modules);
   EXPECT_EQ(CaptureRackFile(state).ranges, rack.ranges);
 }
 
@@ -150,7 +150,7 @@ TEST(RackApply, OnAControllerTheModulesMustMatch) {
     ASSERT_EQ(Connect(console, person, 1), OperationResult::Done);
     RackFile rack;
     rack.slotCount = static_cast<int>(c.slots.size());
-    rack.slots = c.slots;
+    rack.modules = c.slots;
     rack.nodeId = 5;
     EXPECT_EQ(RackModuleDifference(state, rack), c.difference);
     const RackApplyResult applied = ApplyRackFile(state, rack, RackTarget::Controller, person);

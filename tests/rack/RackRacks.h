@@ -16,7 +16,7 @@ inline RackFile CanopenRack(bool heartbeat) {
   rack.slotCount = 8;
   rack.nodeId = 9;
   rack.baudCode = 6;
-  rack.slots = {"PX02", "SX112", "PX04", "PX05", "SX101", "PX23", "SX113", "SX132"};
+  rack.modules = {"PX02", "SX112", "PX04", "PX05", "SX101", "PX23", "SX113", "SX132"};
   rack.ranges = {
       {0, {0, 1, 1, 0}},              // -10..10 V, 0..20 mA
       {1, {1, 2}},                    // 4..20 mA, 0..10 V
@@ -50,7 +50,7 @@ inline RackFile DeviceNetRack() {
   rack.slotCount = 8;
   rack.nodeId = 12;
   rack.baudCode = 2;
-  rack.slots = {"PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", "None"};
+  rack.modules = {"PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", "None"};
   rack.ranges = {
       {1, {2, 2, 2, 2, 2, 2, 2, 2}}, {2, {1, 0, 1, 0}}, {3, {1, 2, 3, 4}},
       {4, {1, 1, 2, 2, 3, 3, 0, 0}}, {5, {1, 1}},

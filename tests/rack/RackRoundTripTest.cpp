@@ -150,7 +150,7 @@ TEST_F(RackRoundTrip, CapturesWhatTheWindowsLeft) {
   EXPECT_TRUE(state.SettingsHeld);
 
   const RackFile captured = CaptureRackFile(state);
-  EXPECT_EQ(captured.slots, (std::vector<std::string>{"PX02", "SX105"}));
+  EXPECT_EQ(captured.modules, (std::vector<std::string>{"PX02", "SX105"}));
   EXPECT_EQ(captured.nodeId, 17);
   EXPECT_EQ(captured.baudCode, 4);
   EXPECT_FALSE(captured.canopen.heartbeat);
@@ -174,7 +174,7 @@ TEST_F(RackRoundTrip, CapturesWhatTheControllerHolds) {
     rack.canopen.description = rack.canopen.createdBy = "";
     rack.devicenet.description = rack.devicenet.createdBy = "";
     std::vector<std::string> modules;
-    for (const std::string& name : rack.slots) modules.push_back(name == "None" ? "-" : name);
+    for (const std::string& name : rack.modules) modules.push_back(name == "None" ? "-" : name);
     auto config = FastConfig(rack.slotCount, modules);
     config.nodeId = static_cast<int>(rack.nodeId);
     config.baudCode = rack.baudCode;
