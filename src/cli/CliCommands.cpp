@@ -2,9 +2,6 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -25,6 +22,7 @@
 #include "link/RestoreOperation.h"
 #include "modules/ChannelRanges.h"
 #include "rack/RackApply.h"
+#include "rack/RackCapture.h"
 
 namespace fieldset {
 
@@ -120,7 +118,7 @@ struct CliOptions {
                          "canopen|devicenet"};
   QCommandLineOption keepOld{"keep-old", "The answer to \"keep the old information?\" (default: yes).",
                              "yes|no"};
-  QCommandLineOption json{"json", "scan prints JSON."};
+  QCommandLineOption json{"json", "scan prints the rack file of what the controller holds."};
   QCommandLineOption edsFormat{
       "eds-format",
       "eds and write: the EDS file for the controller's tools (default) or for strict "
@@ -209,53 +207,47 @@ std::string StoredConfigurationText(const SharedState& state) {
   return "discarded (the modules changed)";
 }
 
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
+// scan --json: a rack file of what the controller holds, which write takes
+// to clone it onto another controller with the same modules. What scan saw
+// beyond the rack data goes under "controller", which the reader passes over.
+void PrintScanJson(const SharedState& state, std::ostream& out, std::ostream& err) {
+  RackFile rack = CaptureRackFile(state);
+  rack.controller = RackControllerNotes{FirmwareText(state), TrimSpaces(BaudDisplayText(state)),
+                                        state.EepromConfigInvalid      ? "none"
+                                        : state.EepromConfigValid == 1 ? "kept"
+                                                                       : "discarded"};
+  const std::string text = RackFileJson(rack);
+  out << text;
+  const Application stored = state.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
+  if (state.EepromConfigValid == 1 && stored != state.SelectedApplication)
+    err << "The controller stores a " << (stored == Application::CANopen ? "CANopen" : "DeviceNet")
+        << " configuration; scan --app " << (stored == Application::CANopen ? "canopen" : "devicenet")
+        << " reads it\n";
+  // The switches may hold what no rack file can (a node ID past the layer's
+  // limit, the baud switch's initial mode): said, not hidden.
+  if (const RackFileResult read = ReadRackFile(text); !read.rack)
+    err << "This rack file cannot be written to a controller: " << read.error << "\n";
 }
 
-void PrintScan(const SharedState& state, bool json, std::ostream& out) {
-  const std::string baud = TrimSpaces(BaudDisplayText(state));
-  if (!json)
-    out << "Node ID: " << int(state.NodeId) << "\nBaud rate: " << baud
-        << "\nFirmware: " << FirmwareText(state)
-        << "\nStored configuration: " << StoredConfigurationText(state) << "\n";
-  QJsonArray slots;
+void PrintScan(const SharedState& state, bool json, std::ostream& out, std::ostream& err) {
+  if (json) return PrintScanJson(state, out, err);
+  out << "Node ID: " << int(state.NodeId) << "\nBaud rate: " << TrimSpaces(BaudDisplayText(state))
+      << "\nFirmware: " << FirmwareText(state) << "\nStored configuration: " << StoredConfigurationText(state)
+      << "\n";
   for (int s = 0; s < state.SlotCount; ++s) {
     const SlotRecord& r = state.SlotTable[static_cast<std::size_t>(s)];
     const std::string model =
         r.ModuleCode == UnknownModule ? "" : state.SlotLabel[static_cast<std::size_t>(s)];
-    std::vector<std::string> ranges;
+    out << "Slot " << s << ": " << (model.empty() ? "None" : model);
+    if (!model.empty()) out << ", " << int(r.ChannelCount) << " channels";
+    out << "\n";
     const ChannelRangePanel panel = ShowChannelRanges(state, s);
-    if (panel.HasFamily)
-      for (int row = 0; row < panel.Rows; ++row)
-        ranges.push_back(
-            TrimSpaces(panel.Items[static_cast<std::size_t>(panel.Selected[static_cast<std::size_t>(row)])]));
-    if (json) {
-      QJsonArray rangeList;
-      for (const std::string& range : ranges) rangeList.append(Q(range));
-      slots.append(QJsonObject{{"slot", s},
-                               {"model", Q(model.empty() ? "None" : model)},
-                               {"channels", int(r.ChannelCount)},
-                               {"ranges", rangeList}});
-    } else {
-      out << "Slot " << s << ": " << (model.empty() ? "None" : model);
-      if (!model.empty()) out << ", " << int(r.ChannelCount) << " channels";
-      out << "\n";
-      for (std::size_t ch = 0; ch < ranges.size(); ++ch) out << "  CH " << ch << ": " << ranges[ch] << "\n";
-    }
+    if (!panel.HasFamily) continue;
+    for (int row = 0; row < panel.Rows; ++row)
+      out << "  CH " << row << ": "
+          << TrimSpaces(panel.Items[static_cast<std::size_t>(panel.Selected[static_cast<std::size_t>(row)])])
+          << "\n";
   }
-  if (!json) return;
-  const QJsonObject scan{
-      {"application", state.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet"},
-      {"nodeId", int(state.NodeId)},
-      {"baud", Q(baud)},
-      {"firmware", Q(FirmwareText(state))},
-      {"slotCount", int(state.SlotCount)},
-      {"storedConfiguration", state.EepromConfigInvalid      ? "none"
-                              : state.EepromConfigValid == 1 ? "kept"
-                                                             : "discarded"},
-      {"slots", slots}};
-  out << QJsonDocument(scan).toJson(QJsonDocument::Indented).toStdString();
 }
 
 // Offline nothing may reach a controller: a port that never opens.
@@ -339,7 +331,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
   if (command == "scan") {
     SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
     if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
-    PrintScan(state, o.json, context.out);
+    PrintScan(state, o.json, context.out, err);
     return kDone;
   }
 

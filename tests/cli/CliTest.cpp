@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +11,7 @@
 
 #include "cli/CliCommands.h"
 #include "files/EepromBackupFile.h"
+#include "files/RackFileJson.h"
 #include "link/ConsoleLog.h"
 #include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
@@ -275,14 +273,41 @@ TEST_F(CliFixture, WriteThenScanReadsTheConfigurationBack) {
       << out.str();
   ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen", "--json"}), 0);
   EXPECT_NE(out.str().find("\"storedConfiguration\": \"kept\""), std::string::npos) << out.str();
-  const QJsonObject empty =
-      QJsonDocument::fromJson(QByteArray::fromStdString(out.str()))["slots"][2].toObject();
-  EXPECT_EQ(empty, (QJsonObject{{"slot", 2}, {"model", "None"}, {"channels", 0}, {"ranges", QJsonArray()}}))
-      << out.str();
+  // A rack file of what the controller holds.
+  const RackFileResult scanned = ReadRackFile(out.str());
+  ASSERT_TRUE(scanned.rack) << scanned.error << "\n" << out.str();
+  EXPECT_EQ(scanned.rack->modules, (std::vector<std::string>{"PX05", "SX101", "None", "None"}));
+  EXPECT_EQ(scanned.rack->ranges.at(1), (std::vector<int>{3, 3, 3, 3}));
+  EXPECT_TRUE(scanned.rack->canopen.heartbeat);
+  EXPECT_EQ(scanned.rack->canopen.heartbeatTime, 1000);
+  EXPECT_EQ(err.str(), "");
 
   ASSERT_EQ(Run({"reset", "--port", "/dev/x"}), 0) << err.str();
   ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen"}), 0);
   EXPECT_NE(out.str().find("Stored configuration: none"), std::string::npos) << out.str();
+}
+
+// scan --json prints what the controller holds even when no rack file can
+// carry it to another controller, and says so; and it says when the stored
+// configuration is one of the other application.
+TEST_F(CliFixture, ScanJsonSaysWhatItCannotCarry) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::DeviceNet, 70);
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json"}), 0) << err.str();
+  EXPECT_EQ(
+      err.str(),
+      "This rack file cannot be written to a controller: $.nodeId: DeviceNet Node ID can't more then 63 !\n");
+  EXPECT_NE(out.str().find(R"("nodeId": 70)"), std::string::npos) << out.str();
+
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  const auto rack = RackFile("rack.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5,
+      "baudCode": 3, "slots": ["PX05", "SX101", "None", "None"]})");
+  ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0) << err.str();
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json"}), 0) << err.str();
+  EXPECT_NE(err.str().find("The controller stores a CANopen configuration; scan --app canopen reads it\n"),
+            std::string::npos)
+      << err.str();
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json", "--app", "canopen"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
 }
 
 // SOURCE_DATE_EPOCH fixes the dates of the EDS file; the EEPROM records when

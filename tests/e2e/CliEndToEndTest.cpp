@@ -10,6 +10,8 @@
 #include <iterator>
 
 #include "SimProcess.h"
+#include "files/RackFileJson.h"
+#include "rack/RackRacks.h"
 
 namespace fieldset {
 namespace {
@@ -125,6 +127,121 @@ TEST(CliEndToEnd, AssembliesAcrossBlocksUnderEveryEditorEnd) {
     sim.Stop();
   }
   ::unsetenv("SOURCE_DATE_EPOCH");
+  fs::remove_all(dir);
+}
+
+// Standard output into `outFile`, standard error returned.
+Result RunCliInto(const std::string& args, const fs::path& outFile) {
+  return RunCli(args + " 2>&1 >'" + outFile.string() + "'");
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Sixteen assemblies each way: the chain of block 2 runs on into the next
+// blocks, where the controller's editor may close, go on or wrap.
+RackFile ChainRack() {
+  RackFile rack;
+  rack.application = Application::DeviceNet;
+  rack.slotCount = 4;
+  rack.nodeId = 7;
+  rack.modules = {"PX05", "PX01", "None", "None"};
+  rack.ranges = {{1, {1, 2, 3, 4, 0, 1, 2, 3}}};
+  rack.devicenet.outputs = std::vector<std::vector<RackUnit>>(16, {{0, 1}, {0, 0}});
+  rack.devicenet.inputs = std::vector<std::vector<RackUnit>>(16, {{1, 3}, {0, 0}});
+  rack.devicenet.produced = {1, 0, 0};
+  rack.devicenet.consumed = 1;
+  return rack;
+}
+
+// What a second controller held before it became a clone: the same modules,
+// other settings.
+RackFile Earlier(const RackFile& rack) {
+  RackFile earlier = rack;
+  earlier.ranges.clear();
+  earlier.canopen = RackFile::Canopen{};
+  earlier.devicenet = RackFile::DeviceNet{};
+  earlier.devicenet.inputs = std::vector<std::vector<RackUnit>>{{{rack.slotCount == 4 ? 1 : 6, 0}}};
+  return earlier;
+}
+
+// scan --json on one controller, write to another with the same modules and
+// switches, scan that one: the same file, whatever the controllers' editors
+// do at the end of a block.
+TEST(CliEndToEnd, ScanJsonClonesAController) {
+  const fs::path dir = fs::temp_directory_path() / ("fieldset-cli-e2e-clone-" + std::to_string(::getpid()));
+  // Only a chain that crosses a block edge meets the editor's end.
+  const std::vector<const char*> anyEnd = {"next"};
+  const std::vector<const char*> everyEnd = {"close", "next", "wrap"};
+  const struct {
+    const char* name;
+    RackFile rack;
+    const std::vector<const char*>& ends;
+  } cases[] = {{"CANopen", testing::CanopenRack(true), anyEnd},
+               {"DeviceNet", testing::DeviceNetRack(), anyEnd},
+               {"DeviceNetChain", ChainRack(), everyEnd}};
+  for (const auto& c : cases) {
+    for (const char* end : c.ends) {
+      SCOPED_TRACE(std::string(c.name) + ", editor end " + end);
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      std::string modules;
+      for (const std::string& name : c.rack.modules)
+        modules += (modules.empty() ? "" : ",") + (name == "None" ? "-" : name);
+      const bool canopen = c.rack.application == Application::CANopen;
+      const std::vector<std::string> options = {"--slots",      std::to_string(c.rack.slotCount),
+                                                "--rack",       modules,
+                                                "--node",       std::to_string(c.rack.nodeId),
+                                                "--baud",       std::to_string(c.rack.baudCode),
+                                                "--app",        canopen ? "canopen" : "devicenet",
+                                                "--pace",       "0",
+                                                "--latency",    "0",
+                                                "--editor-end", end};
+      sim::SimProcess source, clone;
+      ASSERT_TRUE(source.Start(TRELLIS_SIM_PATH, options)) << source.Error();
+      ASSERT_TRUE(clone.Start(TRELLIS_SIM_PATH, options)) << clone.Error();
+      const std::string from = " --port '" + source.DevicePath() + "'";
+      const std::string to = " --port '" + clone.DevicePath() + "'";
+      const std::string app = canopen ? " --app canopen" : "";
+      const std::string quietly =
+          " --quiet --out '" + dir.string() + "' --backup-dir '" + (dir / "backups").string() + "'";
+      ASSERT_TRUE(SaveRackFile(dir / "rack.json", c.rack).Ok);
+      ASSERT_TRUE(SaveRackFile(dir / "earlier.json", Earlier(c.rack)).Ok);
+
+      Result set = RunCli("write '" + (dir / "rack.json").string() + "'" + from + quietly);
+      ASSERT_EQ(set.status, 0) << set.out;
+      set = RunCli("write '" + (dir / "earlier.json").string() + "'" + to + quietly);
+      ASSERT_EQ(set.status, 0) << set.out;
+
+      const Result scanned = RunCliInto("scan --json" + app + from, dir / "source.json");
+      ASSERT_EQ(scanned.status, 0) << scanned.out;
+      EXPECT_EQ(scanned.out, "");
+      const Result cloned = RunCli("write '" + (dir / "source.json").string() + "'" + to + quietly);
+      ASSERT_EQ(cloned.status, 0) << cloned.out;
+      const Result rescanned = RunCliInto("scan --json" + app + to, dir / "clone.json");
+      ASSERT_EQ(rescanned.status, 0) << rescanned.out;
+
+      const std::string text = FileText(dir / "source.json");
+      EXPECT_EQ(FileText(dir / "clone.json"), text);
+      // Everything but the texts, which the controller does not keep.
+      const RackFileResult read = ReadRackFile(text);
+      ASSERT_TRUE(read.rack) << read.error << "\n" << text;
+      RackFile expected = c.rack;
+      expected.canopen.description = expected.canopen.createdBy = "";
+      expected.devicenet.description = expected.devicenet.createdBy = "";
+      for (auto& [slot, settings] : expected.canopen.outputErrors)
+        for (std::size_t i = 0; i < settings.size(); ++i) {
+          EXPECT_NEAR(read.rack->canopen.outputErrors.at(slot).at(i).value, settings[i].value, 0.005);
+          settings[i].value = read.rack->canopen.outputErrors.at(slot).at(i).value;
+        }
+      EXPECT_EQ(*read.rack, expected) << text;
+      EXPECT_NE(text.find(R"("storedConfiguration": "kept")"), std::string::npos) << text;
+      source.Stop();
+      clone.Stop();
+    }
+  }
   fs::remove_all(dir);
 }
 

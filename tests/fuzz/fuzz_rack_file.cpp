@@ -1,7 +1,8 @@
 // Whatever a rack file holds, reading it must end with a rack or a message
 // naming what is wrong, without crashing, hanging or undefined behaviour: the
 // JSON reader, the scan for members given twice and broken texts, every field
-// check, and the message's quoting of the input.
+// check, and the message's quoting of the input; and a rack read is written
+// and read back unchanged.
 //
 // Input: the bytes of the file, as fieldset-cli reads them.
 
@@ -25,6 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char c : result.error) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) std::abort();
+  }
+  // What was read, written and read again is the same rack (the writer
+  // keeps only the settings of the file's application).
+  if (result.rack) {
+    RackFile expected = *result.rack;
+    if (expected.application == Application::CANopen)
+      expected.devicenet = {};
+    else
+      expected.canopen = {};
+    const RackFileResult again = ReadRackFile(RackFileJson(*result.rack));
+    if (!again.rack || !(*again.rack == expected)) std::abort();
   }
   (void)FindJsonTextFault(text);
   for (const char c : EchoText(text))
