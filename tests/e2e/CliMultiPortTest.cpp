@@ -147,6 +147,24 @@ TEST(CliMultiPort, WritesEveryPortAtOnceAndNamesTheOneThatFailed) {
     const CliRun scan = RunCli("scan --port '" + ports[i] + "' --app canopen", dir / "err.txt");
     EXPECT_NE(scan.out.find("Stored configuration: kept"), std::string::npos) << scan.out << scan.err;
   }
+
+  // --dry-run: each port's change list on standard output, under its name,
+  // and nothing written anywhere.
+  std::ofstream(dir / "slower.json")
+      << R"({"application": "CANopen", "slotCount": 4, "nodeId": 21, "baudCode": 3,
+      "slots": ["PX05", "SX105", "None", "PX02"], "ranges": {"1": [1, 1, 1, 1, 1, 1, 1, 1]},
+      "canopen": {"errorControl": "heartbeat", "heartbeatTime": 500}})";
+  const CliRun dry = RunCli("write '" + (dir / "slower.json").string() + "' --dry-run --out '" +
+                                (dir / "dry").string() + "' --backup-dir '" + (dir / "backups").string() +
+                                "' --port '" + ports[0] + "' --port '" + ports[1] + "'",
+                            dir / "err.txt");
+  EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_NE(dry.out.find(ports[i] + ": Heartbeat: 1000 → 500 ms\n"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find(ports[i] + ": done\n"), std::string::npos) << dry.out;
+    EXPECT_EQ(FilesIn(dir / "backups" / PortFileName(ports[i])).size(), 1u);
+  }
+  EXPECT_FALSE(fs::exists(dir / "dry"));
   for (auto& sim : sims) sim.Stop();
   fs::remove_all(dir);
 }
