@@ -22,6 +22,8 @@ struct BenchRoad {
   Application application;
   std::vector<std::string> simArgs;
   std::function<bool(SharedState&, Console&, Operator&, const std::filesystem::path&)> finish;
+  // The same configuration as fieldset-cli's rack file.
+  std::string rackFile;
 };
 
 inline const LocalDateTime kBenchTime{2026, 12, 12, 10, 0, 0};
@@ -47,6 +49,19 @@ inline void FillLargestAssemblies(SharedState& state) {
   state.NextUserDefinedFlags = 3;
 }
 
+// Sixteen output and sixteen input assemblies of eight units each, as
+// FillLargestAssemblies makes them.
+inline std::string LargestAssembliesJson() {
+  std::string assemblies;
+  for (int k = 0; k < 16; ++k) {
+    assemblies += k ? ", [" : "[";
+    for (int p = 0; p < 8; ++p)
+      assemblies += std::string(p ? ", " : "") + "{\"slot\": 0, \"unit\": " + std::to_string(p % 2) + "}";
+    assemblies += "]";
+  }
+  return assemblies;
+}
+
 inline std::vector<BenchRoad> BenchRoads() {
   return {
       {"DeviceNet",
@@ -62,7 +77,11 @@ inline std::vector<BenchRoad> BenchRoads() {
          request.EdsFolder = folder;
          request.Now = kBenchTime;
          return FinishDeviceNet(console, op, request) == FinishResult::Done;
-       }},
+       },
+       R"({"application": "DeviceNet", "slotCount": 8, "nodeId": 12, "baudCode": 0,
+           "slots": ["PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", "PX04"],
+           "devicenet": {"produced": [1, 0, 0], "consumed": 1, "defaultConnection": 0, "outputs": [)" +
+           LargestAssembliesJson() + R"(], "inputs": [)" + LargestAssembliesJson() + "]}}"},
       {"CANopen",
        Application::CANopen,
        {"--app", "canopen", "--node", "5", "--slots", "8", "--rack",
@@ -78,7 +97,10 @@ inline std::vector<BenchRoad> BenchRoads() {
          request.EdsFolder = folder;
          request.Now = kBenchTime;
          return FinishPDO(console, op, request) == FinishResult::Done;
-       }},
+       },
+       R"({"application": "CANopen", "slotCount": 8, "nodeId": 5, "baudCode": 3,
+           "slots": ["PX02", "PX04", "SX113", "PX04", "PX02", "PX04", "SX109", "PX05"],
+           "canopen": {"errorControl": "heartbeat", "heartbeatTime": 1000}})"},
   };
 }
 

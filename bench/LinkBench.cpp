@@ -1,18 +1,26 @@
-// How close the console link runs to the speed of the cable: Connect and the
-// two finishes of the largest configuration against trellis-sim on a
-// pseudo-terminal paced like a 115200-baud line both ways, each compared
-// with its lower bound. An exchange cannot end before its command has
+// How close the console link runs to the speed of the cable: Connect, the
+// two finishes and the backup of the largest configuration against
+// trellis-sim on a pseudo-terminal paced like a 115200-baud line both ways,
+// each compared with its lower bound. An exchange cannot end before its command has
 // crossed the line, the controller has thought about it and its reply has
 // crossed back; the echo of each character leaves as the character arrives,
 // so it overlaps the sending, and the line feed of the echoed line end leaves
 // during the thinking time. That is: the bytes the PC receives at 11520
 // bytes per second, less one per exchange, plus the thinking time per
 // exchange; an exchange that runs out its time-out counts its time-out alone.
+//
+// Then the same work as commissioning runs it: fieldset-cli write of the
+// largest rack file of each layer to N = 1, 2, 4 and 8 emulated controllers at
+// once, each on a line of its own. The work waits on the cables, not on the
+// processor, so N controllers should take about as long as one.
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "BenchRoads.h"
@@ -20,6 +28,7 @@
 #include "link/Connect.h"
 #include "link/Console.h"
 #include "link/ConsoleLog.h"
+#include "link/EepromBackup.h"
 #include "link/LoggingLink.h"
 #include "link/Progress.h"
 #include "link/qt/QtSerialLink.h"
@@ -202,6 +211,76 @@ bool ConnectOk(Bench& bench, Console& console) {
   return Connect(console, bench.person, 1) == OperationResult::Done;
 }
 
+// fieldset-cli backup after its Connect: the port opened again and blocks 0
+// to 7 read whole.
+bool BackupOk(Bench& bench, Console& console) {
+  if (OpenControllerPort(*bench.link, bench.person, 1) != OperationResult::Done) return false;
+  EepromBackup backup;
+  const bool read = BackupWholeEeprom(console, bench.person, kBenchTime, backup);
+  bench.link->Close();
+  return read;
+}
+
+// Wall time of one fieldset-cli write of the road's rack file to `count`
+// fresh controllers at once (erased EEPROMs, started before the clock runs);
+// negative when it failed.
+double TimeParallelWrite(const BenchRoad& road, int count, const std::filesystem::path& folder,
+                         const std::filesystem::path& rackFile) {
+  std::vector<std::unique_ptr<sim::SimProcess>> sims;
+  QStringList args{"write", QString::fromStdString(rackFile.string())};
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::string> simArgs = road.simArgs;
+    simArgs.insert(simArgs.end(), {"--pace", "115200", "--latency", "1"});
+    sims.push_back(std::make_unique<sim::SimProcess>());
+    if (!sims.back()->Start(TRELLIS_SIM_PATH, simArgs)) {
+      std::fprintf(stderr, "trellis-sim: %s\n", sims.back()->Error().c_str());
+      return -1;
+    }
+    args << "--port" << QString::fromStdString(sims.back()->DevicePath());
+  }
+  const auto run = folder / (std::string(road.name) + "-parallel-" + std::to_string(count));
+  std::filesystem::remove_all(run);
+  // One port writes into the folder as it is; several make their own inside it.
+  std::filesystem::create_directories(run / "eds");
+  args << "--out" << QString::fromStdString((run / "eds").string()) << "--backup-dir"
+       << QString::fromStdString((run / "backups").string());
+  QProcess cli;
+  const auto begin = std::chrono::steady_clock::now();
+  cli.start(FIELDSET_CLI_PATH, args);
+  const bool finished = cli.waitForFinished(600000);
+  const auto end = std::chrono::steady_clock::now();
+  if (!finished || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
+    std::fprintf(stderr, "fieldset-cli write to %d controllers failed:\n%s%s", count,
+                 cli.readAllStandardOutput().constData(), cli.readAllStandardError().constData());
+    return -1;
+  }
+  return std::chrono::duration<double, std::milli>(end - begin).count();
+}
+
+// Commissioning N controllers at once against one. Three rounds of N = 1,
+// 2, 4, 8, the best run of each kept: a stray delay on a busy machine (a
+// pseudo-terminal hands each write on through a kernel worker, which other
+// programs' work can hold up for milliseconds) does not decide a figure, and
+// a slow spell is shared by every N.
+bool MeasureParallelWrites(const BenchRoad& road, const std::filesystem::path& folder) {
+  const auto rackFile = folder / (std::string(road.name) + "-rack.json");
+  std::ofstream(rackFile) << road.rackFile;
+  constexpr std::array<int, 4> kCounts{1, 2, 4, 8};
+  constexpr int kRounds = 3;
+  std::array<double, kCounts.size()> best{};
+  for (int round = 0; round < kRounds; ++round)
+    for (std::size_t i = 0; i < kCounts.size(); ++i) {
+      const double ms = TimeParallelWrite(road, kCounts[i], folder, rackFile);
+      if (ms < 0) return false;
+      if (round == 0 || ms < best[i]) best[i] = ms;
+    }
+  for (std::size_t i = 0; i < kCounts.size(); ++i)
+    std::printf("%-36s %8.1f ms | T(N) / T(1) %4.2f\n",
+                (std::string(road.name) + " write to N = " + std::to_string(kCounts[i]) + " at once").c_str(),
+                best[i], best[i] / best[0]);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,7 +311,14 @@ int main(int argc, char** argv) {
                        [&](Console& c) { return ConnectOk(bench, c); }) &&
          bench.Measure((prefix + " Connect, largest image, logged").c_str(),
                        [&](Console& c) { return ConnectOk(bench, c); }, true) &&
+         bench.Measure((prefix + " Backup, blocks 0 to 7").c_str(),
+                       [&](Console& c) { return BackupOk(bench, c); }) &&
          ok;
   }
+  std::printf(
+      "Commissioning at once: fieldset-cli write of the largest rack file (Connect, backup, write, "
+      "read-back, "
+      "EDS file) to N emulated controllers, each on a line of its own; wall time, the best of three runs\n");
+  for (const BenchRoad& road : BenchRoads()) ok = MeasureParallelWrites(road, folder) && ok;
   return ok ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenFinish.h"
 #include "changes/ConfigurationChanges.h"
+#include "cli/MultiPortWrite.h"
 #include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetFinishOperation.h"
 #include "files/BackupFolder.h"
@@ -102,6 +103,8 @@ bool ShowChanges(const SharedState& state, Application application, StreamOperat
 struct Options {
   std::vector<std::string> positional;
   std::optional<std::string> port, out, app, keepOld, edsFormat, log, backupDir;
+  // Every --port given; write takes several.
+  std::vector<std::string> ports;
   bool json = false;
   bool force = false;
   bool dryRun = false;
@@ -109,7 +112,10 @@ struct Options {
 };
 
 struct CliOptions {
-  QCommandLineOption port{"port", "The controller's serial device.", "DEVICE"};
+  QCommandLineOption port{"port",
+                          "The controller's serial device; write takes it once per controller and "
+                          "writes them all at once.",
+                          "DEVICE"};
   QCommandLineOption out{"out",
                          "eds, write: the folder the EDS file goes to (default: the current one); "
                          "backup: the backup file.",
@@ -278,13 +284,36 @@ int NeedPort(const Options& o, std::ostream& err) {
   return kUsage;
 }
 
+// The same write on every port at once, each port a run of its own; the
+// rack file is judged once, before any port is opened.
+int WriteToSeveralPorts(const Options& o, CliContext& context, const std::filesystem::path& folder) {
+  if (const std::string apart = CheckPortsApart(o.ports); !apart.empty()) {
+    context.err << apart << "\n";
+    return kUsage;
+  }
+  if (!LoadRack(o.positional[0], context.err)) return kUsage;
+  MultiPortWrite request;
+  request.rackPath = o.positional[0];
+  request.ports = o.ports;
+  request.edsFolder = folder;
+  request.backupFolder = o.backupDir                    ? std::filesystem::path(*o.backupDir)
+                         : context.backupFolder.empty() ? DefaultBackupFolder()
+                                                        : context.backupFolder;
+  request.log = o.log;
+  request.keepOld = o.keepOld;
+  request.edsFormat = o.edsFormat;
+  request.dryRun = o.dryRun;
+  request.quiet = o.quiet;
+  return RunMultiPortWrite(request, context);
+}
+
 }  // namespace
 
 std::string CliUsage() {
   return "usage:\n"
          "  fieldset-cli eds RACK.json [--out DIR] [--eds-format controller|strict]\n"
          "  fieldset-cli scan --port DEVICE [--app canopen|devicenet] [--json]\n"
-         "  fieldset-cli write RACK.json --port DEVICE [--out DIR] [--keep-old yes|no]\n"
+         "  fieldset-cli write RACK.json --port DEVICE [--port DEVICE ...] [--out DIR] [--keep-old yes|no]\n"
          "                  [--eds-format controller|strict] [--dry-run] [--quiet]\n"
          "  fieldset-cli diff RACK.json --port DEVICE [--keep-old yes|no]\n"
          "  fieldset-cli reset --port DEVICE\n"
@@ -293,7 +322,10 @@ std::string CliUsage() {
          "scan, write, diff, reset, backup and restore take --log FILE; write and reset --backup-dir DIR.\n"
          "write lists the changes to the controller on standard error before it writes (not with --quiet);\n"
          "diff and --dry-run print them and write nothing. diff exits 0 when there are none, 1 when there "
-         "are.\n";
+         "are.\n"
+         "write to several ports writes them all at once; each port's lines start with \"DEVICE: \", and\n"
+         "its EDS file and backups go to folders of its own (DIR/NAME), its log to FILE-NAME, NAME being\n"
+         "the device path without /dev/ (\"/dev/ttyUSB0\": ttyUSB0).\n";
 }
 
 namespace {
@@ -432,6 +464,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   const QStringList positional = parser.positionalArguments();
   for (qsizetype i = 1; i < positional.size(); ++i) o.positional.push_back(positional[i].toStdString());
   o.port = Value(parser, known.port);
+  for (const QString& port : parser.values(known.port)) o.ports.push_back(port.toStdString());
   o.out = Value(parser, known.out);
   o.app = Value(parser, known.app);
   o.keepOld = Value(parser, known.keepOld);
@@ -454,7 +487,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
       (command == "backup" && !o.out) || (o.log && command == "eds") ||
       (o.backupDir && command != "write" && command != "reset") || (o.force && command != "restore") ||
       (o.dryRun && command != "write" && command != "restore") || (o.quiet && command != "write") ||
-      (command == "diff" && (o.out || o.edsFormat))) {
+      (command == "diff" && (o.out || o.edsFormat)) || (o.ports.size() > 1 && command != "write")) {
     err << CliUsage();
     return kUsage;
   }
@@ -480,6 +513,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   }
 
   if (const int code = NeedPort(o, err)) return code;
+  if (o.ports.size() > 1) return WriteToSeveralPorts(o, context, folder);
   // A backup is judged whole before the port is even opened.
   std::optional<EepromBackup> restoring;
   if (command == "restore") {

@@ -32,6 +32,8 @@ struct CliContext {
   // Where write and reset save their backups without --backup-dir (empty:
   // DefaultBackupFolder()).
   std::filesystem::path backupFolder = {};
+  // fieldset-cli itself: a write to several ports runs it once per port.
+  std::filesystem::path program = {};
 };
 
 // Exit status: 0 done, 1 the operation failed, 2 a usage error, a bad rack

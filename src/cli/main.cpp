@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
                          return std::make_unique<QtSerialLink>(map);
                        }};
     context.edsTime = EdsTime();
+    context.program = QCoreApplication::applicationFilePath().toStdString();
     // A progress line only where a person watches it.
     context.progressToTerminal = isatty(fileno(stderr)) == 1;
     return RunCli(args, context);
