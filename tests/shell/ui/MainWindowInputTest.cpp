@@ -85,10 +85,8 @@ struct MainWindowInput : ::testing::Test {
     window->show();
   }
   template <typename T = QAbstractButton>
-  T* Control(const char* name) {
-    T* control = window->findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
+  T* Control(const char* name, std::source_location at = std::source_location::current()) {
+    return testing::Control<T>(*window, name, at);
   }
   void TearDown() override {
     person.defaultAnswer = true;

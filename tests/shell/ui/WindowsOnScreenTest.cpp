@@ -32,6 +32,8 @@
 namespace fieldset {
 namespace {
 
+using testing::Control;
+
 using testing::EmulatorLink;
 using testing::FastConfig;
 using testing::ScriptedOperator;
@@ -79,13 +81,13 @@ const WindowCase kWindows[] = {
     {"PdoResultView",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::Canopen);
-       f.Canopen()->ShowSettingResult->click();
+       Control<QPushButton>(*f.Canopen(), "ShowSettingResult")->click();
        return f.Canopen()->PdoView();
      }},
     {"DeviceObjectView",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::Canopen);
-       f.Canopen()->ShowObjDictionary->click();
+       Control<QPushButton>(*f.Canopen(), "ShowObjDictionary")->click();
        return f.Canopen()->DeviceView();
      }},
     {"IOAssemO",
@@ -96,19 +98,19 @@ const WindowCase kWindows[] = {
     {"DNSEdsSet",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::DeviceNet);
-       f.Editor()->NextButton->click();
+       Control<QPushButton>(*f.Editor(), "NextButton")->click();
        return ConnectionWindow::Find(*f.main);
      }},
     {"AppObjView",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::DeviceNet);
-       f.Editor()->AppObj->click();
+       Control<QPushButton>(*f.Editor(), "AppObj")->click();
        return ApplicationObjectView::Loaded();
      }},
     {"AssObjView",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::DeviceNet);
-       f.Editor()->ShowSettingResult->click();
+       Control<QPushButton>(*f.Editor(), "ShowSettingResult")->click();
        return AssemblyObjectView::Loaded();
      }},
     {"TimeOut_F",
@@ -116,7 +118,7 @@ const WindowCase kWindows[] = {
        f.BuildEdsFile(Road::Canopen);
        f.Canopen()->Back();
        testing::Settle();
-       f.main->TimeOutSetting->trigger();
+       Control<QAction>(*f.main, "TimeOutSetting")->trigger();
        return f.main->findChild<TimeOutDialog*>("TimeOut_F");
      }},
 };
