@@ -53,20 +53,22 @@ class OfflineWindow : public QWidget {
   std::uint8_t ChoiceOpen = 0;
   std::uint8_t Saved = 0;
 
-  // Controls; each member carries the name its objectName gives the control.
-  QGroupBox* SlotSelect = nullptr;
-  std::array<QRadioButton*, 4> SlotNum{};
-  QGroupBox* CANParameterRegion = nullptr;
-  QLineEdit* CANNodeId = nullptr;
-  QComboBox* CANBaudrate = nullptr;
-  QLineEdit* FirmwareVer = nullptr;
-  QGroupBox* Frame2 = nullptr;
-  std::array<RackPictureView*, 4> Trellis{};
-  std::array<QPushButton*, 8> Slot{};
-  QLabel* Label1 = nullptr;
-  QComboBox* ModuleSelect = nullptr;
-  QPushButton* SettingParameter = nullptr;  // "Apply Module"
-  QPushButton* SetExit = nullptr;           // "Save Setting"
+ private:
+  // Controls, each with the documented name it carries as objectName (an
+  // array's controls add "_" and their index).
+  QGroupBox* slotCountFrame_ = nullptr;              // SlotSelect
+  std::array<QRadioButton*, 4> slotCountButtons_{};  // SlotNum
+  QGroupBox* hardwareStateFrame_ = nullptr;          // CANParameterRegion
+  QLineEdit* nodeIdBox_ = nullptr;                   // CANNodeId
+  QComboBox* baudList_ = nullptr;                    // CANBaudrate
+  QLineEdit* firmwareBox_ = nullptr;                 // FirmwareVer
+  QGroupBox* rackFrame_ = nullptr;                   // Frame2
+  std::array<RackPictureView*, 4> rackPictures_{};   // Trellis
+  std::array<QPushButton*, 8> slotButtons_{};        // Slot
+  QLabel* slotNameLabel_ = nullptr;                  // Label1
+  QComboBox* moduleList_ = nullptr;                  // ModuleSelect
+  QPushButton* applyModuleButton_ = nullptr;         // SettingParameter
+  QPushButton* saveButton_ = nullptr;                // SetExit
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -83,7 +85,6 @@ class OfflineWindow : public QWidget {
   void PlaceModuleSelectBy(int slot);
   void OnFrameHovered();
   void OnRackHovered();
-  void HandRackToMainWindow(const std::array<bool, 8>& givenModule);
 
   MainWindow& main_;
   SharedState& state_;

@@ -1,8 +1,5 @@
 #include "shell/ui/MainWindowContext.h"
 
-#include <QLineEdit>
-
-#include "link/OperationLog.h"
 #include "shell/ui/MainWindow.h"
 
 namespace fieldset {
@@ -20,13 +17,7 @@ ConfigurationContext ContextOf(MainWindow& main) {
       .edsFormat = [window] { return window->EdsFileFormat; },
       .now = [window] { return window->Now ? window->Now() : LocalDateTime{}; },
       .showMainWindow = [window] { window->show(); },
-      // The status line says the file was produced; its tooltip and the log say where.
-      .edsFileWritten =
-          [window](const std::filesystem::path& file) {
-            const std::filesystem::path whole = std::filesystem::absolute(file);
-            window->CommunicationState->setToolTip(QString::fromStdString(whole.string()));
-            LogNote(window->link(), "EDS file " + whole.string());
-          },
+      .edsFileWritten = [window](const std::filesystem::path& file) { window->EdsFileWritten(file); },
       .saveBackup = window->BackupSaver(),
   };
 }
