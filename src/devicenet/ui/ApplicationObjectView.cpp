@@ -22,18 +22,18 @@ ApplicationObjectView::ApplicationObjectView(const SharedState& state)
   setObjectName("AppObjView");
   setWindowTitle("Application Object Information");
   setAttribute(Qt::WA_DeleteOnClose);
-  Frame = new QGroupBox("Application Object ", this);
-  Frame->setObjectName("AppObjFrame");
-  AppObjRecord = new TextGridView(static_cast<int>(ViewRows), static_cast<int>(AppObjColumns), Frame);
-  AppObjRecord->setObjectName("AppObjRecord");
-  AppObjRecord->setAccessibleName(Frame->title().trimmed());
-  auto* inFrame = new QVBoxLayout(Frame);
-  inFrame->addWidget(AppObjRecord);
+  frame_ = new QGroupBox("Application Object ", this);
+  frame_->setObjectName("AppObjFrame");
+  grid_ = new TextGridView(static_cast<int>(ViewRows), static_cast<int>(AppObjColumns), frame_);
+  grid_->setObjectName("AppObjRecord");
+  grid_->setAccessibleName(frame_->title().trimmed());
+  auto* inFrame = new QVBoxLayout(frame_);
+  inFrame->addWidget(grid_);
   auto* outer = new QVBoxLayout(this);
-  outer->addWidget(Frame);
-  AppObjRecord->Fill(ApplicationObjectGrid(state_));
-  AppObjRecord->EqualColumnsFitting(kGridWidth);
-  ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {AppObjRecord}));
+  outer->addWidget(frame_);
+  grid_->Fill(ApplicationObjectGrid(state_));
+  grid_->EqualColumnsFitting(kGridWidth);
+  ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {grid_}));
 }
 
 ApplicationObjectView* ApplicationObjectView::Open(const SharedState& state) {

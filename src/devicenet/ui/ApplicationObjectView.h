@@ -24,10 +24,11 @@ class ApplicationObjectView : public QWidget {
   // Unloads it if it is loaded.
   static void Unload();
 
-  QGroupBox* Frame = nullptr;
-  TextGridView* AppObjRecord = nullptr;
-
  private:
+  // Controls, each with the documented name it carries as objectName.
+  QGroupBox* frame_ = nullptr;    // AppObjFrame
+  TextGridView* grid_ = nullptr;  // AppObjRecord
+
   const SharedState& state_;
 };
 

@@ -37,13 +37,15 @@ class AssemblyObjectView : public QWidget {
   // stay as they are), whichever tab is selected.
   void RewriteRow(Side side, int position);
 
-  QGroupBox* Frame = nullptr;
-  QTabBar* AssObjParaTableTag = nullptr;
-  TextGridView* AssObjParaRecord = nullptr;
-  QLabel* RawMapLabel1 = nullptr;
-  TextGridView* RawMapGrid1 = nullptr;
-  QLabel* RawMapLabel2 = nullptr;
-  TextGridView* RawMapGrid2 = nullptr;
+ private:
+  // Controls, each with the documented name it carries as objectName.
+  QGroupBox* frame_ = nullptr;             // AssObjFrame
+  QTabBar* sideTabs_ = nullptr;            // AssObjParaTableTag
+  TextGridView* recordGrid_ = nullptr;     // AssObjParaRecord
+  QLabel* outputRawLabel_ = nullptr;       // RawMapLabel1
+  TextGridView* outputRawGrid_ = nullptr;  // RawMapGrid1
+  QLabel* inputRawLabel_ = nullptr;        // RawMapLabel2
+  TextGridView* inputRawGrid_ = nullptr;   // RawMapGrid2
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
