@@ -106,7 +106,7 @@ class CanopenEndToEnd : public ::testing::Test {
   }
   CanopenWindow* BuildEdsFile() {
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
-    return CanopenWindow::Find(*window_);
+    return CanopenWindow::Find(window_->openWindows());
   }
   void ChooseRow(int row, int position) {
     Control<QComboBox>(*window_, "ChannelValue", row)->setCurrentIndex(position);

@@ -68,7 +68,7 @@ struct CliOffline : ::testing::Test {
                     const char* node, int baud) {
     Control<QRadioButton>(*main, "ApplicationSelect", application)->click();
     Control<QRadioButton>(*main, "OnOffline_1")->click();
-    OfflineWindow* w = OfflineWindow::Find(*main);
+    OfflineWindow* w = OfflineWindow::Find(main->openWindows());
     ASSERT_NE(w, nullptr);
     Control<QRadioButton>(*w, "SlotNum", slotOption)->click();
     for (std::size_t s = 0; s < modules.size(); ++s) {
@@ -92,7 +92,7 @@ TEST_F(CliOffline, CanopenFileIsTheSame) {
                               "COPn9.eds");
   BuildOffline(0, 1, {"PX05", "SX113", "PX01", "None"}, "9", 5);
   QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
-  CanopenWindow* w = CanopenWindow::Find(*main);
+  CanopenWindow* w = CanopenWindow::Find(main->openWindows());
   ASSERT_NE(w, nullptr);
   Control<QRadioButton>(*w, "ErrControl_1")->click();
   Control<QLineEdit>(*w, "Heartbeat_T")->setText("250");
@@ -114,10 +114,10 @@ TEST_F(CliOffline, DeviceNetFileIsTheSame) {
                               "TAVODNS 33.eds");
   BuildOffline(1, 2, {"PX05", "PX01"}, "33", 2);
   QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
-  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(*main);
+  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(main->openWindows());
   ASSERT_NE(editor, nullptr);
   Control<QPushButton>(*editor, "NextButton")->click();
-  ConnectionWindow* connections = ConnectionWindow::Find(*main);
+  ConnectionWindow* connections = ConnectionWindow::Find(main->openWindows());
   ASSERT_NE(connections, nullptr);
   for (auto [box, position] : {std::pair{Control<QComboBox>(*connections, "InpPut_0"), 1},
                                std::pair{Control<QComboBox>(*connections, "InpPut_2"), 3},

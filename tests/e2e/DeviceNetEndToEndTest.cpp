@@ -98,7 +98,7 @@ TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
   QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
   ASSERT_TRUE(state_.RackKnown) << person_.LastStatus();
   QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
-  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(*window_);
+  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(window_->openWindows());
   ASSERT_NE(editor, nullptr);
   SixteenEach(editor);
   EXPECT_TRUE(person_.messages.empty()) << person_.messages[0].text;
@@ -107,7 +107,7 @@ TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
   const PdoTable outputs = state_.RxPdoTable;
   const PdoTable inputs = state_.TxPdoTable;
   QTest::mouseClick(Control<QPushButton>(*editor, "NextButton"), Qt::LeftButton);
-  ConnectionWindow* connection = ConnectionWindow::Find(*window_);
+  ConnectionWindow* connection = ConnectionWindow::Find(window_->openWindows());
   ASSERT_NE(connection, nullptr);
   // Edited assemblies make the stored connection settings useless.
   EXPECT_EQ(person_.MessageTexts(),
@@ -136,7 +136,7 @@ TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
   EXPECT_EQ(state_.EepromConfigValid, 1);
   EXPECT_TRUE(Control<QRadioButton>(*window_, "ApplicationSelect_1")->isChecked());
   QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
-  editor = AssemblyEditorWindow::Find(*window_);
+  editor = AssemblyEditorWindow::Find(window_->openWindows());
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(Control<QRadioButton>(*editor, "OutPara_1")->isChecked());
   EXPECT_TRUE(Control<QRadioButton>(*editor, "InPara_1")->isChecked());
@@ -149,7 +149,7 @@ TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
     EXPECT_EQ(state_.TxPdoTable[k].Mapping, inputs[k].Mapping) << "input assembly " << k;
   }
   QTest::mouseClick(Control<QPushButton>(*editor, "NextButton"), Qt::LeftButton);
-  connection = ConnectionWindow::Find(*window_);
+  connection = ConnectionWindow::Find(window_->openWindows());
   ASSERT_NE(connection, nullptr);
   EXPECT_TRUE(person_.messages.empty()) << person_.messages[0].text;
   EXPECT_EQ(Control<QComboBox>(*connection, "InpPut_0")->currentIndex(), 3);

@@ -304,7 +304,7 @@ TEST_F(FaultEndToEnd, PortHeldByAnotherProgramIsReportedAsOccupied) {
   ASSERT_TRUE(state_.RackKnown) << Messages();
   Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
   QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
-  CanopenWindow* w = CanopenWindow::Find(*window_);
+  CanopenWindow* w = CanopenWindow::Find(window_->openWindows());
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(other.open(QIODevice::ReadWrite));
   person_.messages.clear();
@@ -332,7 +332,7 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
   ASSERT_TRUE(state_.RackKnown) << Messages();
   Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
   QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
-  CanopenWindow* w = CanopenWindow::Find(*window_);
+  CanopenWindow* w = CanopenWindow::Find(window_->openWindows());
   ASSERT_NE(w, nullptr);
   Control<QRadioButton>(*w, "ErrControl_1")->click();
   Control<QLineEdit>(*w, "Heartbeat_T")->setText("1000");
@@ -359,7 +359,7 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     PressConnect();
     ASSERT_EQ(state_.EepromConfigValid, 1) << Messages();
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
-    w = CanopenWindow::Find(*window_);
+    w = CanopenWindow::Find(window_->openWindows());
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(Control<QRadioButton>(*w, "ErrControl_1")->isChecked());
     Control<QRadioButton>(*w, "ErrControl_0")->click();  // the new configuration: node guarding
@@ -378,7 +378,7 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(person_.MessageTexts(), std::vector<std::string>{"Timeout"}) << "line " << line;
     EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Timeout");
-    EXPECT_EQ(CanopenWindow::Find(*window_), nullptr);
+    EXPECT_EQ(CanopenWindow::Find(window_->openWindows()), nullptr);
     EXPECT_TRUE(window_->isVisible());
     ExpectControlsBack();
     EXPECT_FALSE(std::filesystem::exists(folder_ / "eds" / "COPn5.eds"));
@@ -393,7 +393,7 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     ASSERT_TRUE(state_.RackKnown) << Messages();
     EXPECT_TRUE(person_.messages.empty()) << Messages();
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
-    w = CanopenWindow::Find(*window_);
+    w = CanopenWindow::Find(window_->openWindows());
     ASSERT_NE(w, nullptr);
     if (state_.EepromConfigValid == 1) {
       EXPECT_TRUE(Control<QRadioButton>(*w, "ErrControl_1")->isChecked());
@@ -424,10 +424,10 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     PressConnect();
     ASSERT_TRUE(state_.RackKnown) << Messages();
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
-    AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(*window_);
+    AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(window_->openWindows());
     ASSERT_NE(editor, nullptr);
     QTest::mouseClick(Control<QPushButton>(*editor, "NextButton"), Qt::LeftButton);
-    ConnectionWindow* connection = ConnectionWindow::Find(*window_);
+    ConnectionWindow* connection = ConnectionWindow::Find(window_->openWindows());
     ASSERT_NE(connection, nullptr);
     const std::size_t lines = LinesOf(kDeviceNetRack, [&](SharedState&, Console& console, Operator& op) {
       FinishDeviceNet(console, op, CountingRequest());
@@ -449,7 +449,7 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
         << "line " << line << " of " << lines;
     EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text().toStdString(), expected);
     // The person may try again or go back.
-    ASSERT_EQ(ConnectionWindow::Find(*window_), connection);
+    ASSERT_EQ(ConnectionWindow::Find(window_->openWindows()), connection);
     EXPECT_TRUE(connection->isVisible());
     EXPECT_TRUE(connection->isEnabled());
     EXPECT_TRUE(Control<QPushButton>(*connection, "FinishDeviceSet")->isEnabled());

@@ -99,7 +99,7 @@ class SafetyEndToEnd : public ::testing::Test {
     QTest::mouseClick(Control<QPushButton>(*window_, "SettingParameter"), Qt::LeftButton);
     QTest::mouseClick(Control<QPushButton>(*window_, "Slot_2"), Qt::LeftButton);
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
-    CanopenWindow* w = CanopenWindow::Find(*window_);
+    CanopenWindow* w = CanopenWindow::Find(window_->openWindows());
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
     testing::Settle();

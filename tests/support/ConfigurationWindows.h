@@ -52,8 +52,8 @@ struct ConfigurationWindows : ::testing::Test {
     Control<QRadioButton>(*main, "ApplicationSelect", road == Road::Canopen ? 0 : 1)->click();
     QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
   }
-  CanopenWindow* Canopen() { return CanopenWindow::Find(*main); }
-  AssemblyEditorWindow* Editor() { return AssemblyEditorWindow::Find(*main); }
+  CanopenWindow* Canopen() { return CanopenWindow::Find(main->openWindows()); }
+  AssemblyEditorWindow* Editor() { return AssemblyEditorWindow::Find(main->openWindows()); }
 };
 
 }  // namespace fieldset::testing

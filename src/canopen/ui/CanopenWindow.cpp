@@ -28,8 +28,6 @@ using namespace layout;
 
 namespace {
 
-QPointer<CanopenWindow> openWindow;
-
 void SetFlag(std::uint8_t& flags, std::uint8_t flag, bool on) {
   flags = static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);
 }
@@ -44,7 +42,7 @@ void Bring(View* view) {
 }  // namespace
 
 void OpenCanopenWindow(const ConfigurationContext& context) {
-  if (CanopenWindow* old = CanopenWindow::Find(context.owner)) old->CloseQuietly();
+  if (CanopenWindow* old = CanopenWindow::Find(context.windows)) old->CloseQuietly();
   auto* window = new CanopenWindow(context);
   ResizeAndFitOnScreen(window, window->sizeHint());
   window->show();
@@ -52,13 +50,12 @@ void OpenCanopenWindow(const ConfigurationContext& context) {
   window->activateWindow();
 }
 
-void CloseCanopenWindows(const QObject& owner) {
-  if (CanopenWindow* window = CanopenWindow::Find(owner)) window->CloseQuietly();
+void CloseCanopenWindows(OpenWindows& windows) {
+  if (CanopenWindow* window = CanopenWindow::Find(windows)) window->CloseQuietly();
 }
 
-CanopenWindow* CanopenWindow::Find(const QObject& owner) {
-  if (openWindow && &openWindow->context_.owner == &owner) return openWindow.data();
-  return nullptr;
+CanopenWindow* CanopenWindow::Find(const OpenWindows& windows) {
+  return windows.Find<CanopenWindow>();
 }
 
 CanopenWindow::CanopenWindow(const ConfigurationContext& context)
@@ -67,10 +64,9 @@ CanopenWindow::CanopenWindow(const ConfigurationContext& context)
   setWindowTitle("EDS File Information");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
-  openWindow = this;
-  // The window holds the main window's state by reference: it must not outlive it.
-  connect(&context_.owner, &QObject::destroyed,
-          [window = QPointer<CanopenWindow>(this)] { delete window.data(); });
+  // The window holds the main window's state by reference: the open
+  // windows the main window holds go with it.
+  context_.windows.Hold(this);
   Load();
 }
 

@@ -27,14 +27,14 @@ class PdoResultView;
 // Shows the window (not modal); its closing shows the main window again.
 void OpenCanopenWindow(const ConfigurationContext& context);
 // Closes it and every view it opened, without writing anything.
-void CloseCanopenWindows(const QObject& owner);
+void CloseCanopenWindows(OpenWindows& windows);
 
 class CanopenWindow : public QWidget {
  public:
   explicit CanopenWindow(const ConfigurationContext& context);
 
-  // The window started from `owner`, or nullptr. There is at most one.
-  static CanopenWindow* Find(const QObject& owner);
+  // The open CANopen window, or nullptr. There is at most one.
+  static CanopenWindow* Find(const OpenWindows& windows);
 
   // Operations named as the other windows know them.
   void RxPDODef();

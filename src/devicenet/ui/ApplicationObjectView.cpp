@@ -1,7 +1,6 @@
 #include "devicenet/ui/ApplicationObjectView.h"
 
 #include <QGroupBox>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "devicenet/ResultGrids.h"
@@ -11,8 +10,6 @@
 namespace fieldset {
 
 namespace {
-QPointer<ApplicationObjectView> loaded;
-
 // The width the equal columns share when their texts fit.
 constexpr int kGridWidth = 1220;
 }  // namespace
@@ -36,23 +33,26 @@ ApplicationObjectView::ApplicationObjectView(const SharedState& state)
   ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {grid_}));
 }
 
-ApplicationObjectView* ApplicationObjectView::Open(const SharedState& state) {
+ApplicationObjectView* ApplicationObjectView::Open(OpenWindows& windows, const SharedState& state) {
   // A view of another state (a window closed without unloading it) is stale.
-  if (loaded && &loaded->state_ != &state) Unload();
-  if (!loaded) loaded = new ApplicationObjectView(state);
-  loaded->show();
-  loaded->raise();
-  loaded->activateWindow();
-  return loaded.data();
+  if (const ApplicationObjectView* old = Loaded(windows); old && &old->state_ != &state) Unload(windows);
+  ApplicationObjectView* view = Loaded(windows);
+  if (!view) {
+    view = new ApplicationObjectView(state);
+    windows.Hold(view);
+  }
+  view->show();
+  view->raise();
+  view->activateWindow();
+  return view;
 }
 
-ApplicationObjectView* ApplicationObjectView::Loaded() {
-  return loaded.data();
+ApplicationObjectView* ApplicationObjectView::Loaded(const OpenWindows& windows) {
+  return windows.Find<ApplicationObjectView>();
 }
 
-void ApplicationObjectView::Unload() {
-  if (!loaded) return;
-  delete loaded.data();
+void ApplicationObjectView::Unload(OpenWindows& windows) {
+  delete Loaded(windows);
 }
 
 }  // namespace fieldset

@@ -22,9 +22,6 @@ using namespace layout;
 
 namespace {
 
-// The one editor window; it has no parent, so hiding the main window leaves it shown.
-QPointer<AssemblyEditorWindow> openEditor;
-
 // The 16 colours of the classic palette the indicators are given by index.
 QColor PaletteColour(std::uint8_t index) {
   static const QColor colours[16] = {{0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
@@ -53,7 +50,7 @@ void SetPair(const std::array<QRadioButton*, 2>& pair, bool enabled, AssemblyMod
 }  // namespace
 
 void OpenAssemblyEditorWindow(const ConfigurationContext& context) {
-  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context.owner)) {
+  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context.windows)) {
     editor->show();
     editor->raise();
     editor->activateWindow();
@@ -63,16 +60,15 @@ void OpenAssemblyEditorWindow(const ConfigurationContext& context) {
   editor->Load();
 }
 
-void CloseDeviceNetWindows(const QObject& owner) {
-  if (ConnectionWindow* connection = ConnectionWindow::Find(owner)) connection->CloseQuietly();
-  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(owner)) editor->CloseQuietly();
-  AssemblyObjectView::Unload();
-  ApplicationObjectView::Unload();
+void CloseDeviceNetWindows(OpenWindows& windows) {
+  if (ConnectionWindow* connection = ConnectionWindow::Find(windows)) connection->CloseQuietly();
+  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(windows)) editor->CloseQuietly();
+  AssemblyObjectView::Unload(windows);
+  ApplicationObjectView::Unload(windows);
 }
 
-AssemblyEditorWindow* AssemblyEditorWindow::Find(const QObject& owner) {
-  if (openEditor && &openEditor->context_.owner == &owner) return openEditor.data();
-  return nullptr;
+AssemblyEditorWindow* AssemblyEditorWindow::Find(const OpenWindows& windows) {
+  return windows.Find<AssemblyEditorWindow>();
 }
 
 AssemblyEditorWindow::AssemblyEditorWindow(const ConfigurationContext& context)
@@ -81,10 +77,10 @@ AssemblyEditorWindow::AssemblyEditorWindow(const ConfigurationContext& context)
   setWindowTitle("Assembly Object Setting");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
-  openEditor = this;
-  // The window holds the main window's state by reference: it must not outlive it.
-  connect(&context_.owner, &QObject::destroyed,
-          [window = QPointer<AssemblyEditorWindow>(this)] { delete window.data(); });
+  // It has no parent, so hiding the main window leaves it shown. It holds
+  // the main window's state by reference: the open windows the main window
+  // holds go with it.
+  context_.windows.Hold(this);
 }
 
 AssemblyEditorWindow::~AssemblyEditorWindow() {
@@ -118,9 +114,9 @@ void AssemblyEditorWindow::BuildControls() {
   applicationViewButton_ = Button(this, "AppObj", "Application Object View");
   moduleViewButton_ = Button(this, "ShowBrixInf", "Module View ");
   connect(assemblyViewButton_, &QPushButton::clicked, this,
-          [this] { AssemblyObjectView::Open(context_.state, ShowsOutput()); });
+          [this] { AssemblyObjectView::Open(context_.windows, context_.state, ShowsOutput()); });
   connect(applicationViewButton_, &QPushButton::clicked, this,
-          [this] { ApplicationObjectView::Open(context_.state); });
+          [this] { ApplicationObjectView::Open(context_.windows, context_.state); });
   connect(moduleViewButton_, &QPushButton::clicked, this, &AssemblyEditorWindow::ShowModuleView);
 
   assemblyFrame_ = Frame(this, "AssemblySetFrame", "Assembly Object Set");
@@ -265,7 +261,7 @@ bool AssemblyEditorWindow::ShowsOutput() const {
 
 void AssemblyEditorWindow::Apply(const EditorOutcome& outcome) {
   for (const UserMessage& message : outcome.Messages) context_.op.ShowMessage(message.Text, message.Title);
-  if (AssemblyObjectView* view = AssemblyObjectView::Loaded()) {
+  if (AssemblyObjectView* view = AssemblyObjectView::Loaded(context_.windows)) {
     if (outcome.ShowViewTab) view->ShowSide(*outcome.ShowViewTab);
     if (outcome.RewriteViewRow)
       view->RewriteRow(outcome.RewriteViewRow->side, outcome.RewriteViewRow->position);
@@ -335,8 +331,8 @@ void AssemblyEditorWindow::closeEvent(QCloseEvent* event) {
   CloseModuleView();
   if (!quiet_ && editor_.Close() == AfterEditorClose::MainWindow) {
     // The configuration was left: what the views show no longer stands.
-    AssemblyObjectView::Unload();
-    ApplicationObjectView::Unload();
+    AssemblyObjectView::Unload(context_.windows);
+    ApplicationObjectView::Unload(context_.windows);
     if (context_.showMainWindow) context_.showMainWindow();
   }
   event->accept();

@@ -24,16 +24,16 @@ namespace fieldset {
 // Shows the assembly editor (not modal); the main window is hidden meanwhile.
 void OpenAssemblyEditorWindow(const ConfigurationContext& context);
 // Closes the editor, the connection window and every view they opened.
-void CloseDeviceNetWindows(const QObject& owner);
+void CloseDeviceNetWindows(OpenWindows& windows);
 
 class AssemblyEditorWindow : public QWidget {
  public:
   explicit AssemblyEditorWindow(const ConfigurationContext& context);
   ~AssemblyEditorWindow() override;
 
-  // The editor window started from `owner` (shown, or hidden behind the
-  // connection window), or nullptr.
-  static AssemblyEditorWindow* Find(const QObject& owner);
+  // The open editor window (shown, or hidden behind the connection window),
+  // or nullptr.
+  static AssemblyEditorWindow* Find(const OpenWindows& windows);
 
   // Loading: the model's opening, then the window is centred and shown.
   void Load();

@@ -2,7 +2,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -16,8 +15,6 @@
 namespace fieldset {
 
 namespace {
-
-QPointer<AssemblyObjectView> loaded;
 
 constexpr int kRows = static_cast<int>(ViewRows);
 constexpr int kColumns = static_cast<int>(AssemblyColumns);
@@ -78,22 +75,27 @@ AssemblyObjectView::AssemblyObjectView(const SharedState& state, bool editorShow
   connect(sideTabs_, &QTabBar::currentChanged, this, [this](int) { Rebuild(); });
 }
 
-AssemblyObjectView* AssemblyObjectView::Open(const SharedState& state, bool editorShowsOutput) {
+AssemblyObjectView* AssemblyObjectView::Open(OpenWindows& windows, const SharedState& state,
+                                             bool editorShowsOutput) {
   // A view of another state (a window closed without unloading it) is stale.
-  if (loaded && &loaded->state_ != &state) Unload();
-  if (!loaded) loaded = new AssemblyObjectView(state, editorShowsOutput);
-  loaded->show();
-  loaded->raise();
-  loaded->activateWindow();
-  return loaded.data();
+  if (const AssemblyObjectView* old = Loaded(windows); old && &old->state_ != &state) Unload(windows);
+  AssemblyObjectView* view = Loaded(windows);
+  if (!view) {
+    view = new AssemblyObjectView(state, editorShowsOutput);
+    windows.Hold(view);
+  }
+  view->show();
+  view->raise();
+  view->activateWindow();
+  return view;
 }
 
-AssemblyObjectView* AssemblyObjectView::Loaded() {
-  return loaded.data();
+AssemblyObjectView* AssemblyObjectView::Loaded(const OpenWindows& windows) {
+  return windows.Find<AssemblyObjectView>();
 }
 
-void AssemblyObjectView::Unload() {
-  delete loaded.data();
+void AssemblyObjectView::Unload(OpenWindows& windows) {
+  delete Loaded(windows);
 }
 
 void AssemblyObjectView::ShowSide(Side side) {

@@ -8,6 +8,7 @@
 
 #include "base/SharedState.h"
 #include "devicenet/AssemblyTypes.h"
+#include "shell/ui/OpenWindows.h"
 
 class QGroupBox;
 class QLabel;
@@ -23,12 +24,13 @@ class AssemblyObjectView : public QWidget {
   // decides the tab selected first.
   AssemblyObjectView(const SharedState& state, bool editorShowsOutput);
 
-  // Loads the view of `state` (unless it is loaded) and shows it, not modal.
-  static AssemblyObjectView* Open(const SharedState& state, bool editorShowsOutput);
+  // Loads the view of `state` among the open `windows` (unless it is
+  // loaded) and shows it, not modal.
+  static AssemblyObjectView* Open(OpenWindows& windows, const SharedState& state, bool editorShowsOutput);
   // The loaded view, or nullptr.
-  static AssemblyObjectView* Loaded();
+  static AssemblyObjectView* Loaded(const OpenWindows& windows);
   // Unloads it if it is loaded.
-  static void Unload();
+  static void Unload(OpenWindows& windows);
 
   // Selects the tab of the side, which rebuilds the grids.
   void ShowSide(Side side);

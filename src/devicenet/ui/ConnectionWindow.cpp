@@ -5,7 +5,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -26,8 +25,6 @@ using namespace layout;
 
 namespace {
 
-QPointer<ConnectionWindow> openWindow;
-
 void FillList(QComboBox* combo, const std::vector<std::string>& items, int shown, bool enabled) {
   const QSignalBlocker quiet(combo);
   combo->clear();
@@ -39,7 +36,7 @@ void FillList(QComboBox* combo, const std::vector<std::string>& items, int shown
 }  // namespace
 
 ConnectionWindow* ConnectionWindow::Open(const ConfigurationContext& context) {
-  if (ConnectionWindow* old = Find(context.owner)) old->CloseQuietly();
+  if (ConnectionWindow* old = Find(context.windows)) old->CloseQuietly();
   auto* window = new ConnectionWindow(context);
   window->ShowMessages(window->settings_.Open());
   window->Refresh();
@@ -50,9 +47,8 @@ ConnectionWindow* ConnectionWindow::Open(const ConfigurationContext& context) {
   return window;
 }
 
-ConnectionWindow* ConnectionWindow::Find(const QObject& owner) {
-  if (openWindow && &openWindow->context_.owner == &owner) return openWindow.data();
-  return nullptr;
+ConnectionWindow* ConnectionWindow::Find(const OpenWindows& windows) {
+  return windows.Find<ConnectionWindow>();
 }
 
 ConnectionWindow::ConnectionWindow(const ConfigurationContext& context)
@@ -61,10 +57,9 @@ ConnectionWindow::ConnectionWindow(const ConfigurationContext& context)
   setWindowTitle("DNSEDS");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
-  openWindow = this;
-  // The window holds the main window's state by reference: it must not outlive it.
-  connect(&context_.owner, &QObject::destroyed,
-          [window = QPointer<ConnectionWindow>(this)] { delete window.data(); });
+  // The window holds the main window's state by reference: the open
+  // windows the main window holds go with it.
+  context_.windows.Hold(this);
 }
 
 void ConnectionWindow::BuildControls() {
@@ -115,10 +110,10 @@ void ConnectionWindow::BuildControls() {
   applicationViewButton_ = Button(this, "AppObj", "Application Object View");
   assemblyViewButton_ = Button(this, "ShowSettingResult", "Assembly Objcet View");
   connect(applicationViewButton_, &QPushButton::clicked, this,
-          [this] { ApplicationObjectView::Open(context_.state); });
+          [this] { ApplicationObjectView::Open(context_.windows, context_.state); });
   connect(assemblyViewButton_, &QPushButton::clicked, this, [this] {
-    const AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.owner);
-    AssemblyObjectView::Open(context_.state, editor == nullptr || editor->ShowsOutput());
+    const AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.windows);
+    AssemblyObjectView::Open(context_.windows, context_.state, editor == nullptr || editor->ShowsOutput());
   });
 
   backButton_ = Button(this, "BackButton", "");
@@ -222,7 +217,7 @@ void ConnectionWindow::Finish() {
       close();
       return;
     case FinishResult::Failed:
-      if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.owner)) editor->ProcessError();
+      if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.windows)) editor->ProcessError();
       return;
     case FinishResult::NotStarted:
     case FinishResult::FileFailed:
@@ -242,10 +237,10 @@ void ConnectionWindow::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   if (quiet_) return;
-  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.owner);
+  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.windows);
   if (finished_) {
-    AssemblyObjectView::Unload();
-    ApplicationObjectView::Unload();
+    AssemblyObjectView::Unload(context_.windows);
+    ApplicationObjectView::Unload(context_.windows);
     if (editor) editor->CloseQuietly();
     if (context_.showMainWindow) context_.showMainWindow();
     return;

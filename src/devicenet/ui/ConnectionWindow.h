@@ -27,8 +27,8 @@ class ConnectionWindow : public QWidget {
   // Creates the window fresh (the lists reflect the assemblies as they are
   // now), shows the messages of its opening and shows it, not modal.
   static ConnectionWindow* Open(const ConfigurationContext& context);
-  // The connection window started from `owner`, or nullptr.
-  static ConnectionWindow* Find(const QObject& owner);
+  // The open connection window, or nullptr.
+  static ConnectionWindow* Find(const OpenWindows& windows);
 
   // Closes without showing another window (program exit).
   void CloseQuietly();

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -34,10 +33,6 @@ T* Named(T* widget, const QString& name) {
 
 namespace {
 
-// The one open window. It has no parent: disabling the main window would
-// otherwise disable it too.
-QPointer<OfflineWindow> openWindow;
-
 constexpr std::array<int, 4> kSlotCounts = {8, 4, 2, 1};
 constexpr int kLabelWidth = 60;
 constexpr int kListWidth = 92;
@@ -45,7 +40,7 @@ constexpr int kListWidth = 92;
 }  // namespace
 
 void OpenOfflineWindow(MainWindow& main) {
-  if (OfflineWindow* window = OfflineWindow::Find(main)) {
+  if (OfflineWindow* window = OfflineWindow::Find(main.openWindows())) {
     main.setEnabled(false);
     window->show();
     window->raise();
@@ -58,13 +53,12 @@ void OpenOfflineWindow(MainWindow& main) {
 }
 
 void CloseOfflineWindow(MainWindow& main) {
-  if (OfflineWindow* window = OfflineWindow::Find(main)) window->CloseWithoutAsking();
+  if (OfflineWindow* window = OfflineWindow::Find(main.openWindows())) window->CloseWithoutAsking();
   main.setEnabled(true);
 }
 
-OfflineWindow* OfflineWindow::Find(const MainWindow& main) {
-  if (openWindow && &openWindow->main_ == &main) return openWindow.data();
-  return nullptr;
+OfflineWindow* OfflineWindow::Find(const OpenWindows& windows) {
+  return windows.Find<OfflineWindow>();
 }
 
 OfflineWindow::OfflineWindow(MainWindow& main)
@@ -73,9 +67,10 @@ OfflineWindow::OfflineWindow(MainWindow& main)
   setWindowTitle("Off-line Setting");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
-  openWindow = this;
-  // The window holds the main window by reference: it must not outlive it.
-  connect(&main, &QObject::destroyed, [window = QPointer<OfflineWindow>(this)] { delete window.data(); });
+  // It has no parent: disabling the main window would otherwise disable it
+  // too. It holds the main window by reference: the open windows the main
+  // window holds go with it.
+  main.openWindows().Hold(this);
 
   // Opening: the baud list of the main window's application (nothing chosen
   // yet), the rack summary reset, and a one-slot rack.
@@ -330,7 +325,7 @@ void OfflineWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
-  if (openWindow == this) openWindow = nullptr;
+  main_.openWindows().Release(this);
   main_.setEnabled(true);
   // Without a saved rack the program goes back to online work.
   if (backOnline) main_.SelectOnline();

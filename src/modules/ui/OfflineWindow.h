@@ -19,6 +19,7 @@ class QRadioButton;
 namespace fieldset {
 
 class MainWindow;
+class OpenWindows;
 class RackPictureView;
 class RackView;
 struct SharedState;
@@ -34,8 +35,8 @@ class OfflineWindow : public QWidget {
   explicit OfflineWindow(MainWindow& main);
   ~OfflineWindow() override;
 
-  // The open window of this main window, or nullptr. There is at most one.
-  static OfflineWindow* Find(const MainWindow& main);
+  // The open offline window, or nullptr. There is at most one.
+  static OfflineWindow* Find(const OpenWindows& windows);
 
   // Event handlers, public so the main window's hooks and tests reach them.
   void ChooseSlotCount(int option);

@@ -137,8 +137,8 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
   openDeviceNetWindow = [](MainWindow& main) { OpenAssemblyEditorWindow(ContextOf(main)); };
   closeConfigurationWindows = [this] {
     CloseOfflineWindow(*this);
-    CloseCanopenWindows(*this);
-    CloseDeviceNetWindows(*this);
+    CloseCanopenWindows(openWindows_);
+    CloseDeviceNetWindows(openWindows_);
   };
   BuildControls();
   BuildMenus();

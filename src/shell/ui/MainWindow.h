@@ -19,6 +19,7 @@
 #include "link/Operator.h"
 #include "link/SerialLink.h"
 #include "modules/SlotPanel.h"
+#include "shell/ui/OpenWindows.h"
 
 class QAction;
 class QComboBox;
@@ -58,6 +59,9 @@ class MainWindow : public QMainWindow {
   bool OnlineSelected() const;
   // Selects "Online", as the person would (the offline window's way back).
   void SelectOnline();
+
+  // The windows open besides this one; they go when it goes.
+  OpenWindows& openWindows() { return openWindows_; }
 
   // Which slot is highlighted and which selected.
   const SlotPanel& slotPanel() const { return slotPanel_; }
@@ -207,6 +211,8 @@ class MainWindow : public QMainWindow {
   bool fillingRanges_ = false;
   bool settingOptions_ = false;
   QPointer<ConsoleLogWindow> consoleLogWindow_;
+  // Last, so the windows go before what they may reach of this one.
+  OpenWindows openWindows_;
 };
 
 }  // namespace fieldset

@@ -7,7 +7,7 @@ namespace fieldset {
 ConfigurationContext ContextOf(MainWindow& main) {
   MainWindow* window = &main;
   return ConfigurationContext{
-      .owner = main,
+      .windows = main.openWindows(),
       .state = main.state(),
       .link = main.link(),
       .op = main.op(),

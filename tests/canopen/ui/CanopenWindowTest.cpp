@@ -88,7 +88,7 @@ struct CanopenWindows : ::testing::Test {
   }
   CanopenWindow* BuildEdsFile() {
     QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
-    return CanopenWindow::Find(*main);
+    return CanopenWindow::Find(main->openWindows());
   }
   static void Type(QLineEdit* box, const char* text) { box->setText(text); }
   std::filesystem::path EdsFile() const { return folder / CanopenEdsFileName(5); }
@@ -167,14 +167,14 @@ TEST_F(CanopenWindows, FinishChecksTheBoxesOfTheChosenProtocol) {
     Settle();
     if (*c.message == '\0') {
       EXPECT_TRUE(person.messages.empty()) << person.messages[0].text;
-      EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
+      EXPECT_EQ(CanopenWindow::Find(main->openWindows()), nullptr);
       EXPECT_TRUE(main->isVisible());
       EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce .EDS file is OK");
     } else {
       ASSERT_EQ(person.messages.size(), 1u);
       EXPECT_EQ(person.messages[0].text, c.message);
       EXPECT_EQ(person.messages[0].title, "");
-      ASSERT_EQ(CanopenWindow::Find(*main), w);  // stays open, nothing written
+      ASSERT_EQ(CanopenWindow::Find(main->openWindows()), w);  // stays open, nothing written
       EXPECT_TRUE(w->isVisible());
       w->Back();
       Settle();
@@ -194,7 +194,7 @@ TEST_F(CanopenWindows, HeartbeatWrittenByFinishComesBackAfterTheNextConnect) {
   Type(Control<QLineEdit>(*w, "EDSInfo_1"), "Commissioning");
   QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::RightButton);  // any mouse button finishes
   Settle();
-  EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
+  EXPECT_EQ(CanopenWindow::Find(main->openWindows()), nullptr);
   EXPECT_TRUE(main->isVisible());
   EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_TRUE(FileText(EdsFile()).find("Description=Line 4 dosing rack\r\n") != std::string::npos);
@@ -235,7 +235,7 @@ TEST_F(CanopenWindows, OfflineFinishWritesOnlyTheFile) {
   ASSERT_NE(w, nullptr);
   QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   Settle();
-  EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
+  EXPECT_EQ(CanopenWindow::Find(main->openWindows()), nullptr);
   EXPECT_TRUE(main->isVisible());
   EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce EDS file is OK");
   EXPECT_TRUE(std::filesystem::exists(EdsFile()));
@@ -300,7 +300,7 @@ TEST_F(CanopenWindows, BackWritesNothingAndClosesTheViews) {
 
   QTest::mouseClick(Control<QPushButton>(*w, "BackButton"), Qt::LeftButton);
   Settle();
-  EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
+  EXPECT_EQ(CanopenWindow::Find(main->openWindows()), nullptr);
   for (auto& view : views) EXPECT_EQ(view, nullptr);
   EXPECT_TRUE(main->isVisible());
   EXPECT_FALSE(std::filesystem::exists(EdsFile()));

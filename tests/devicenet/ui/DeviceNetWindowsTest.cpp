@@ -100,8 +100,8 @@ struct DeviceNetWindows : ::testing::Test {
     QTest::mouseClick(Control<QPushButton>(*window, "WriteEDS"), Qt::LeftButton);
     ASSERT_NE(Editor(), nullptr);
   }
-  AssemblyEditorWindow* Editor() { return AssemblyEditorWindow::Find(*window); }
-  ConnectionWindow* Connection() { return ConnectionWindow::Find(*window); }
+  AssemblyEditorWindow* Editor() { return AssemblyEditorWindow::Find(window->openWindows()); }
+  ConnectionWindow* Connection() { return ConnectionWindow::Find(window->openWindows()); }
   std::filesystem::path EdsFile() const { return folder / "TAVODNS 23.eds"; }
 
   // One hand-made input assembly: the second byte of the digital inputs and
@@ -166,7 +166,7 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
 
   // The assembly view and the application object view, opened from the editor.
   Click(Control<QPushButton>(*editor, "ShowSettingResult"));
-  AssemblyObjectView* view = AssemblyObjectView::Loaded();
+  AssemblyObjectView* view = AssemblyObjectView::Loaded(window->openWindows());
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->windowTitle(), "Assembly Object Information");
   ASSERT_EQ(Control<QTabBar>(*view, "AssObjParaTableTag")->count(), 2);
@@ -180,10 +180,12 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
   EXPECT_EQ(Control<TextGridView>(*view, "RawMapGrid2")->Cell(1, 5), "00030101");
   EXPECT_GE(Control<TextGridView>(*view, "RawMapGrid1")->y(), view->height());  // below what is shown
   Click(Control<QPushButton>(*editor, "ShowSettingResult"));
-  EXPECT_EQ(AssemblyObjectView::Loaded(), view);  // only brought to the front
+  EXPECT_EQ(AssemblyObjectView::Loaded(window->openWindows()), view);  // only brought to the front
   Click(Control<QPushButton>(*editor, "AppObj"));
-  ASSERT_NE(ApplicationObjectView::Loaded(), nullptr);
-  EXPECT_EQ(Control<TextGridView>(*ApplicationObjectView::Loaded(), "AppObjRecord")->Cell(2, 1), "PX03");
+  ASSERT_NE(ApplicationObjectView::Loaded(window->openWindows()), nullptr);
+  EXPECT_EQ(Control<TextGridView>(*ApplicationObjectView::Loaded(window->openWindows()), "AppObjRecord")
+                ->Cell(2, 1),
+            "PX03");
 
   // A second assembly: the view's row is rewritten as the editor holds it.
   Choose(Control<QComboBox>(*editor, "InsMap_C_0"), 0);
@@ -230,8 +232,8 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
   EXPECT_EQ(Control<QLineEdit>(*window, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_EQ(Connection(), nullptr);
   EXPECT_EQ(Editor(), nullptr);
-  EXPECT_EQ(AssemblyObjectView::Loaded(), nullptr);
-  EXPECT_EQ(ApplicationObjectView::Loaded(), nullptr);
+  EXPECT_EQ(AssemblyObjectView::Loaded(window->openWindows()), nullptr);
+  EXPECT_EQ(ApplicationObjectView::Loaded(window->openWindows()), nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(state.Busy);
   EXPECT_FALSE(link.IsOpen());
@@ -282,7 +284,7 @@ TEST_F(DeviceNetWindows, ClosingTheEditorWithoutNextShowsTheMainWindow) {
   Settle();
   EXPECT_EQ(Editor(), nullptr);
   EXPECT_EQ(Connection(), nullptr);
-  EXPECT_EQ(ApplicationObjectView::Loaded(), nullptr);
+  EXPECT_EQ(ApplicationObjectView::Loaded(window->openWindows()), nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(state.RxPdoCount, 0);
   EXPECT_EQ(state.TxPdoCount, 0);
@@ -363,7 +365,7 @@ TEST_F(DeviceNetWindows, ModeChangesAndDeleteRebuildTheAssemblyView) {
   AssemblyEditorWindow* editor = Editor();
   OneHandMadeInputAssembly();
   Click(Control<QPushButton>(*editor, "ShowSettingResult"));
-  AssemblyObjectView* view = AssemblyObjectView::Loaded();
+  AssemblyObjectView* view = AssemblyObjectView::Loaded(window->openWindows());
   ASSERT_NE(view, nullptr);
   // Choosing the mode a side already has changes nothing.
   Click(Control<QRadioButton>(*editor, "InPara_1"));

@@ -55,7 +55,7 @@ struct OfflineWindowFixture : ::testing::Test {
   void OpenOffline(int application) {
     Control<QRadioButton>(*main, "ApplicationSelect", application)->click();
     Control<QRadioButton>(*main, "OnOffline_1")->click();
-    w = OfflineWindow::Find(*main);
+    w = OfflineWindow::Find(main->openWindows());
     ASSERT_NE(w, nullptr);
   }
   void ChooseSlots(int option) { Control<QRadioButton>(*w, "SlotNum", option)->click(); }
@@ -121,7 +121,7 @@ TEST_F(OfflineWindowFixture, OpensOnOneSlotWithEveryControlAndDisablesTheMainWin
 
   // The main window has no second window to offer.
   OpenOfflineWindow(*main);
-  EXPECT_EQ(OfflineWindow::Find(*main), w);
+  EXPECT_EQ(OfflineWindow::Find(main->openWindows()), w);
   int windows = 0;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (qobject_cast<OfflineWindow*>(top) && top->isVisible()) ++windows;
@@ -166,7 +166,7 @@ TEST_F(OfflineWindowFixture, FourSlotsSavedAndHandedToTheMainWindow) {
 
   EXPECT_TRUE(person.messages.empty()) << person.messages[0].text;
   EXPECT_TRUE(person.questions.empty());
-  EXPECT_EQ(OfflineWindow::Find(*main), nullptr);
+  EXPECT_EQ(OfflineWindow::Find(main->openWindows()), nullptr);
   w = nullptr;
   ASSERT_TRUE(state.RackKnown);
   EXPECT_EQ(state.SlotTable[0].ModelName, "PX05");
@@ -255,7 +255,7 @@ TEST_F(OfflineWindowFixture, ARefusedSaveReachesTheOperatorAndSavesNothing) {
     ASSERT_EQ(person.messages.size(), 1u);
     EXPECT_EQ(person.messages[0].text, c.message);
     EXPECT_EQ(person.messages[0].title, "Warning");
-    EXPECT_EQ(OfflineWindow::Find(*main), w);
+    EXPECT_EQ(OfflineWindow::Find(main->openWindows()), w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->Saved, 0);
     EXPECT_FALSE(state.RackKnown);
@@ -377,7 +377,7 @@ TEST_F(OfflineWindowFixture, ClosingUnsavedAsksCancelKeepsEverythingOkGoesBackOn
   ASSERT_EQ(person.questions.size(), 1u);
   EXPECT_EQ(person.questions[0].text, "Off-line parameters do not save, are you sure to exit?");
   EXPECT_EQ(person.questions[0].title, "Warn");
-  EXPECT_EQ(OfflineWindow::Find(*main), w);
+  EXPECT_EQ(OfflineWindow::Find(main->openWindows()), w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->SlotChoice[1], "SX132");
   EXPECT_EQ(Control<QLineEdit>(*w, "CANNodeId")->text(), "7");
@@ -387,7 +387,7 @@ TEST_F(OfflineWindowFixture, ClosingUnsavedAsksCancelKeepsEverythingOkGoesBackOn
   person.answers = {true};
   w->close();
   EXPECT_EQ(person.questions.size(), 2u);
-  EXPECT_EQ(OfflineWindow::Find(*main), nullptr);
+  EXPECT_EQ(OfflineWindow::Find(main->openWindows()), nullptr);
   EXPECT_TRUE(main->isEnabled());
   EXPECT_TRUE(Control<QRadioButton>(*main, "OnOffline_0")->isChecked());
   EXPECT_FALSE(Control<QRadioButton>(*main, "OnOffline_1")->isChecked());
@@ -400,7 +400,7 @@ TEST_F(OfflineWindowFixture, TheMainWindowClosesItWithoutAsking) {
   OpenOffline(kDeviceNet);
   CloseOfflineWindow(*main);
   EXPECT_TRUE(person.questions.empty());
-  EXPECT_EQ(OfflineWindow::Find(*main), nullptr);
+  EXPECT_EQ(OfflineWindow::Find(main->openWindows()), nullptr);
   EXPECT_TRUE(main->isEnabled());
 
   OpenOffline(kDeviceNet);  // a fresh window after the last one was closed
@@ -408,7 +408,7 @@ TEST_F(OfflineWindowFixture, TheMainWindowClosesItWithoutAsking) {
   main->close();  // exit: only the exit question
   ASSERT_EQ(person.questions.size(), 1u);
   EXPECT_EQ(person.questions[0].text, "Are you sure to exit this program?");
-  EXPECT_EQ(OfflineWindow::Find(*main), nullptr);
+  EXPECT_EQ(OfflineWindow::Find(main->openWindows()), nullptr);
 }
 
 }  // namespace

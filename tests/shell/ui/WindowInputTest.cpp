@@ -149,20 +149,22 @@ const PressCase kPresses[] = {
        f.BuildEdsFile(Road::DeviceNet);
        return Control<QPushButton>(*f.Editor(), "NextButton");
      },
-     [](WindowInput& f) { return std::string(ConnectionWindow::Find(*f.main) ? "connection window" : ""); },
+     [](WindowInput& f) {
+       return std::string(ConnectionWindow::Find(f.main->openWindows()) ? "connection window" : "");
+     },
      "connection window"},
     {"COS default connection",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::DeviceNet);
        Control<QPushButton>(*f.Editor(), "NextButton")->click();
-       return Control<QRadioButton>(*ConnectionWindow::Find(*f.main), "IO_Info_2");
+       return Control<QRadioButton>(*ConnectionWindow::Find(f.main->openWindows()), "IO_Info_2");
      },
      [](WindowInput& f) { return std::to_string(f.state.DefaultConnection); }, "2"},
     {"DeviceNet Finish",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::DeviceNet);
        Control<QPushButton>(*f.Editor(), "NextButton")->click();
-       return Control<QPushButton>(*ConnectionWindow::Find(*f.main), "FinishDeviceSet");
+       return Control<QPushButton>(*ConnectionWindow::Find(f.main->openWindows()), "FinishDeviceSet");
      },
      [](WindowInput& f) { return Control<QLineEdit>(*f.main, "CommunicationState")->text().toStdString(); },
      "Produce .EDS file is OK"},

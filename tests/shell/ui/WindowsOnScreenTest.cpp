@@ -99,19 +99,19 @@ const WindowCase kWindows[] = {
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::DeviceNet);
        Control<QPushButton>(*f.Editor(), "NextButton")->click();
-       return ConnectionWindow::Find(*f.main);
+       return ConnectionWindow::Find(f.main->openWindows());
      }},
     {"AppObjView",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::DeviceNet);
        Control<QPushButton>(*f.Editor(), "AppObj")->click();
-       return ApplicationObjectView::Loaded();
+       return ApplicationObjectView::Loaded(f.main->openWindows());
      }},
     {"AssObjView",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::DeviceNet);
        Control<QPushButton>(*f.Editor(), "ShowSettingResult")->click();
-       return AssemblyObjectView::Loaded();
+       return AssemblyObjectView::Loaded(f.main->openWindows());
      }},
     {"TimeOut_F",
      [](WindowsOnScreen& f) -> QWidget* {
