@@ -22,11 +22,11 @@
 #include "canopen/ui/DeviceObjectView.h"
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/TextGridView.h"
 #include "support/GoldenFile.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 namespace {

@@ -17,10 +17,10 @@
 #include "canopen/ui/PdoResultView.h"
 #include "link/OperationLog.h"
 #include "modules/ui/ModuleInfoWindow.h"
-#include "shell/ui/LayoutControls.h"
-#include "shell/ui/NumberBox.h"
-#include "shell/ui/ProgressDisplay.h"
-#include "shell/ui/ScreenFit.h"
+#include "widgets/LayoutControls.h"
+#include "widgets/NumberBox.h"
+#include "widgets/ProgressDisplay.h"
+#include "widgets/ScreenFit.h"
 
 namespace fieldset {
 

@@ -10,7 +10,7 @@
 #include <array>
 
 #include "canopen/CanopenFinish.h"
-#include "shell/ui/ConfigurationContext.h"
+#include "widgets/ConfigurationContext.h"
 
 class QGroupBox;
 class QLineEdit;

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "canopen/CanopenGrids.h"
-#include "shell/ui/ScreenFit.h"
-#include "shell/ui/TextGridView.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "devicenet/ResultGrids.h"
-#include "shell/ui/ScreenFit.h"
-#include "shell/ui/TextGridView.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "base/SharedState.h"
-#include "shell/ui/OpenWindows.h"
+#include "widgets/OpenWindows.h"
 
 class QGroupBox;
 

@@ -13,8 +13,8 @@
 #include "devicenet/ui/ApplicationObjectView.h"
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
-#include "shell/ui/LayoutControls.h"
-#include "shell/ui/ScreenFit.h"
+#include "widgets/LayoutControls.h"
+#include "widgets/ScreenFit.h"
 
 namespace fieldset {
 

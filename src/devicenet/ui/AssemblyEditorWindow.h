@@ -11,7 +11,7 @@
 
 #include "devicenet/AssemblyEditor.h"
 #include "modules/ui/ModuleInfoWindow.h"
-#include "shell/ui/ConfigurationContext.h"
+#include "widgets/ConfigurationContext.h"
 
 class QComboBox;
 class QGroupBox;

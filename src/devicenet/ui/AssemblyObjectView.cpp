@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "devicenet/ResultGrids.h"
-#include "shell/ui/ScreenFit.h"
-#include "shell/ui/TextGridView.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 

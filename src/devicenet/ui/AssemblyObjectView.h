@@ -8,7 +8,7 @@
 
 #include "base/SharedState.h"
 #include "devicenet/AssemblyTypes.h"
-#include "shell/ui/OpenWindows.h"
+#include "widgets/OpenWindows.h"
 
 class QGroupBox;
 class QLabel;

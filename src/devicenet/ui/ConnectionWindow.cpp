@@ -15,9 +15,9 @@
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "link/OperationLog.h"
-#include "shell/ui/LayoutControls.h"
-#include "shell/ui/ProgressDisplay.h"
-#include "shell/ui/ScreenFit.h"
+#include "widgets/LayoutControls.h"
+#include "widgets/ProgressDisplay.h"
+#include "widgets/ScreenFit.h"
 
 namespace fieldset {
 

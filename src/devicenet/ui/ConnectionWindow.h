@@ -9,7 +9,7 @@
 #include <array>
 
 #include "devicenet/ConnectionSettings.h"
-#include "shell/ui/ConfigurationContext.h"
+#include "widgets/ConfigurationContext.h"
 
 class QComboBox;
 class QGroupBox;

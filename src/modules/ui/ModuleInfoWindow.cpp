@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "modules/ModuleInfo.h"
-#include "shell/ui/TextGridView.h"
-#include "shell/ui/WindowHelpers.h"
+#include "widgets/TextGridView.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 

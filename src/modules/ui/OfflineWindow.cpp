@@ -18,8 +18,7 @@
 #include "modules/OfflineSetting.h"
 #include "modules/ui/RackPictureView.h"
 #include "modules/ui/RackView.h"
-#include "shell/ui/MainWindow.h"
-#include "shell/ui/WindowHelpers.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -39,38 +38,38 @@ constexpr int kListWidth = 92;
 
 }  // namespace
 
-void OpenOfflineWindow(MainWindow& main) {
-  if (OfflineWindow* window = OfflineWindow::Find(main.openWindows())) {
-    main.setEnabled(false);
+void OpenOfflineWindow(const OfflineContext& context) {
+  if (OfflineWindow* window = OfflineWindow::Find(context.windows)) {
+    context.enableMainWindow(false);
     window->show();
     window->raise();
     window->activateWindow();
     return;
   }
-  auto* window = new OfflineWindow(main);
+  auto* window = new OfflineWindow(context);
   window->show();
   window->activateWindow();
 }
 
-void CloseOfflineWindow(MainWindow& main) {
-  if (OfflineWindow* window = OfflineWindow::Find(main.openWindows())) window->CloseWithoutAsking();
-  main.setEnabled(true);
+void CloseOfflineWindow(const OfflineContext& context) {
+  if (OfflineWindow* window = OfflineWindow::Find(context.windows)) window->CloseWithoutAsking();
+  context.enableMainWindow(true);
 }
 
 OfflineWindow* OfflineWindow::Find(const OpenWindows& windows) {
   return windows.Find<OfflineWindow>();
 }
 
-OfflineWindow::OfflineWindow(MainWindow& main)
-    : QWidget(nullptr, Qt::Window), main_(main), state_(main.state()) {
+OfflineWindow::OfflineWindow(const OfflineContext& context)
+    : QWidget(nullptr, Qt::Window), context_(context), state_(context.state) {
   setObjectName("OfflineWindow");
   setWindowTitle("Off-line Setting");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
   // It has no parent: disabling the main window would otherwise disable it
-  // too. It holds the main window by reference: the open windows the main
-  // window holds go with it.
-  main.openWindows().Hold(this);
+  // too. It holds the main window's state by reference: the open windows
+  // the main window holds go with it.
+  context_.windows.Hold(this);
 
   // Opening: the baud list of the main window's application (nothing chosen
   // yet), the rack summary reset, and a one-slot rack.
@@ -78,7 +77,7 @@ OfflineWindow::OfflineWindow(MainWindow& main)
   ResetForOfflineSetting(state_);
   for (const std::string& text : OfflineBaudChoices(state_)) baudList_->addItem(QString::fromStdString(text));
   baudList_->setCurrentIndex(-1);
-  main_.setEnabled(false);
+  context_.enableMainWindow(false);
   FillModuleList();
   FillSerialModuleList();
   slotCountButtons_[3]->setChecked(true);
@@ -304,10 +303,10 @@ void OfflineWindow::SaveSetting() {
   const OfflineSaveResult result =
       SaveOfflineSetting(state_, nodeIdBox_->text().toStdString(), baudList_->currentIndex());
   if (!result.Saved) {
-    main_.op().ShowMessage(result.Message, result.Title, Operator::Icon::Warning);
+    context_.op.ShowMessage(result.Message, result.Title, Operator::Icon::Warning);
     return;
   }
-  main_.ShowOfflineRack(givenModule, firmwareBox_->text());
+  context_.showSavedRack(givenModule, firmwareBox_->text());
   Saved = 1;
   close();
 }
@@ -320,15 +319,15 @@ void OfflineWindow::CloseWithoutAsking() {
 void OfflineWindow::closeEvent(QCloseEvent* event) {
   const bool backOnline = askBeforeClosing_ && Saved == 0;
   if (backOnline &&
-      !main_.op().AskOkCancel("Off-line parameters do not save, are you sure to exit?", "Warn")) {
+      !context_.op.AskOkCancel("Off-line parameters do not save, are you sure to exit?", "Warn")) {
     event->ignore();
     return;
   }
   event->accept();
-  main_.openWindows().Release(this);
-  main_.setEnabled(true);
+  context_.windows.Release(this);
+  context_.enableMainWindow(true);
   // Without a saved rack the program goes back to online work.
-  if (backOnline) main_.SelectOnline();
+  if (backOnline) context_.selectOnline();
 }
 
 bool OfflineWindow::eventFilter(QObject* watched, QEvent* event) {

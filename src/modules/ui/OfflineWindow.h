@@ -4,10 +4,16 @@
 // rate; "Save Setting" rebuilds the rack as a hardware scan would and hands
 // it to the main window.
 
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "base/SharedState.h"
+#include "link/Operator.h"
+#include "widgets/OpenWindows.h"
 
 class QComboBox;
 class QGroupBox;
@@ -18,21 +24,33 @@ class QRadioButton;
 
 namespace fieldset {
 
-class MainWindow;
-class OpenWindows;
 class RackPictureView;
 class RackView;
-struct SharedState;
+
+// What the offline window needs from the main window it is opened from.
+struct OfflineContext {
+  // The program's open windows, held by the main window: the offline window
+  // is found there and goes when the main window goes.
+  OpenWindows& windows;
+  SharedState& state;
+  Operator& op;
+  // Enables the main window (false: disables it while the offline window is open).
+  std::function<void(bool)> enableMainWindow;
+  // Selects the main window's "Online" option, as the person would.
+  std::function<void()> selectOnline;
+  // The save succeeded: the main window shows the rack (see MainWindow::ShowOfflineRack).
+  std::function<void(const std::array<bool, 8>& givenModule, const QString& firmware)> showSavedRack;
+};
 
 // Loads and shows the window (not modal); the main window is disabled while it is open.
-void OpenOfflineWindow(MainWindow& main);
+void OpenOfflineWindow(const OfflineContext& context);
 // Unloads it without asking (the main window's "Online" option).
-void CloseOfflineWindow(MainWindow& main);
+void CloseOfflineWindow(const OfflineContext& context);
 
 class OfflineWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit OfflineWindow(MainWindow& main);
+  explicit OfflineWindow(const OfflineContext& context);
   ~OfflineWindow() override;
 
   // The open offline window, or nullptr. There is at most one.
@@ -87,7 +105,7 @@ class OfflineWindow : public QWidget {
   void OnFrameHovered();
   void OnRackHovered();
 
-  MainWindow& main_;
+  OfflineContext context_;
   SharedState& state_;
   RackView* rack_ = nullptr;
   bool askBeforeClosing_ = true;

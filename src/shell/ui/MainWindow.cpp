@@ -34,13 +34,12 @@
 #include "modules/ui/RackView.h"
 #include "shell/ui/AboutWindow.h"
 #include "shell/ui/ConsoleLogWindow.h"
-#include "shell/ui/ControlMaking.h"
 #include "shell/ui/EdsFolder.h"
 #include "shell/ui/EdsFormatMenu.h"
 #include "shell/ui/MainWindowContext.h"
-#include "shell/ui/ProgressDisplay.h"
 #include "shell/ui/TimeOutDialog.h"
-#include "shell/ui/WindowHelpers.h"
+#include "widgets/ProgressDisplay.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -131,12 +130,12 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
     return LocalDateTime{now.date().year(), now.date().month(),  now.date().day(),
                          now.time().hour(), now.time().minute(), now.time().second()};
   };
-  openOfflineWindow = OpenOfflineWindow;
-  closeOfflineWindow = CloseOfflineWindow;
+  openOfflineWindow = [](MainWindow& main) { OpenOfflineWindow(OfflineContextOf(main)); };
+  closeOfflineWindow = [](MainWindow& main) { CloseOfflineWindow(OfflineContextOf(main)); };
   openCanopenWindow = [](MainWindow& main) { OpenCanopenWindow(ContextOf(main)); };
   openDeviceNetWindow = [](MainWindow& main) { OpenAssemblyEditorWindow(ContextOf(main)); };
   closeConfigurationWindows = [this] {
-    CloseOfflineWindow(*this);
+    CloseOfflineWindow(OfflineContextOf(*this));
     CloseCanopenWindows(openWindows_);
     CloseDeviceNetWindows(openWindows_);
   };

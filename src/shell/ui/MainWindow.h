@@ -19,7 +19,7 @@
 #include "link/Operator.h"
 #include "link/SerialLink.h"
 #include "modules/SlotPanel.h"
-#include "shell/ui/OpenWindows.h"
+#include "widgets/OpenWindows.h"
 
 class QAction;
 class QComboBox;

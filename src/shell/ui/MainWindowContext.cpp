@@ -22,4 +22,17 @@ ConfigurationContext ContextOf(MainWindow& main) {
   };
 }
 
+OfflineContext OfflineContextOf(MainWindow& main) {
+  MainWindow* window = &main;
+  return OfflineContext{
+      .windows = main.openWindows(),
+      .state = main.state(),
+      .op = main.op(),
+      .enableMainWindow = [window](bool enabled) { window->setEnabled(enabled); },
+      .selectOnline = [window] { window->SelectOnline(); },
+      .showSavedRack = [window](const std::array<bool, 8>& givenModule,
+                                const QString& firmware) { window->ShowOfflineRack(givenModule, firmware); },
+  };
+}
+
 }  // namespace fieldset

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/ui/NumberBox.h"
+#include "widgets/NumberBox.h"
 
 namespace fieldset {
 

@@ -24,12 +24,12 @@
 #include "modules/OfflineSetting.h"
 #include "modules/ui/ModuleInfoWindow.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/TextGridView.h"
 #include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 namespace {

@@ -24,11 +24,11 @@
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/TextGridView.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 namespace {

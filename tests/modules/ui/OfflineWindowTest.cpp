@@ -18,6 +18,7 @@
 #include "modules/ui/OfflineWindow.h"
 #include "modules/ui/RackPictureView.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/MainWindowContext.h"
 #include "support/ProbeLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/WindowTesting.h"
@@ -120,7 +121,7 @@ TEST_F(OfflineWindowFixture, OpensOnOneSlotWithEveryControlAndDisablesTheMainWin
         << i;
 
   // The main window has no second window to offer.
-  OpenOfflineWindow(*main);
+  OpenOfflineWindow(OfflineContextOf(*main));
   EXPECT_EQ(OfflineWindow::Find(main->openWindows()), w);
   int windows = 0;
   for (QWidget* top : QApplication::topLevelWidgets())
@@ -146,7 +147,7 @@ TEST_F(OfflineWindowFixture, BaudListFollowsTheMainWindowsApplicationAndStartsEm
       texts.push_back(Control<QComboBox>(*w, "CANBaudrate")->itemText(i));
     EXPECT_EQ(texts, c.texts) << "application " << c.application;
     EXPECT_EQ(Control<QComboBox>(*w, "CANBaudrate")->currentIndex(), -1) << "application " << c.application;
-    CloseOfflineWindow(*main);
+    CloseOfflineWindow(OfflineContextOf(*main));
     Control<QRadioButton>(*main, "OnOffline_0")->click();
   }
 }
@@ -263,7 +264,7 @@ TEST_F(OfflineWindowFixture, ARefusedSaveReachesTheOperatorAndSavesNothing) {
     EXPECT_EQ(state.SlotTable[0].ModelName, "03");  // still the pending choice
     EXPECT_FALSE(main->isEnabled());
     EXPECT_FALSE(Control<QPushButton>(*main, "Slot_0")->isVisible());
-    CloseOfflineWindow(*main);
+    CloseOfflineWindow(OfflineContextOf(*main));
     Control<QRadioButton>(*main, "OnOffline_0")->click();
   }
 }
@@ -398,7 +399,7 @@ TEST_F(OfflineWindowFixture, ClosingUnsavedAsksCancelKeepsEverythingOkGoesBackOn
 
 TEST_F(OfflineWindowFixture, TheMainWindowClosesItWithoutAsking) {
   OpenOffline(kDeviceNet);
-  CloseOfflineWindow(*main);
+  CloseOfflineWindow(OfflineContextOf(*main));
   EXPECT_TRUE(person.questions.empty());
   EXPECT_EQ(OfflineWindow::Find(main->openWindows()), nullptr);
   EXPECT_TRUE(main->isEnabled());

@@ -19,11 +19,11 @@
 #include "cli/EepromBackupFile.h"
 #include "shell/ui/ConsoleLogWindow.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/ProgressDisplay.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
+#include "widgets/ProgressDisplay.h"
 
 namespace fieldset {
 namespace {

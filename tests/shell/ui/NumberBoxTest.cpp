@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "shell/ui/NumberBox.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "support/ConfigurationWindows.h"
+#include "widgets/NumberBox.h"
 
 namespace fieldset {
 namespace {

@@ -21,13 +21,13 @@
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/ScreenFit.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "support/ConfigurationWindows.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/WindowTesting.h"
 #include "support/WindowsOnScreen.h"
+#include "widgets/ScreenFit.h"
 
 namespace fieldset {
 namespace {

@@ -11,10 +11,10 @@
 #include "base/DateTime.h"
 #include "base/EdsFormat.h"
 #include "base/SharedState.h"
-#include "cli/BackupFolder.h"
+#include "link/BackupSave.h"
 #include "link/Operator.h"
 #include "link/SerialLink.h"
-#include "shell/ui/OpenWindows.h"
+#include "widgets/OpenWindows.h"
 
 namespace fieldset {
 

@@ -1,4 +1,4 @@
-#include "shell/ui/OpenWindows.h"
+#include "widgets/OpenWindows.h"
 
 namespace fieldset {
 
