@@ -22,13 +22,16 @@
 #include "canopen/ui/DeviceObjectView.h"
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/TextGridView.h"
 #include "support/GoldenFile.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
+#include "support/WindowTesting.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 using testing::ScriptedOperator;
 
@@ -98,35 +101,37 @@ class CanopenEndToEnd : public ::testing::Test {
     ASSERT_TRUE(StartSim());
   }
   void PressConnect() {
-    window_->ApplicationSelect[0]->click();
-    QTest::mouseClick(window_->ConnectBtn, Qt::LeftButton);
+    Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
+    QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
   }
   CanopenWindow* BuildEdsFile() {
-    QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
-    return CanopenWindow::Find(*window_);
+    QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
+    return CanopenWindow::Find(window_->openWindows());
   }
   void ChooseRow(int row, int position) {
-    window_->ChannelValue[row]->setCurrentIndex(position);
-    emit window_->ChannelValue[row]->activated(position);
+    Control<QComboBox>(*window_, "ChannelValue", row)->setCurrentIndex(position);
+    emit Control<QComboBox>(*window_, "ChannelValue", row)->activated(position);
   }
   // The range panel of a slot as the person sees it: one chosen item per row.
   std::vector<int> RangeRows(int slot) {
-    QTest::mouseClick(window_->Slot[slot], Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window_, "Slot", slot), Qt::LeftButton);
     std::vector<int> rows;
-    for (auto* box : window_->ChannelValue)
+    for (int row = 0; row < 10; ++row) {
+      auto* box = Control<QComboBox>(*window_, "ChannelValue", row);
       if (box->isVisible()) rows.push_back(box->currentIndex());
-    QTest::mouseClick(window_->Slot[slot], Qt::LeftButton);  // deselect
+    }
+    QTest::mouseClick(Control<QPushButton>(*window_, "Slot", slot), Qt::LeftButton);  // deselect
     return rows;
   }
   // Every cell of both tabs of "Device Object Information".
   std::vector<std::string> DeviceObjects(CanopenWindow* w) {
-    QTest::mouseClick(w->ShowObjDictionary, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "ShowObjDictionary"), Qt::LeftButton);
     DeviceObjectView* view = w->DeviceView();
     std::vector<std::string> cells;
     if (!view) return cells;
-    for (int tab = 0; tab < view->DeviceObjectTab->count(); ++tab) {
-      view->DeviceObjectTab->setCurrentIndex(tab);
-      TextGridView* grid = view->DeviceObjectRecord;
+    for (int tab = 0; tab < Control<QTabBar>(*view, "DeviceObjectTab")->count(); ++tab) {
+      Control<QTabBar>(*view, "DeviceObjectTab")->setCurrentIndex(tab);
+      TextGridView* grid = Control<TextGridView>(*view, "DeviceObjectRecord");
       for (int r = 0; r < grid->rowCount(); ++r)
         for (int c = 0; c < grid->columnCount(); ++c) cells.push_back(grid->Cell(r, c));
     }
@@ -148,19 +153,19 @@ class CanopenEndToEnd : public ::testing::Test {
 TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedController) {
   PressConnect();
   ASSERT_TRUE(state_.RackKnown) << FirstMessage();
-  window_->ApplicationSelect[0]->click();  // an erased EEPROM names no application
+  Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();  // an erased EEPROM names no application
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
 
   // Slot 2 (PX02): -10..10 V and 0..20 mA alternately, each channel on its
   // own. Slot 3 (SX113): 4..20 mA, which its channels share.
-  QTest::mouseClick(window_->Slot[2], Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*window_, "Slot_2"), Qt::LeftButton);
   ChooseRow(1, 1);
   ChooseRow(3, 1);
-  QTest::mouseClick(window_->SettingParameter, Qt::LeftButton);
-  QTest::mouseClick(window_->Slot[3], Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*window_, "SettingParameter"), Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*window_, "Slot_3"), Qt::LeftButton);
   ChooseRow(2, 1);
-  QTest::mouseClick(window_->SettingParameter, Qt::LeftButton);
-  QTest::mouseClick(window_->Slot[3], Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*window_, "SettingParameter"), Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*window_, "Slot_3"), Qt::LeftButton);
   const std::vector<int> px02 = RangeRows(2), sx113 = RangeRows(3);
   ASSERT_EQ(px02, (std::vector<int>{0, 1, 0, 1}));
   ASSERT_EQ(sx113, (std::vector<int>{1, 1, 1, 1}));
@@ -169,12 +174,12 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
 
   CanopenWindow* w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
-  w->ErrControl[1]->click();
-  w->Heartbeat_T->setText("1000");
-  w->TimeStamp[1]->click();
-  w->SYNC_t->setText("2500");
-  w->EDSInfo[0]->setText("Line 4 dosing rack");
-  w->EDSInfo[1]->setText("Commissioning");
+  Control<QRadioButton>(*w, "ErrControl_1")->click();
+  Control<QLineEdit>(*w, "Heartbeat_T")->setText("1000");
+  Control<QRadioButton>(*w, "TimeStamp_1")->click();
+  Control<QLineEdit>(*w, "SYNC_t")->setText("2500");
+  Control<QLineEdit>(*w, "EDSInfo_0")->setText("Line 4 dosing rack");
+  Control<QLineEdit>(*w, "EDSInfo_1")->setText("Commissioning");
   // The windows show the output error settings but offer no editing; a
   // stored configuration brings them, so a few are set where the finish
   // takes them from, to tell the stored ones from the defaults later.
@@ -185,11 +190,11 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
   state_.SlotTable[3].ErrorMode[1] = 0;
   const std::vector<std::string> objects = DeviceObjects(w);
   ASSERT_FALSE(objects.empty());
-  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
-  EXPECT_EQ(window_->CommunicationState->text(), "Produce .EDS file is OK");
+  EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_TRUE(window_->isVisible());
   EXPECT_FALSE(link_->IsOpen());
   EXPECT_FALSE(state_.Busy);
@@ -202,16 +207,17 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
   ASSERT_TRUE(state_.RackKnown) << FirstMessage();
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
   EXPECT_EQ(state_.EepromConfigValid, 1);
-  EXPECT_TRUE(window_->ApplicationSelect[0]->isChecked());  // the stored image is CANopen
+  EXPECT_TRUE(
+      Control<QRadioButton>(*window_, "ApplicationSelect_0")->isChecked());  // the stored image is CANopen
   EXPECT_EQ(RangeRows(2), px02);
   EXPECT_EQ(RangeRows(3), sx113);
   for (int s = 0; s < 8; ++s) EXPECT_EQ(state_.SlotTable[s].RangeCode, ranges[s]) << "slot " << s;
   w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(w->ErrControl[1]->isChecked());
-  EXPECT_EQ(w->Heartbeat_T->text(), "1000");
-  EXPECT_TRUE(w->TimeStamp[1]->isChecked());
-  EXPECT_EQ(w->SYNC_t->text(), "2500");
+  EXPECT_TRUE(Control<QRadioButton>(*w, "ErrControl_1")->isChecked());
+  EXPECT_EQ(Control<QLineEdit>(*w, "Heartbeat_T")->text(), "1000");
+  EXPECT_TRUE(Control<QRadioButton>(*w, "TimeStamp_1")->isChecked());
+  EXPECT_EQ(Control<QLineEdit>(*w, "SYNC_t")->text(), "2500");
   EXPECT_EQ(DeviceObjects(w), objects);
   w->Back();
 }
@@ -219,23 +225,24 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
 TEST_F(CanopenEndToEnd, ResetEepromForgetsTheStoredConfiguration) {
   PressConnect();
   ASSERT_TRUE(state_.RackKnown) << FirstMessage();
-  window_->ApplicationSelect[0]->click();
-  QTest::mouseClick(window_->Slot[2], Qt::LeftButton);
+  Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
+  QTest::mouseClick(Control<QPushButton>(*window_, "Slot_2"), Qt::LeftButton);
   ChooseRow(0, 1);
-  QTest::mouseClick(window_->SettingParameter, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*window_, "SettingParameter"), Qt::LeftButton);
   CanopenWindow* w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
-  w->ErrControl[1]->click();
-  w->Heartbeat_T->setText("1000");
-  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+  Control<QRadioButton>(*w, "ErrControl_1")->click();
+  Control<QLineEdit>(*w, "Heartbeat_T")->setText("1000");
+  QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_EQ(window_->CommunicationState->text(), "Produce .EDS file is OK") << FirstMessage();
+  ASSERT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK")
+      << FirstMessage();
   PressConnect();
   ASSERT_EQ(state_.EepromConfigValid, 1);
   ASSERT_EQ(RangeRows(2)[0], 1);
 
   // "Reset EEPROM", OK, and the Connect that follows it.
-  window_->ResetEEPROMButton->trigger();
+  Control<QAction>(*window_, "ResetEEPROMButton")->trigger();
   ASSERT_EQ(person_.questions.size(), 1u);
   EXPECT_EQ(person_.questions[0].text,
             "Are you sure to delete data stored in TrellisCAN EEPROM, and reconnect to TrellisCAN");
@@ -243,14 +250,14 @@ TEST_F(CanopenEndToEnd, ResetEepromForgetsTheStoredConfiguration) {
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();  // no "Module Arrangement" message
   EXPECT_TRUE(state_.EepromConfigInvalid);
   EXPECT_EQ(state_.EepromConfigValid, 0);
-  EXPECT_EQ(window_->CommunicationState->text(), "Waiting for configuration");
+  EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Waiting for configuration");
   EXPECT_EQ(RangeRows(2), (std::vector<int>{0, 0, 0, 0}));
   EXPECT_FALSE(link_->IsOpen());
-  window_->ApplicationSelect[0]->click();
+  Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
   w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(w->ErrControl[0]->isChecked());  // node guarding, the default
-  EXPECT_EQ(w->Heartbeat_T->text(), "0");
+  EXPECT_TRUE(Control<QRadioButton>(*w, "ErrControl_0")->isChecked());  // node guarding, the default
+  EXPECT_EQ(Control<QLineEdit>(*w, "Heartbeat_T")->text(), "0");
   w->Back();
 }
 

@@ -20,9 +20,12 @@
 #include "support/ProbeLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
+#include "support/WindowTesting.h"
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 namespace fs = std::filesystem;
 const LocalDateTime kNow{2026, 12, 12, 9, 5, 30};
@@ -63,19 +66,20 @@ struct CliOffline : ::testing::Test {
   // Offline window: slot count option, modules, node ID, baud position, Save Setting.
   void BuildOffline(int application, int slotOption, const std::vector<const char*>& modules,
                     const char* node, int baud) {
-    main->ApplicationSelect[application]->click();
-    main->OnOffline[1]->click();
-    OfflineWindow* w = OfflineWindow::Find(*main);
+    Control<QRadioButton>(*main, "ApplicationSelect", application)->click();
+    Control<QRadioButton>(*main, "OnOffline_1")->click();
+    OfflineWindow* w = OfflineWindow::Find(main->openWindows());
     ASSERT_NE(w, nullptr);
-    w->SlotNum[slotOption]->click();
+    Control<QRadioButton>(*w, "SlotNum", slotOption)->click();
     for (std::size_t s = 0; s < modules.size(); ++s) {
-      QTest::mouseClick(w->Slot[s], Qt::LeftButton);
-      w->ModuleSelect->setCurrentIndex(w->ModuleSelect->findText(modules[s]));
-      QTest::mouseClick(w->SettingParameter, Qt::LeftButton);
+      QTest::mouseClick(Control<QPushButton>(*w, "Slot", s), Qt::LeftButton);
+      Control<QComboBox>(*w, "ModuleSelect")
+          ->setCurrentIndex(Control<QComboBox>(*w, "ModuleSelect")->findText(modules[s]));
+      QTest::mouseClick(Control<QPushButton>(*w, "SettingParameter"), Qt::LeftButton);
     }
-    w->CANNodeId->setText(node);
-    w->CANBaudrate->setCurrentIndex(baud);
-    w->SetExit->click();
+    Control<QLineEdit>(*w, "CANNodeId")->setText(node);
+    Control<QComboBox>(*w, "CANBaudrate")->setCurrentIndex(baud);
+    Control<QPushButton>(*w, "SetExit")->click();
     ASSERT_TRUE(state.RackKnown);
   }
 };
@@ -87,17 +91,17 @@ TEST_F(CliOffline, CanopenFileIsTheSame) {
                   "syncWindowLength": 1500, "description": "Press line", "createdBy": "Commissioning"}})",
                               "COPn9.eds");
   BuildOffline(0, 1, {"PX05", "SX113", "PX01", "None"}, "9", 5);
-  QTest::mouseClick(main->WriteEDS, Qt::LeftButton);
-  CanopenWindow* w = CanopenWindow::Find(*main);
+  QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
+  CanopenWindow* w = CanopenWindow::Find(main->openWindows());
   ASSERT_NE(w, nullptr);
-  w->ErrControl[1]->click();
-  w->Heartbeat_T->setText("250");
-  w->TimeStamp[1]->click();
-  w->SYNC_t->setText("1500");
-  w->EDSInfo[0]->setText("Press line");
-  w->EDSInfo[1]->setText("Commissioning");
-  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
-  EXPECT_EQ(main->CommunicationState->text(), "Produce EDS file is OK");
+  Control<QRadioButton>(*w, "ErrControl_1")->click();
+  Control<QLineEdit>(*w, "Heartbeat_T")->setText("250");
+  Control<QRadioButton>(*w, "TimeStamp_1")->click();
+  Control<QLineEdit>(*w, "SYNC_t")->setText("1500");
+  Control<QLineEdit>(*w, "EDSInfo_0")->setText("Press line");
+  Control<QLineEdit>(*w, "EDSInfo_1")->setText("Commissioning");
+  QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
+  EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce EDS file is OK");
   EXPECT_EQ(testing::FileText(dir / "windows" / "COPn9.eds"), cli);
   EXPECT_EQ(link.opens, 10);  // the start-up probe only
 }
@@ -109,22 +113,23 @@ TEST_F(CliOffline, DeviceNetFileIsTheSame) {
                     "description": "Cell 3", "createdBy": "me"}})",
                               "TAVODNS 33.eds");
   BuildOffline(1, 2, {"PX05", "PX01"}, "33", 2);
-  QTest::mouseClick(main->WriteEDS, Qt::LeftButton);
-  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(*main);
+  QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
+  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(main->openWindows());
   ASSERT_NE(editor, nullptr);
-  editor->NextButton->click();
-  ConnectionWindow* connections = ConnectionWindow::Find(*main);
+  Control<QPushButton>(*editor, "NextButton")->click();
+  ConnectionWindow* connections = ConnectionWindow::Find(main->openWindows());
   ASSERT_NE(connections, nullptr);
-  for (auto [box, position] : {std::pair{connections->InpPut[0], 1}, std::pair{connections->InpPut[2], 3},
-                               std::pair{connections->OutPut[0], 1}}) {
+  for (auto [box, position] : {std::pair{Control<QComboBox>(*connections, "InpPut_0"), 1},
+                               std::pair{Control<QComboBox>(*connections, "InpPut_2"), 3},
+                               std::pair{Control<QComboBox>(*connections, "OutPut_0"), 1}}) {
     box->setCurrentIndex(position);
     emit box->activated(position);
   }
-  connections->IO_Info[2]->click();
-  connections->EDSInfo[0]->setText("Cell 3");
-  connections->EDSInfo[1]->setText("me");
-  connections->FinishDeviceSet->click();
-  EXPECT_EQ(main->CommunicationState->text(), "Produce .EDS file is OK");
+  Control<QRadioButton>(*connections, "IO_Info_2")->click();
+  Control<QLineEdit>(*connections, "EDSInfo_0")->setText("Cell 3");
+  Control<QLineEdit>(*connections, "EDSInfo_1")->setText("me");
+  Control<QPushButton>(*connections, "FinishDeviceSet")->click();
+  EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_EQ(testing::FileText(dir / "windows" / "TAVODNS 33.eds"), cli);
 }
 

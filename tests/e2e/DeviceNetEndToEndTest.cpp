@@ -18,9 +18,12 @@
 #include "shell/ui/MainWindow.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
+#include "support/WindowTesting.h"
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 using testing::ScriptedOperator;
 
@@ -73,29 +76,29 @@ class DeviceNetEndToEnd : public ::testing::TestWithParam<const char*> {
 // the editor's controls: every assembly takes a byte of the side's digital
 // module, every other one a channel of its analog module too.
 void SixteenEach(AssemblyEditorWindow* editor) {
-  editor->OutPara[1]->click();  // "User define mode"
-  editor->InPara[1]->click();
+  Control<QRadioButton>(*editor, "OutPara_1")->click();  // "User define mode"
+  Control<QRadioButton>(*editor, "InPara_1")->click();
   for (int direction = 0; direction < 2; ++direction) {
-    Choose(editor->InsType[0], direction);  // "Output", "Input"
+    Choose(Control<QComboBox>(*editor, "InsType_0"), direction);  // "Output", "Input"
     for (int k = 0; k < 16; ++k) {
-      Choose(editor->InsMap_C[0], 0);
-      Choose(editor->InsMap_C[1], k % 2);
-      QTest::mouseClick(editor->AddPDOMapping, Qt::LeftButton);  // "Set"
+      Choose(Control<QComboBox>(*editor, "InsMap_C_0"), 0);
+      Choose(Control<QComboBox>(*editor, "InsMap_C_1"), k % 2);
+      QTest::mouseClick(Control<QPushButton>(*editor, "AddPDOMapping"), Qt::LeftButton);  // "Set"
       if (k % 2 == direction) {
-        Choose(editor->InsMap_C[0], 1);
-        Choose(editor->InsMap_C[1], k % 4);
-        QTest::mouseClick(editor->AddPDOMapping, Qt::LeftButton);
+        Choose(Control<QComboBox>(*editor, "InsMap_C_0"), 1);
+        Choose(Control<QComboBox>(*editor, "InsMap_C_1"), k % 4);
+        QTest::mouseClick(Control<QPushButton>(*editor, "AddPDOMapping"), Qt::LeftButton);
       }
-      QTest::mouseClick(editor->AddPDOPara, Qt::LeftButton);  // "Add"
+      QTest::mouseClick(Control<QPushButton>(*editor, "AddPDOPara"), Qt::LeftButton);  // "Add"
     }
   }
 }
 
 TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
-  QTest::mouseClick(window_->ConnectBtn, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
   ASSERT_TRUE(state_.RackKnown) << person_.LastStatus();
-  QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
-  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(*window_);
+  QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
+  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(window_->openWindows());
   ASSERT_NE(editor, nullptr);
   SixteenEach(editor);
   EXPECT_TRUE(person_.messages.empty()) << person_.messages[0].text;
@@ -103,22 +106,22 @@ TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
   ASSERT_EQ(state_.TxPdoCount, 16);
   const PdoTable outputs = state_.RxPdoTable;
   const PdoTable inputs = state_.TxPdoTable;
-  QTest::mouseClick(editor->NextButton, Qt::LeftButton);
-  ConnectionWindow* connection = ConnectionWindow::Find(*window_);
+  QTest::mouseClick(Control<QPushButton>(*editor, "NextButton"), Qt::LeftButton);
+  ConnectionWindow* connection = ConnectionWindow::Find(window_->openWindows());
   ASSERT_NE(connection, nullptr);
   // Edited assemblies make the stored connection settings useless.
   EXPECT_EQ(person_.MessageTexts(),
             std::vector<std::string>{"The Connection Path setting is default value!"});
-  Choose(connection->InpPut[0], 3);   // poll produces INPUT  03(Assembly)
-  Choose(connection->InpPut[2], 17);  // COS produces the digital inputs of slot 1
-  Choose(connection->OutPut[0], 5);   // poll consumes OUTPUT 05(Assembly)
-  connection->IO_Info[2]->click();    // COS is the default connection
-  const std::string produced = connection->InpPut[2]->currentText().toStdString();
+  Choose(Control<QComboBox>(*connection, "InpPut_0"), 3);    // poll produces INPUT  03(Assembly)
+  Choose(Control<QComboBox>(*connection, "InpPut_2"), 17);   // COS produces the digital inputs of slot 1
+  Choose(Control<QComboBox>(*connection, "OutPut_0"), 5);    // poll consumes OUTPUT 05(Assembly)
+  Control<QRadioButton>(*connection, "IO_Info_2")->click();  // COS is the default connection
+  const std::string produced = Control<QComboBox>(*connection, "InpPut_2")->currentText().toStdString();
   ASSERT_EQ(produced, "INPUT  17(DI,App.02)");
   person_.messages.clear();
-  QTest::mouseClick(connection->FinishDeviceSet, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*connection, "FinishDeviceSet"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_EQ(window_->CommunicationState->text(), "Produce .EDS file is OK")
+  ASSERT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK")
       << (person_.messages.empty() ? "no message" : person_.messages.back().text);
   EXPECT_TRUE(person_.messages.empty());
   EXPECT_TRUE(std::filesystem::exists(folder_ / "TAVODNS 23.eds"));
@@ -128,15 +131,15 @@ TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
 
   // Connect again: the editor opens on the stored assemblies, the connection
   // window on the stored connections, without a word.
-  QTest::mouseClick(window_->ConnectBtn, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
   ASSERT_TRUE(state_.RackKnown) << person_.LastStatus();
   EXPECT_EQ(state_.EepromConfigValid, 1);
-  EXPECT_TRUE(window_->ApplicationSelect[1]->isChecked());
-  QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
-  editor = AssemblyEditorWindow::Find(*window_);
+  EXPECT_TRUE(Control<QRadioButton>(*window_, "ApplicationSelect_1")->isChecked());
+  QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
+  editor = AssemblyEditorWindow::Find(window_->openWindows());
   ASSERT_NE(editor, nullptr);
-  EXPECT_TRUE(editor->OutPara[1]->isChecked());
-  EXPECT_TRUE(editor->InPara[1]->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(*editor, "OutPara_1")->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(*editor, "InPara_1")->isChecked());
   ASSERT_EQ(state_.RxPdoCount, 16);
   ASSERT_EQ(state_.TxPdoCount, 16);
   for (std::size_t k = 0; k < 16; ++k) {
@@ -145,16 +148,16 @@ TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
     EXPECT_EQ(state_.TxPdoTable[k].MapCount, inputs[k].MapCount) << "input assembly " << k;
     EXPECT_EQ(state_.TxPdoTable[k].Mapping, inputs[k].Mapping) << "input assembly " << k;
   }
-  QTest::mouseClick(editor->NextButton, Qt::LeftButton);
-  connection = ConnectionWindow::Find(*window_);
+  QTest::mouseClick(Control<QPushButton>(*editor, "NextButton"), Qt::LeftButton);
+  connection = ConnectionWindow::Find(window_->openWindows());
   ASSERT_NE(connection, nullptr);
   EXPECT_TRUE(person_.messages.empty()) << person_.messages[0].text;
-  EXPECT_EQ(connection->InpPut[0]->currentIndex(), 3);
-  EXPECT_EQ(connection->InpPut[1]->currentIndex(), 0);
-  EXPECT_EQ(connection->InpPut[2]->currentIndex(), 17);
-  EXPECT_EQ(connection->InpPut[2]->currentText().toStdString(), produced);
-  EXPECT_EQ(connection->OutPut[0]->currentIndex(), 5);
-  EXPECT_TRUE(connection->IO_Info[2]->isChecked());
+  EXPECT_EQ(Control<QComboBox>(*connection, "InpPut_0")->currentIndex(), 3);
+  EXPECT_EQ(Control<QComboBox>(*connection, "InpPut_1")->currentIndex(), 0);
+  EXPECT_EQ(Control<QComboBox>(*connection, "InpPut_2")->currentIndex(), 17);
+  EXPECT_EQ(Control<QComboBox>(*connection, "InpPut_2")->currentText().toStdString(), produced);
+  EXPECT_EQ(Control<QComboBox>(*connection, "OutPut_0")->currentIndex(), 5);
+  EXPECT_TRUE(Control<QRadioButton>(*connection, "IO_Info_2")->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorEnds, DeviceNetEndToEnd, ::testing::Values("close", "next", "wrap"),

@@ -13,9 +13,12 @@
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
 #include "support/ScriptedOperator.h"
+#include "support/WindowTesting.h"
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 using testing::ScriptedOperator;
 
@@ -36,7 +39,7 @@ class EndToEnd : public ::testing::Test {
     }
     sim_.Stop();
   }
-  void PressConnect() { QTest::mouseClick(window_->ConnectBtn, Qt::LeftButton); }
+  void PressConnect() { QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton); }
 
   sim::SimProcess sim_;
   SharedState state_;
@@ -47,14 +50,14 @@ class EndToEnd : public ::testing::Test {
 
 TEST_F(EndToEnd, ConnectOverAPseudoTerminal) {
   StartSim({"--slots", "4", "--rack", "PX05,SX105,-,PX01", "--node", "12", "--app", "devicenet"});
-  ASSERT_EQ(window_->ComPort->itemText(0), "COM 1");
+  ASSERT_EQ(Control<QComboBox>(*window_, "ComPort")->itemText(0), "COM 1");
   PressConnect();
   ASSERT_TRUE(state_.RackKnown) << (person_.messages.empty() ? "no message" : person_.messages[0].text);
-  EXPECT_EQ(window_->CANNodeId->text(), "12");
-  EXPECT_EQ(window_->FirmwareVer->text(), "1.02---2007/11/05");
+  EXPECT_EQ(Control<QLineEdit>(*window_, "CANNodeId")->text(), "12");
+  EXPECT_EQ(Control<QLineEdit>(*window_, "FirmwareVer")->text(), "1.02---2007/11/05");
   EXPECT_EQ(state_.SlotTable[1].ModelName, "SX105");
   EXPECT_EQ(state_.SlotTable[3].ModelName, "PX01");
-  EXPECT_EQ(window_->CommunicationState->text(), "Waiting for configuration");
+  EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Waiting for configuration");
   EXPECT_FALSE(link_->IsOpen());
   EXPECT_FALSE(state_.Busy);
 }

@@ -33,9 +33,12 @@
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
+#include "support/WindowTesting.h"
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 using testing::EmulatorLink;
 using testing::FastConfig;
@@ -107,7 +110,8 @@ class FaultEndToEnd : public ::testing::Test {
     window_->Now = [] { return kNow; };
     window_->show();
     state_.ConsoleTimeoutMs = kTimeoutMs;
-    window_->ApplicationSelect[application == Application::CANopen ? 0 : 1]->click();
+    Control<QRadioButton>(*window_, "ApplicationSelect", application == Application::CANopen ? 0 : 1)
+        ->click();
   }
   void CloseProgram() {
     if (!window_) return;
@@ -121,7 +125,7 @@ class FaultEndToEnd : public ::testing::Test {
   qint64 PressConnect() {
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(window_->ConnectBtn, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
     return clock.elapsed();
   }
   std::string Messages() const {
@@ -135,11 +139,15 @@ class FaultEndToEnd : public ::testing::Test {
     EXPECT_FALSE(state_.Busy);
     EXPECT_FALSE(link_->IsOpen());
     for (QWidget* w : std::initializer_list<QWidget*>{
-             window_->ConnectBtn, window_->ComPort, window_->WriteEDS, window_->EixtProgram,
-             window_->ApplicationSelect[0], window_->ApplicationSelect[1], window_->OnOffline[0],
-             window_->OnOffline[1]})
+             Control<QPushButton>(*window_, "Connect"), Control<QComboBox>(*window_, "ComPort"),
+             Control<QPushButton>(*window_, "WriteEDS"), Control<QPushButton>(*window_, "EixtProgram"),
+             Control<QRadioButton>(*window_, "ApplicationSelect_0"),
+             Control<QRadioButton>(*window_, "ApplicationSelect_1"),
+             Control<QRadioButton>(*window_, "OnOffline_0"), Control<QRadioButton>(*window_, "OnOffline_1")})
       EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-    for (QAction* a : {window_->ConnectButton, window_->ResetEEPROMButton, window_->TimeOutSetting})
+    for (QAction* a :
+         {Control<QAction>(*window_, "ConnectButton"), Control<QAction>(*window_, "ResetEEPROMButton"),
+          Control<QAction>(*window_, "TimeOutSetting")})
       EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
   }
   // A failed Connect: one of its messages in the box, its status line, the
@@ -149,13 +157,13 @@ class FaultEndToEnd : public ::testing::Test {
     ASSERT_EQ(person_.messages.size(), 1u) << Messages();
     const std::string message = person_.messages[0].text;
     EXPECT_NE(std::find(allowed.begin(), allowed.end(), message), allowed.end()) << message;
-    EXPECT_EQ(window_->CommunicationState->text().toStdString(),
+    EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text().toStdString(),
               message == "NodeID Error" ? "NodeID or Application error" : message);
     ExpectControlsBack();
     if (!rackForgotten) return;
     EXPECT_FALSE(state_.RackKnown);
-    QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
-    EXPECT_EQ(window_->CommunicationState->text(), "Connect to Trellis first");
+    QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
+    EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Connect to Trellis first");
   }
 
   // Lines of a whole operation, counted on the in-process controller with
@@ -263,8 +271,8 @@ TEST_F(FaultEndToEnd, RepliesInPiecesReadTheSameRack) {
       continue;
     }
     EXPECT_TRUE(person_.messages.empty()) << Messages();
-    EXPECT_EQ(window_->FirmwareVer->text(), "1.02---2007/11/05");
-    EXPECT_EQ(window_->CANNodeId->text(), "5");
+    EXPECT_EQ(Control<QLineEdit>(*window_, "FirmwareVer")->text(), "1.02---2007/11/05");
+    EXPECT_EQ(Control<QLineEdit>(*window_, "CANNodeId")->text(), "5");
     ExpectControlsBack();
     bool all = true;
     for (int slot = 0; slot < 4; ++slot) {
@@ -294,16 +302,16 @@ TEST_F(FaultEndToEnd, PortHeldByAnotherProgramIsReportedAsOccupied) {
   other.close();
   PressConnect();
   ASSERT_TRUE(state_.RackKnown) << Messages();
-  window_->ApplicationSelect[0]->click();
-  QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
-  CanopenWindow* w = CanopenWindow::Find(*window_);
+  Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
+  QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
+  CanopenWindow* w = CanopenWindow::Find(window_->openWindows());
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(other.open(QIODevice::ReadWrite));
   person_.messages.clear();
-  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(person_.MessageTexts(), std::vector<std::string>{"COM 1 has been occupied"});
-  EXPECT_EQ(window_->CommunicationState->text(), "COM 1 has been occupied");
+  EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "COM 1 has been occupied");
   EXPECT_TRUE(window_->isVisible());
   EXPECT_FALSE(std::filesystem::exists(folder_ / "eds" / "COPn5.eds"));
   ExpectControlsBack();
@@ -322,15 +330,16 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
   StartProgram(Application::CANopen);
   PressConnect();
   ASSERT_TRUE(state_.RackKnown) << Messages();
-  window_->ApplicationSelect[0]->click();
-  QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
-  CanopenWindow* w = CanopenWindow::Find(*window_);
+  Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
+  QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
+  CanopenWindow* w = CanopenWindow::Find(window_->openWindows());
   ASSERT_NE(w, nullptr);
-  w->ErrControl[1]->click();
-  w->Heartbeat_T->setText("1000");
-  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+  Control<QRadioButton>(*w, "ErrControl_1")->click();
+  Control<QLineEdit>(*w, "Heartbeat_T")->setText("1000");
+  QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_EQ(window_->CommunicationState->text(), "Produce .EDS file is OK") << Messages();
+  ASSERT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK")
+      << Messages();
   sim_.Stop();
   const std::filesystem::path stored = folder_ / "eeprom-stored.bin";
   std::filesystem::copy_file(Eeprom(), stored);
@@ -349,13 +358,13 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     StartProgram(Application::CANopen);
     PressConnect();
     ASSERT_EQ(state_.EepromConfigValid, 1) << Messages();
-    QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
-    w = CanopenWindow::Find(*window_);
+    QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
+    w = CanopenWindow::Find(window_->openWindows());
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->ErrControl[1]->isChecked());
-    w->ErrControl[0]->click();  // the new configuration: node guarding
-    w->GuardTime_T[0]->setText("300");
-    w->GuardTime_T[1]->setText("3");
+    ASSERT_TRUE(Control<QRadioButton>(*w, "ErrControl_1")->isChecked());
+    Control<QRadioButton>(*w, "ErrControl_0")->click();  // the new configuration: node guarding
+    Control<QLineEdit>(*w, "GuardTime_T_0")->setText("300");
+    Control<QLineEdit>(*w, "GuardTime_T_1")->setText("3");
     const std::size_t lines = LinesOf(kCanopenRack, [&](SharedState&, Console& console, Operator& op) {
       FinishPDO(console, op, CountingRequest());
     });
@@ -364,12 +373,12 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
 
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
     const qint64 elapsed = clock.elapsed();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(person_.MessageTexts(), std::vector<std::string>{"Timeout"}) << "line " << line;
-    EXPECT_EQ(window_->CommunicationState->text(), "Timeout");
-    EXPECT_EQ(CanopenWindow::Find(*window_), nullptr);
+    EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Timeout");
+    EXPECT_EQ(CanopenWindow::Find(window_->openWindows()), nullptr);
     EXPECT_TRUE(window_->isVisible());
     ExpectControlsBack();
     EXPECT_FALSE(std::filesystem::exists(folder_ / "eds" / "COPn5.eds"));
@@ -383,16 +392,16 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     PressConnect();
     ASSERT_TRUE(state_.RackKnown) << Messages();
     EXPECT_TRUE(person_.messages.empty()) << Messages();
-    QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
-    w = CanopenWindow::Find(*window_);
+    QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
+    w = CanopenWindow::Find(window_->openWindows());
     ASSERT_NE(w, nullptr);
     if (state_.EepromConfigValid == 1) {
-      EXPECT_TRUE(w->ErrControl[1]->isChecked());
-      EXPECT_EQ(w->Heartbeat_T->text(), "1000");
+      EXPECT_TRUE(Control<QRadioButton>(*w, "ErrControl_1")->isChecked());
+      EXPECT_EQ(Control<QLineEdit>(*w, "Heartbeat_T")->text(), "1000");
     } else {
       EXPECT_TRUE(state_.EepromConfigInvalid);
-      EXPECT_TRUE(w->ErrControl[0]->isChecked());
-      EXPECT_EQ(w->GuardTime_T[0]->text(), "0");
+      EXPECT_TRUE(Control<QRadioButton>(*w, "ErrControl_0")->isChecked());
+      EXPECT_EQ(Control<QLineEdit>(*w, "GuardTime_T_0")->text(), "0");
     }
     w->Back();
     sim_.Stop();
@@ -414,11 +423,11 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     StartProgram(Application::DeviceNet);
     PressConnect();
     ASSERT_TRUE(state_.RackKnown) << Messages();
-    QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
-    AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(*window_);
+    QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
+    AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(window_->openWindows());
     ASSERT_NE(editor, nullptr);
-    QTest::mouseClick(editor->NextButton, Qt::LeftButton);
-    ConnectionWindow* connection = ConnectionWindow::Find(*window_);
+    QTest::mouseClick(Control<QPushButton>(*editor, "NextButton"), Qt::LeftButton);
+    ConnectionWindow* connection = ConnectionWindow::Find(window_->openWindows());
     ASSERT_NE(connection, nullptr);
     const std::size_t lines = LinesOf(kDeviceNetRack, [&](SharedState&, Console& console, Operator& op) {
       FinishDeviceNet(console, op, CountingRequest());
@@ -429,7 +438,7 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
 
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(connection->FinishDeviceSet, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*connection, "FinishDeviceSet"), Qt::LeftButton);
     const qint64 elapsed = clock.elapsed();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The tail of a whole write: the marker, ".", its read-back "el 40", "."
@@ -438,12 +447,12 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     const std::string expected = line + 4 >= lines ? UnverifiedWriteMessage : "Timeout";
     EXPECT_EQ(person_.MessageTexts(), std::vector<std::string>{expected})
         << "line " << line << " of " << lines;
-    EXPECT_EQ(window_->CommunicationState->text().toStdString(), expected);
+    EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text().toStdString(), expected);
     // The person may try again or go back.
-    ASSERT_EQ(ConnectionWindow::Find(*window_), connection);
+    ASSERT_EQ(ConnectionWindow::Find(window_->openWindows()), connection);
     EXPECT_TRUE(connection->isVisible());
     EXPECT_TRUE(connection->isEnabled());
-    EXPECT_TRUE(connection->FinishDeviceSet->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(*connection, "FinishDeviceSet")->isEnabled());
     EXPECT_FALSE(state_.Busy);
     EXPECT_FALSE(link_->IsOpen());
     EXPECT_FALSE(std::filesystem::exists(eds));

@@ -150,7 +150,7 @@ TEST_F(RealPointer, OfflineWindowSlotsHighlightUnderThePointer) {
     MainWindow main(state, link, person);
     main.show();
     main.findChild<QRadioButton*>("OnOffline_1")->click();
-    OfflineWindow* w = OfflineWindow::Find(main);
+    OfflineWindow* w = OfflineWindow::Find(main.openWindows());
     ASSERT_NE(w, nullptr);
     w->move(0, 0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));

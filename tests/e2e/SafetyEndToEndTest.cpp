@@ -27,6 +27,8 @@
 namespace fieldset {
 namespace {
 
+using testing::Control;
+
 namespace fs = std::filesystem;
 using testing::ScriptedOperator;
 
@@ -81,34 +83,37 @@ class SafetyEndToEnd : public ::testing::Test {
   }
   std::string Device() const { return (folder_ / (folder_.filename().string() + ".tty")).string(); }
   void PressConnect() {
-    window_->ApplicationSelect[0]->click();
-    QTest::mouseClick(window_->ConnectBtn, Qt::LeftButton);
+    Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
+    QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
     ASSERT_TRUE(state_.RackKnown) << FirstMessage();
-    window_->ApplicationSelect[0]->click();
+    Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
   }
   void ChooseRow(int row, int position) {
-    window_->ChannelValue[row]->setCurrentIndex(position);
-    emit window_->ChannelValue[row]->activated(position);
+    Control<QComboBox>(*window_, "ChannelValue", row)->setCurrentIndex(position);
+    emit Control<QComboBox>(*window_, "ChannelValue", row)->activated(position);
   }
   // Sets the ranges of slot 2 (PX02) and stores them with Finish.
   void StoreRanges(const std::vector<int>& rows) {
-    QTest::mouseClick(window_->Slot[2], Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window_, "Slot_2"), Qt::LeftButton);
     for (std::size_t row = 0; row < rows.size(); ++row) ChooseRow(static_cast<int>(row), rows[row]);
-    QTest::mouseClick(window_->SettingParameter, Qt::LeftButton);
-    QTest::mouseClick(window_->Slot[2], Qt::LeftButton);
-    QTest::mouseClick(window_->WriteEDS, Qt::LeftButton);
-    CanopenWindow* w = CanopenWindow::Find(*window_);
+    QTest::mouseClick(Control<QPushButton>(*window_, "SettingParameter"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window_, "Slot_2"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
+    CanopenWindow* w = CanopenWindow::Find(window_->openWindows());
     ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
     testing::Settle();
-    ASSERT_EQ(window_->CommunicationState->text(), "Produce .EDS file is OK") << FirstMessage();
+    ASSERT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK")
+        << FirstMessage();
   }
   std::vector<int> RangeRows(int slot) {
-    QTest::mouseClick(window_->Slot[slot], Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window_, "Slot", slot), Qt::LeftButton);
     std::vector<int> rows;
-    for (auto* box : window_->ChannelValue)
+    for (int row = 0; row < 10; ++row) {
+      auto* box = Control<QComboBox>(*window_, "ChannelValue", row);
       if (box->isVisible()) rows.push_back(box->currentIndex());
-    QTest::mouseClick(window_->Slot[slot], Qt::LeftButton);
+    }
+    QTest::mouseClick(Control<QPushButton>(*window_, "Slot", slot), Qt::LeftButton);
     return rows;
   }
   std::string FirstMessage() const {
@@ -146,7 +151,8 @@ TEST_F(SafetyEndToEnd, RestoreEepromBringsBackTheRangesOfABackupMadeBefore) {
 
   window_->RestoreEepromFrom(backup);
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
-  EXPECT_EQ(window_->CommunicationState->text().toStdString(), "EEPROM is restored from " + backup.string());
+  EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text().toStdString(),
+            "EEPROM is restored from " + backup.string());
   EXPECT_TRUE(state_.RackKnown);
   EXPECT_FALSE(link_->IsOpen());
   EXPECT_FALSE(state_.Busy);
@@ -178,7 +184,8 @@ TEST_F(SafetyEndToEnd, TheBackupAFinishSavesBeforeItWritesRestoresTheOldRanges) 
 
   window_->RestoreEepromFrom(made[0]);
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
-  EXPECT_EQ(window_->CommunicationState->text().toStdString(), "EEPROM is restored from " + made[0].string());
+  EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text().toStdString(),
+            "EEPROM is restored from " + made[0].string());
   EXPECT_EQ(RangeRows(2), first);
 }
 

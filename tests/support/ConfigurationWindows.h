@@ -46,14 +46,14 @@ struct ConfigurationWindows : ::testing::Test {
     main = std::make_unique<MainWindow>(state, *link, person);
     main->EdsFolder = std::filesystem::temp_directory_path();
     main->show();
-    main->ApplicationSelect[road == Road::Canopen ? 0 : 1]->click();
-    QTest::mouseClick(main->ConnectBtn, Qt::LeftButton);
+    Control<QRadioButton>(*main, "ApplicationSelect", road == Road::Canopen ? 0 : 1)->click();
+    QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
     ASSERT_TRUE(state.RackKnown) << person.LastStatus();
-    main->ApplicationSelect[road == Road::Canopen ? 0 : 1]->click();
-    QTest::mouseClick(main->WriteEDS, Qt::LeftButton);
+    Control<QRadioButton>(*main, "ApplicationSelect", road == Road::Canopen ? 0 : 1)->click();
+    QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
   }
-  CanopenWindow* Canopen() { return CanopenWindow::Find(*main); }
-  AssemblyEditorWindow* Editor() { return AssemblyEditorWindow::Find(*main); }
+  CanopenWindow* Canopen() { return CanopenWindow::Find(main->openWindows()); }
+  AssemblyEditorWindow* Editor() { return AssemblyEditorWindow::Find(main->openWindows()); }
 };
 
 }  // namespace fieldset::testing

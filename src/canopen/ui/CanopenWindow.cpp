@@ -17,18 +17,16 @@
 #include "canopen/ui/PdoResultView.h"
 #include "link/OperationLog.h"
 #include "modules/ui/ModuleInfoWindow.h"
-#include "shell/ui/LayoutControls.h"
-#include "shell/ui/NumberBox.h"
-#include "shell/ui/ProgressDisplay.h"
-#include "shell/ui/ScreenFit.h"
+#include "widgets/LayoutControls.h"
+#include "widgets/NumberBox.h"
+#include "widgets/ProgressDisplay.h"
+#include "widgets/ScreenFit.h"
 
 namespace fieldset {
 
 using namespace layout;
 
 namespace {
-
-QPointer<CanopenWindow> openWindow;
 
 void SetFlag(std::uint8_t& flags, std::uint8_t flag, bool on) {
   flags = static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);
@@ -44,7 +42,7 @@ void Bring(View* view) {
 }  // namespace
 
 void OpenCanopenWindow(const ConfigurationContext& context) {
-  if (CanopenWindow* old = CanopenWindow::Find(context.owner)) old->CloseQuietly();
+  if (CanopenWindow* old = CanopenWindow::Find(context.windows)) old->CloseQuietly();
   auto* window = new CanopenWindow(context);
   ResizeAndFitOnScreen(window, window->sizeHint());
   window->show();
@@ -52,13 +50,12 @@ void OpenCanopenWindow(const ConfigurationContext& context) {
   window->activateWindow();
 }
 
-void CloseCanopenWindows(const QObject& owner) {
-  if (CanopenWindow* window = CanopenWindow::Find(owner)) window->CloseQuietly();
+void CloseCanopenWindows(OpenWindows& windows) {
+  if (CanopenWindow* window = CanopenWindow::Find(windows)) window->CloseQuietly();
 }
 
-CanopenWindow* CanopenWindow::Find(const QObject& owner) {
-  if (openWindow && &openWindow->context_.owner == &owner) return openWindow.data();
-  return nullptr;
+CanopenWindow* CanopenWindow::Find(const OpenWindows& windows) {
+  return windows.Find<CanopenWindow>();
 }
 
 CanopenWindow::CanopenWindow(const ConfigurationContext& context)
@@ -67,128 +64,128 @@ CanopenWindow::CanopenWindow(const ConfigurationContext& context)
   setWindowTitle("EDS File Information");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
-  openWindow = this;
-  // The window holds the main window's state by reference: it must not outlive it.
-  connect(&context_.owner, &QObject::destroyed,
-          [window = QPointer<CanopenWindow>(this)] { delete window.data(); });
+  // The window holds the main window's state by reference: the open
+  // windows the main window holds go with it.
+  context_.windows.Hold(this);
   Load();
 }
 
 void CanopenWindow::BuildControls() {
-  EDSRegion = Frame(this, "EDSRegion", "EDS File Information");
-  for (int i = 0; i < 2; ++i) EDSInfo[i] = Box(EDSRegion, QString("EDSInfo_%1").arg(i));
-  auto* texts = new QFormLayout(EDSRegion);
-  texts->addRow(LabelFor(EDSRegion, "Description:", EDSInfo[0]), EDSInfo[0]);
-  texts->addRow(LabelFor(EDSRegion, "Created By:", EDSInfo[1]), EDSInfo[1]);
+  edsTextFrame_ = Frame(this, "EDSRegion", "EDS File Information");
+  for (int i = 0; i < 2; ++i) edsTextBoxes_[i] = Box(edsTextFrame_, QString("EDSInfo_%1").arg(i));
+  auto* texts = new QFormLayout(edsTextFrame_);
+  texts->addRow(LabelFor(edsTextFrame_, "Description:", edsTextBoxes_[0]), edsTextBoxes_[0]);
+  texts->addRow(LabelFor(edsTextFrame_, "Created By:", edsTextBoxes_[1]), edsTextBoxes_[1]);
 
-  SyncFrame = Frame(this, "SyncFrame", "SYNC Protocol");
-  SYNC_t = Box(SyncFrame, "SYNC_t");
-  auto* sync = new QVBoxLayout(SyncFrame);
-  sync->addWidget(LabelFor(SyncFrame, "Synchronous Window Length (1us)", SYNC_t));
-  sync->addWidget(SYNC_t);
+  syncFrame_ = Frame(this, "SyncFrame", "SYNC Protocol");
+  syncWindowBox_ = Box(syncFrame_, "SYNC_t");
+  auto* sync = new QVBoxLayout(syncFrame_);
+  sync->addWidget(LabelFor(syncFrame_, "Synchronous Window Length (1us)", syncWindowBox_));
+  sync->addWidget(syncWindowBox_);
 
-  TimeFrame = Frame(this, "TimeFrame", "Time Protocol");
-  TimeStamp[1] = Option(TimeFrame, "TimeStamp_1", "Time Stamp Protocol");
-  TimeStamp[0] = Option(TimeFrame, "TimeStamp_0", "None (default)");
-  auto* time = new QVBoxLayout(TimeFrame);
-  time->addWidget(TimeStamp[1]);
-  time->addWidget(TimeStamp[0]);
+  timeStampFrame_ = Frame(this, "TimeFrame", "Time Protocol");
+  timeStampButtons_[1] = Option(timeStampFrame_, "TimeStamp_1", "Time Stamp Protocol");
+  timeStampButtons_[0] = Option(timeStampFrame_, "TimeStamp_0", "None (default)");
+  auto* time = new QVBoxLayout(timeStampFrame_);
+  time->addWidget(timeStampButtons_[1]);
+  time->addWidget(timeStampButtons_[0]);
 
-  ErrControlFrame = Frame(this, "ErrControlFrame", "Error Control Protocol");
-  ErrControl[1] = Option(ErrControlFrame, "ErrControl_1", "Heartbeat Protocol");
-  ErrControl[0] = Option(ErrControlFrame, "ErrControl_0", "Node Guarding Protocol");
-  auto* errorControl = new QVBoxLayout(ErrControlFrame);
-  errorControl->addWidget(ErrControl[1]);
-  errorControl->addWidget(ErrControl[0]);
+  errorControlFrame_ = Frame(this, "ErrControlFrame", "Error Control Protocol");
+  errorControlButtons_[1] = Option(errorControlFrame_, "ErrControl_1", "Heartbeat Protocol");
+  errorControlButtons_[0] = Option(errorControlFrame_, "ErrControl_0", "Node Guarding Protocol");
+  auto* errorControl = new QVBoxLayout(errorControlFrame_);
+  errorControl->addWidget(errorControlButtons_[1]);
+  errorControl->addWidget(errorControlButtons_[0]);
 
   // The two parameter frames share one place; the chosen protocol's is shown.
   for (int i = 1; i >= 0; --i) {
-    ParameterSetting_frame[i] = Frame(this, QString("ParameterSetting_frame_%1").arg(i), "Parameter Setting");
-    KeepPlaceWhenHidden(ParameterSetting_frame[i]);
+    parameterFrames_[i] = Frame(this, QString("ParameterSetting_frame_%1").arg(i), "Parameter Setting");
+    KeepPlaceWhenHidden(parameterFrames_[i]);
   }
-  Heartbeat_T = Box(ParameterSetting_frame[1], "Heartbeat_T");
-  auto* heartbeat = new QFormLayout(ParameterSetting_frame[1]);
-  heartbeat->addRow(LabelFor(ParameterSetting_frame[1], "Consumer Heartbeat Time (1ms)", Heartbeat_T),
-                    Heartbeat_T);
-  GuardTime_T[0] = Box(ParameterSetting_frame[0], "GuardTime_T_0");
-  GuardTime_T[1] = Box(ParameterSetting_frame[0], "GuardTime_T_1");
-  auto* guarding = new QFormLayout(ParameterSetting_frame[0]);
-  guarding->addRow(LabelFor(ParameterSetting_frame[0], "Guard Time (1ms)", GuardTime_T[0]), GuardTime_T[0]);
-  guarding->addRow(LabelFor(ParameterSetting_frame[0], "Life factor", GuardTime_T[1]), GuardTime_T[1]);
+  heartbeatBox_ = Box(parameterFrames_[1], "Heartbeat_T");
+  auto* heartbeat = new QFormLayout(parameterFrames_[1]);
+  heartbeat->addRow(LabelFor(parameterFrames_[1], "Consumer Heartbeat Time (1ms)", heartbeatBox_),
+                    heartbeatBox_);
+  guardingBoxes_[0] = Box(parameterFrames_[0], "GuardTime_T_0");
+  guardingBoxes_[1] = Box(parameterFrames_[0], "GuardTime_T_1");
+  auto* guarding = new QFormLayout(parameterFrames_[0]);
+  guarding->addRow(LabelFor(parameterFrames_[0], "Guard Time (1ms)", guardingBoxes_[0]), guardingBoxes_[0]);
+  guarding->addRow(LabelFor(parameterFrames_[0], "Life factor", guardingBoxes_[1]), guardingBoxes_[1]);
 
-  ShowSettingResult = Button(this, "ShowSettingResult", "PDO Information");
-  ShowObjDictionary = Button(this, "ShowObjDictionary", "Device Information");
-  ShowBrix = Button(this, "ShowBrix", "Slot module Information");
-  BackButton = Button(this, "BackButton", "Back");
-  FinishButton = Button(this, "FinishButton", "Finish");
+  pdoViewButton_ = Button(this, "ShowSettingResult", "PDO Information");
+  deviceViewButton_ = Button(this, "ShowObjDictionary", "Device Information");
+  moduleViewButton_ = Button(this, "ShowBrix", "Slot module Information");
+  backButton_ = Button(this, "BackButton", "Back");
+  finishButton_ = Button(this, "FinishButton", "Finish");
 
   auto* views = new QVBoxLayout;
-  for (QPushButton* button : {ShowSettingResult, ShowObjDictionary, ShowBrix}) views->addWidget(button);
+  for (QPushButton* button : {pdoViewButton_, deviceViewButton_, moduleViewButton_}) views->addWidget(button);
   auto* middle = new QGridLayout;
-  middle->addWidget(SyncFrame, 0, 0);
-  middle->addWidget(ErrControlFrame, 0, 1);
-  middle->addWidget(TimeFrame, 1, 0);
-  middle->addWidget(ParameterSetting_frame[0], 1, 1);
-  middle->addWidget(ParameterSetting_frame[1], 1, 1);
+  middle->addWidget(syncFrame_, 0, 0);
+  middle->addWidget(errorControlFrame_, 0, 1);
+  middle->addWidget(timeStampFrame_, 1, 0);
+  middle->addWidget(parameterFrames_[0], 1, 1);
+  middle->addWidget(parameterFrames_[1], 1, 1);
   middle->addLayout(views, 2, 0);
   middle->setColumnStretch(0, 1);
   middle->setColumnStretch(1, 1);
-  FinishProgress = MakeProgressBar("FinishProgress", this);
+  finishProgress_ = MakeProgressBar("FinishProgress", this);
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(BackButton);
-  bottom->addWidget(FinishProgress, 1);
-  bottom->addWidget(FinishButton);
+  bottom->addWidget(backButton_);
+  bottom->addWidget(finishProgress_, 1);
+  bottom->addWidget(finishButton_);
   auto* window = new QVBoxLayout(this);
-  window->addWidget(EDSRegion);
+  window->addWidget(edsTextFrame_);
   window->addLayout(middle);
   window->addStretch();
   window->addSpacing(8);
   window->addLayout(bottom);
-  for (QPushButton* button : {BackButton, FinishButton}) button->setMinimumWidth(110);
+  for (QPushButton* button : {backButton_, finishButton_}) button->setMinimumWidth(110);
 
   // The parameters are decimal numbers; a fraction is rounded when stored.
-  for (QLineEdit* box : {SYNC_t, Heartbeat_T, GuardTime_T[0], GuardTime_T[1]})
+  for (QLineEdit* box : {syncWindowBox_, heartbeatBox_, guardingBoxes_[0], guardingBoxes_[1]})
     TakeNumbers(box, NumberKind::Decimal);
 
-  TabOrder({EDSInfo[0], EDSInfo[1], SYNC_t, TimeStamp[1], TimeStamp[0], ErrControl[1], ErrControl[0],
-            Heartbeat_T, GuardTime_T[0], GuardTime_T[1], ShowSettingResult, ShowObjDictionary, ShowBrix,
-            BackButton, FinishButton});
+  TabOrder({edsTextBoxes_[0], edsTextBoxes_[1], syncWindowBox_, timeStampButtons_[1], timeStampButtons_[0],
+            errorControlButtons_[1], errorControlButtons_[0], heartbeatBox_, guardingBoxes_[0],
+            guardingBoxes_[1], pdoViewButton_, deviceViewButton_, moduleViewButton_, backButton_,
+            finishButton_});
 
   for (int i = 0; i < 2; ++i) {
     // The option's state, however it changed (pointer, keyboard, accessibility).
-    connect(ErrControl[i], &QRadioButton::toggled, this, [this, i](bool on) {
+    connect(errorControlButtons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) ChooseErrorControl(i);
     });
-    connect(TimeStamp[i], &QRadioButton::toggled, this, [this, i](bool on) {
+    connect(timeStampButtons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) ChooseTimeStamp(i);
     });
   }
-  connect(ShowSettingResult, &QPushButton::clicked, this, &CanopenWindow::ShowPdoView);
-  connect(ShowObjDictionary, &QPushButton::clicked, this, &CanopenWindow::ShowDeviceView);
-  connect(ShowBrix, &QPushButton::clicked, this, &CanopenWindow::ShowModuleView);
-  connect(BackButton, &QPushButton::clicked, this, &CanopenWindow::Back);
+  connect(pdoViewButton_, &QPushButton::clicked, this, &CanopenWindow::ShowPdoView);
+  connect(deviceViewButton_, &QPushButton::clicked, this, &CanopenWindow::ShowDeviceView);
+  connect(moduleViewButton_, &QPushButton::clicked, this, &CanopenWindow::ShowModuleView);
+  connect(backButton_, &QPushButton::clicked, this, &CanopenWindow::Back);
   // "Finish" runs on the release of any mouse button (below); the keyboard
   // still presses it as any other button.
-  FinishButton->installEventFilter(this);
-  connect(FinishButton, &QPushButton::clicked, this, &CanopenWindow::Finish);
+  finishButton_->installEventFilter(this);
+  connect(finishButton_, &QPushButton::clicked, this, &CanopenWindow::Finish);
 }
 
 void CanopenWindow::Load() {
-  for (QLineEdit* box : EDSInfo) box->clear();
+  for (QLineEdit* box : edsTextBoxes_) box->clear();
   const CanopenLoadResult loaded = LoadCanopenConfiguration(state_);
   for (const std::string& message : loaded.messages) context_.op.ShowMessage(message);
   const CanopenParameterView& view = loaded.view;
-  SYNC_t->setText(QString::fromStdString(view.SyncWindowText));
-  Heartbeat_T->setText(QString::fromStdString(view.HeartbeatText));
-  GuardTime_T[0]->setText(QString::fromStdString(view.GuardTimeText));
-  GuardTime_T[1]->setText(QString::fromStdString(view.LifeFactorText));
+  syncWindowBox_->setText(QString::fromStdString(view.SyncWindowText));
+  heartbeatBox_->setText(QString::fromStdString(view.HeartbeatText));
+  guardingBoxes_[0]->setText(QString::fromStdString(view.GuardTimeText));
+  guardingBoxes_[1]->setText(QString::fromStdString(view.LifeFactorText));
   // Choosing an option runs its handler, as the person's choice would (also
   // when the option is chosen already).
   const int errorControl = view.Heartbeat ? 1 : 0;
-  ErrControl[errorControl]->setChecked(true);
+  errorControlButtons_[errorControl]->setChecked(true);
   ChooseErrorControl(errorControl);
   const int timeStamp = view.TimeStamp ? 1 : 0;
-  TimeStamp[timeStamp]->setChecked(true);
+  timeStampButtons_[timeStamp]->setChecked(true);
   ChooseTimeStamp(timeStamp);
 }
 
@@ -204,8 +201,8 @@ void CanopenWindow::TxPDODef() {
 
 void CanopenWindow::ChooseErrorControl(int option) {
   const bool heartbeat = option == 1;
-  ParameterSetting_frame[1]->setVisible(heartbeat);
-  ParameterSetting_frame[0]->setVisible(!heartbeat);
+  parameterFrames_[1]->setVisible(heartbeat);
+  parameterFrames_[0]->setVisible(!heartbeat);
   SetFlag(state_.UserDefinedFlags, HeartbeatFlag, heartbeat);
 }
 
@@ -216,20 +213,20 @@ void CanopenWindow::ChooseTimeStamp(int option) {
 void CanopenWindow::Finish() {
   if (finishing_) return;
   CanopenParameterInput input;
-  input.HeartbeatText = Heartbeat_T->text().toStdString();
-  input.GuardTimeText = GuardTime_T[0]->text().toStdString();
-  input.LifeFactorText = GuardTime_T[1]->text().toStdString();
-  input.SyncWindowText = SYNC_t->text().toStdString();
-  input.Heartbeat = ErrControl[1]->isChecked();
-  input.TimeStamp = TimeStamp[1]->isChecked();
+  input.HeartbeatText = heartbeatBox_->text().toStdString();
+  input.GuardTimeText = guardingBoxes_[0]->text().toStdString();
+  input.LifeFactorText = guardingBoxes_[1]->text().toStdString();
+  input.SyncWindowText = syncWindowBox_->text().toStdString();
+  input.Heartbeat = errorControlButtons_[1]->isChecked();
+  input.TimeStamp = timeStampButtons_[1]->isChecked();
   const CanopenParameterCheck check = ValidateCanopenParameters(input);
   if (!check.Ok()) {
     context_.op.ShowMessage(check.Message);
     return;
   }
   ApplyCanopenParameters(state_, check);
-  state_.EdsDescription = EDSInfo[0]->text().toStdString();
-  state_.EdsCreatedBy = EDSInfo[1]->text().toStdString();
+  state_.EdsDescription = edsTextBoxes_[0]->text().toStdString();
+  state_.EdsCreatedBy = edsTextBoxes_[1]->text().toStdString();
   FinishPDOLoad();
   close();
 }
@@ -253,7 +250,7 @@ FinishResult CanopenWindow::FinishPDO() {
   finishing_ = true;
   setEnabled(false);
   LoggedOperation logged(context_.link, "Finish (CANopen)");
-  ProgressOperator op(context_.op, FinishProgress);
+  ProgressOperator op(context_.op, finishProgress_);
   Console console(state_, context_.link);
   const FinishResult result = fieldset::FinishPDO(console, op, request);
   logged.Outcome(OutcomeText(result));
@@ -323,10 +320,10 @@ void CanopenWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool CanopenWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FinishButton && event->type() == QEvent::MouseButtonRelease && FinishButton->isEnabled()) {
+  if (watched == finishButton_ && event->type() == QEvent::MouseButtonRelease && finishButton_->isEnabled()) {
     // Any mouse button finishes, not only the left one.
-    if (FinishButton->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-      FinishButton->setDown(false);
+    if (finishButton_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+      finishButton_->setDown(false);
       Finish();
       return true;
     }

@@ -10,7 +10,7 @@
 #include <array>
 
 #include "canopen/CanopenFinish.h"
-#include "shell/ui/ConfigurationContext.h"
+#include "widgets/ConfigurationContext.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -27,14 +27,14 @@ class PdoResultView;
 // Shows the window (not modal); its closing shows the main window again.
 void OpenCanopenWindow(const ConfigurationContext& context);
 // Closes it and every view it opened, without writing anything.
-void CloseCanopenWindows(const QObject& owner);
+void CloseCanopenWindows(OpenWindows& windows);
 
 class CanopenWindow : public QWidget {
  public:
   explicit CanopenWindow(const ConfigurationContext& context);
 
-  // The window started from `owner`, or nullptr. There is at most one.
-  static CanopenWindow* Find(const QObject& owner);
+  // The open CANopen window, or nullptr. There is at most one.
+  static CanopenWindow* Find(const OpenWindows& windows);
 
   // Operations named as the other windows know them.
   void RxPDODef();
@@ -56,25 +56,28 @@ class CanopenWindow : public QWidget {
   DeviceObjectView* DeviceView() const;
   ModuleInfoWindow* ModuleView() const;
 
-  // Controls; each member carries the name its objectName gives the control.
-  QGroupBox* EDSRegion = nullptr;
-  std::array<QLineEdit*, 2> EDSInfo{};  // 0 description, 1 created by
-  QGroupBox* SyncFrame = nullptr;
-  QLineEdit* SYNC_t = nullptr;
-  QGroupBox* TimeFrame = nullptr;
-  std::array<QRadioButton*, 2> TimeStamp{};  // 0 "None (default)", 1 "Time Stamp Protocol"
-  QGroupBox* ErrControlFrame = nullptr;
-  std::array<QRadioButton*, 2> ErrControl{};  // 0 "Node Guarding Protocol", 1 "Heartbeat Protocol"
-  std::array<QGroupBox*, 2> ParameterSetting_frame{};
-  QLineEdit* Heartbeat_T = nullptr;
-  std::array<QLineEdit*, 2> GuardTime_T{};  // 0 guard time, 1 life factor
-  QPushButton* ShowSettingResult = nullptr;
-  QPushButton* ShowObjDictionary = nullptr;
-  QPushButton* ShowBrix = nullptr;
-  QPushButton* BackButton = nullptr;
-  QPushButton* FinishButton = nullptr;
+ private:
+  // Controls, each with the documented name it carries as objectName (an
+  // array's controls add "_" and their index).
+  QGroupBox* edsTextFrame_ = nullptr;                // EDSRegion
+  std::array<QLineEdit*, 2> edsTextBoxes_{};         // EDSInfo: 0 description, 1 created by
+  QGroupBox* syncFrame_ = nullptr;                   // SyncFrame
+  QLineEdit* syncWindowBox_ = nullptr;               // SYNC_t
+  QGroupBox* timeStampFrame_ = nullptr;              // TimeFrame
+  std::array<QRadioButton*, 2> timeStampButtons_{};  // TimeStamp: 0 "None (default)", 1 "Time Stamp Protocol"
+  QGroupBox* errorControlFrame_ = nullptr;           // ErrControlFrame
+  std::array<QRadioButton*, 2>
+      errorControlButtons_{};  // ErrControl: 0 "Node Guarding Protocol", 1 "Heartbeat Protocol"
+  std::array<QGroupBox*, 2> parameterFrames_{};  // ParameterSetting_frame: 0 node guarding, 1 heartbeat
+  QLineEdit* heartbeatBox_ = nullptr;            // Heartbeat_T
+  std::array<QLineEdit*, 2> guardingBoxes_{};    // GuardTime_T: 0 guard time, 1 life factor
+  QPushButton* pdoViewButton_ = nullptr;         // ShowSettingResult
+  QPushButton* deviceViewButton_ = nullptr;      // ShowObjDictionary
+  QPushButton* moduleViewButton_ = nullptr;      // ShowBrix
+  QPushButton* backButton_ = nullptr;            // BackButton
+  QPushButton* finishButton_ = nullptr;          // FinishButton
   // The finish's progress while it writes.
-  QProgressBar* FinishProgress = nullptr;
+  QProgressBar* finishProgress_ = nullptr;  // FinishProgress
 
  protected:
   void closeEvent(QCloseEvent* event) override;

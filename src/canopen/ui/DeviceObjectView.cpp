@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "canopen/CanopenGrids.h"
-#include "shell/ui/ScreenFit.h"
-#include "shell/ui/TextGridView.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 
@@ -22,40 +22,38 @@ DeviceObjectView::DeviceObjectView(const SharedState& state, QWidget* parent)
   setObjectName("DeviceObjectView");
   setWindowTitle("Device Object Information");
   setAttribute(Qt::WA_DeleteOnClose);
-  Frame = new QGroupBox("Setting Result", this);
-  Frame->setObjectName("SettingResultFrame");
-  DeviceObjectTab = new QTabBar(Frame);
-  DeviceObjectTab->setObjectName("DeviceObjectTab");
-  DeviceObjectTab->setExpanding(false);
-  DeviceObjectRecord = new TextGridView(3, kColumns, Frame);
-  DeviceObjectRecord->setObjectName("DeviceObjectRecord");
-  DeviceObjectRecord->setAccessibleName(windowTitle());
-  DeviceObjectTab->setAccessibleName(windowTitle());
-  DeviceObjectRecord->EqualColumns();
-  auto* inFrame = new QVBoxLayout(Frame);
+  frame_ = new QGroupBox("Setting Result", this);
+  frame_->setObjectName("SettingResultFrame");
+  tabs_ = new QTabBar(frame_);
+  tabs_->setObjectName("DeviceObjectTab");
+  tabs_->setExpanding(false);
+  grid_ = new TextGridView(3, kColumns, frame_);
+  grid_->setObjectName("DeviceObjectRecord");
+  grid_->setAccessibleName(windowTitle());
+  tabs_->setAccessibleName(windowTitle());
+  grid_->EqualColumns();
+  auto* inFrame = new QVBoxLayout(frame_);
   inFrame->setSpacing(2);
-  inFrame->addWidget(DeviceObjectTab);
-  inFrame->addWidget(DeviceObjectRecord, 1);
+  inFrame->addWidget(tabs_);
+  inFrame->addWidget(grid_, 1);
   auto* outer = new QVBoxLayout(this);
-  outer->addWidget(Frame);
+  outer->addWidget(frame_);
   {
-    const QSignalBlocker quiet(DeviceObjectTab);
-    DeviceObjectTab->addTab("DI/DO Object");
-    DeviceObjectTab->addTab("AI/AO Object");
-    DeviceObjectTab->setCurrentIndex(0);
+    const QSignalBlocker quiet(tabs_);
+    tabs_->addTab("DI/DO Object");
+    tabs_->addTab("AI/AO Object");
+    tabs_->setCurrentIndex(0);
   }
   Refill();
-  connect(DeviceObjectTab, &QTabBar::currentChanged, this, [this](int) { Refill(); });
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int) { Refill(); });
   ResizeAndFitOnScreen(this, {kWidth, kHeight});
 }
 
 void DeviceObjectView::Refill() {
-  const fieldset::DeviceObjectTab tab = DeviceObjectTab->currentIndex() == 1
-                                            ? fieldset::DeviceObjectTab::Analog
-                                            : fieldset::DeviceObjectTab::Digital;
+  const DeviceObjectTab tab = tabs_->currentIndex() == 1 ? DeviceObjectTab::Analog : DeviceObjectTab::Digital;
   const TextGrid grid = DeviceObjectGrid(state_, tab);
-  DeviceObjectRecord->setRowCount(static_cast<int>(grid.size()));
-  DeviceObjectRecord->Fill(grid);
+  grid_->setRowCount(static_cast<int>(grid.size()));
+  grid_->Fill(grid);
 }
 
 }  // namespace fieldset

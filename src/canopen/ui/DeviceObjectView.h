@@ -22,11 +22,12 @@ class DeviceObjectView : public QWidget {
   // Rebuilds the grid for the selected tab.
   void Refill();
 
-  QGroupBox* Frame = nullptr;
-  QTabBar* DeviceObjectTab = nullptr;
-  TextGridView* DeviceObjectRecord = nullptr;
-
  private:
+  // Controls, each with the documented name it carries as objectName.
+  QGroupBox* frame_ = nullptr;    // SettingResultFrame
+  QTabBar* tabs_ = nullptr;       // DeviceObjectTab
+  TextGridView* grid_ = nullptr;  // DeviceObjectRecord
+
   const SharedState& state_;
 };
 

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "canopen/CanopenGrids.h"
-#include "shell/ui/ScreenFit.h"
-#include "shell/ui/TextGridView.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 
@@ -25,56 +25,56 @@ PdoResultView::PdoResultView(const SharedState& state, QWidget* parent)
   setWindowTitle("PDO Setting Result");
   setAttribute(Qt::WA_DeleteOnClose);
 
-  Frame = new QGroupBox("Setting Result", this);
-  Frame->setObjectName("SettingResultFrame");
-  PDOParaTableTag = new QTabBar(Frame);
-  PDOParaTableTag->setObjectName("PDOParaTableTag");
-  PDOParaTableTag->setExpanding(false);
-  PDOParaRecord = new TextGridView(kRows, kColumns, Frame);
-  PDOParaRecord->setObjectName("PDOParaRecord");
-  PDOParaRecord->setAccessibleName(windowTitle());
-  PDOParaTableTag->setAccessibleName(windowTitle());
+  frame_ = new QGroupBox("Setting Result", this);
+  frame_->setObjectName("SettingResultFrame");
+  tabs_ = new QTabBar(frame_);
+  tabs_->setObjectName("PDOParaTableTag");
+  tabs_->setExpanding(false);
+  grid_ = new TextGridView(kRows, kColumns, frame_);
+  grid_->setObjectName("PDOParaRecord");
+  grid_->setAccessibleName(windowTitle());
+  tabs_->setAccessibleName(windowTitle());
   // Keeps the right-aligned transmission type off the grid line.
-  PDOParaRecord->setStyleSheet("QTableWidget::item { padding-right: 4px; }");
-  auto* inFrame = new QVBoxLayout(Frame);
+  grid_->setStyleSheet("QTableWidget::item { padding-right: 4px; }");
+  auto* inFrame = new QVBoxLayout(frame_);
   inFrame->setSpacing(2);
-  inFrame->addWidget(PDOParaTableTag);
-  inFrame->addWidget(PDOParaRecord, 1);
+  inFrame->addWidget(tabs_);
+  inFrame->addWidget(grid_, 1);
   auto* outer = new QVBoxLayout(this);
-  outer->addWidget(Frame);
+  outer->addWidget(frame_);
 
   {
-    const QSignalBlocker quiet(PDOParaTableTag);
-    while (PDOParaTableTag->count() > 0) PDOParaTableTag->removeTab(0);
-    PDOParaTableTag->addTab("Receive PDO");
-    PDOParaTableTag->setTabData(0, QStringLiteral("R"));
-    PDOParaTableTag->addTab("Transmit PDO");
-    PDOParaTableTag->setTabData(1, QStringLiteral("T"));
-    PDOParaTableTag->setCurrentIndex(0);
+    const QSignalBlocker quiet(tabs_);
+    while (tabs_->count() > 0) tabs_->removeTab(0);
+    tabs_->addTab("Receive PDO");
+    tabs_->setTabData(0, QStringLiteral("R"));
+    tabs_->addTab("Transmit PDO");
+    tabs_->setTabData(1, QStringLiteral("T"));
+    tabs_->setCurrentIndex(0);
   }
   Refill();
-  connect(PDOParaTableTag, &QTabBar::currentChanged, this, [this](int) { Refill(); });
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int) { Refill(); });
 
   // Widths that fit the headings and the mapping texts; the COB-ID and the
   // transmission type get a tenth more.
-  PDOParaRecord->resizeColumnsToContents();
+  grid_->resizeColumnsToContents();
   for (int c = 0; c < kColumns; ++c) {
-    int width = PDOParaRecord->columnWidth(c) + 12;
+    int width = grid_->columnWidth(c) + 12;
     if (c == 1 || c == 2) width = width * 11 / 10;
-    PDOParaRecord->setColumnWidth(c, width);
+    grid_->setColumnWidth(c, width);
   }
   // The whole grid when the screen has room for it; otherwise the window
   // is smaller and the grid scrolls.
-  ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {PDOParaRecord}));
+  ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {grid_}));
 }
 
 void PdoResultView::Refill() {
-  const bool receive = PDOParaTableTag->tabData(PDOParaTableTag->currentIndex()).toString() == "R";
+  const bool receive = tabs_->tabData(tabs_->currentIndex()).toString() == "R";
   const TextGrid grid = PdoResultGrid(state_, receive ? "Rx" : "Tx");
-  PDOParaRecord->Fill(grid);
+  grid_->Fill(grid);
   for (int r = 1; r < static_cast<int>(grid.size()); ++r) {
     if (grid[r].size() > kTransTypeColumn && !grid[r][kTransTypeColumn].empty())
-      PDOParaRecord->SetCell(r, kTransTypeColumn, grid[r][kTransTypeColumn], Qt::AlignRight);
+      grid_->SetCell(r, kTransTypeColumn, grid[r][kTransTypeColumn], Qt::AlignRight);
   }
 }
 

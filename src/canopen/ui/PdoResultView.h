@@ -22,11 +22,12 @@ class PdoResultView : public QWidget {
   // Rebuilds the grid for the selected tab ("R" receive, "T" transmit).
   void Refill();
 
-  QGroupBox* Frame = nullptr;
-  QTabBar* PDOParaTableTag = nullptr;
-  TextGridView* PDOParaRecord = nullptr;
-
  private:
+  // Controls, each with the documented name it carries as objectName.
+  QGroupBox* frame_ = nullptr;    // SettingResultFrame
+  QTabBar* tabs_ = nullptr;       // PDOParaTableTag
+  TextGridView* grid_ = nullptr;  // PDOParaRecord
+
   const SharedState& state_;
 };
 

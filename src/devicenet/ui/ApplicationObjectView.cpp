@@ -1,18 +1,15 @@
 #include "devicenet/ui/ApplicationObjectView.h"
 
 #include <QGroupBox>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "devicenet/ResultGrids.h"
-#include "shell/ui/ScreenFit.h"
-#include "shell/ui/TextGridView.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 
 namespace {
-QPointer<ApplicationObjectView> loaded;
-
 // The width the equal columns share when their texts fit.
 constexpr int kGridWidth = 1220;
 }  // namespace
@@ -22,37 +19,40 @@ ApplicationObjectView::ApplicationObjectView(const SharedState& state)
   setObjectName("AppObjView");
   setWindowTitle("Application Object Information");
   setAttribute(Qt::WA_DeleteOnClose);
-  Frame = new QGroupBox("Application Object ", this);
-  Frame->setObjectName("AppObjFrame");
-  AppObjRecord = new TextGridView(static_cast<int>(ViewRows), static_cast<int>(AppObjColumns), Frame);
-  AppObjRecord->setObjectName("AppObjRecord");
-  AppObjRecord->setAccessibleName(Frame->title().trimmed());
-  auto* inFrame = new QVBoxLayout(Frame);
-  inFrame->addWidget(AppObjRecord);
+  frame_ = new QGroupBox("Application Object ", this);
+  frame_->setObjectName("AppObjFrame");
+  grid_ = new TextGridView(static_cast<int>(ViewRows), static_cast<int>(AppObjColumns), frame_);
+  grid_->setObjectName("AppObjRecord");
+  grid_->setAccessibleName(frame_->title().trimmed());
+  auto* inFrame = new QVBoxLayout(frame_);
+  inFrame->addWidget(grid_);
   auto* outer = new QVBoxLayout(this);
-  outer->addWidget(Frame);
-  AppObjRecord->Fill(ApplicationObjectGrid(state_));
-  AppObjRecord->EqualColumnsFitting(kGridWidth);
-  ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {AppObjRecord}));
+  outer->addWidget(frame_);
+  grid_->Fill(ApplicationObjectGrid(state_));
+  grid_->EqualColumnsFitting(kGridWidth);
+  ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {grid_}));
 }
 
-ApplicationObjectView* ApplicationObjectView::Open(const SharedState& state) {
+ApplicationObjectView* ApplicationObjectView::Open(OpenWindows& windows, const SharedState& state) {
   // A view of another state (a window closed without unloading it) is stale.
-  if (loaded && &loaded->state_ != &state) Unload();
-  if (!loaded) loaded = new ApplicationObjectView(state);
-  loaded->show();
-  loaded->raise();
-  loaded->activateWindow();
-  return loaded.data();
+  if (const ApplicationObjectView* old = Loaded(windows); old && &old->state_ != &state) Unload(windows);
+  ApplicationObjectView* view = Loaded(windows);
+  if (!view) {
+    view = new ApplicationObjectView(state);
+    windows.Hold(view);
+  }
+  view->show();
+  view->raise();
+  view->activateWindow();
+  return view;
 }
 
-ApplicationObjectView* ApplicationObjectView::Loaded() {
-  return loaded.data();
+ApplicationObjectView* ApplicationObjectView::Loaded(const OpenWindows& windows) {
+  return windows.Find<ApplicationObjectView>();
 }
 
-void ApplicationObjectView::Unload() {
-  if (!loaded) return;
-  delete loaded.data();
+void ApplicationObjectView::Unload(OpenWindows& windows) {
+  delete Loaded(windows);
 }
 
 }  // namespace fieldset

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "base/SharedState.h"
+#include "widgets/OpenWindows.h"
 
 class QGroupBox;
 
@@ -17,17 +18,19 @@ class ApplicationObjectView : public QWidget {
  public:
   explicit ApplicationObjectView(const SharedState& state);
 
-  // Loads the view of `state` (unless it is loaded) and shows it, not modal.
-  static ApplicationObjectView* Open(const SharedState& state);
+  // Loads the view of `state` among the open `windows` (unless it is
+  // loaded) and shows it, not modal.
+  static ApplicationObjectView* Open(OpenWindows& windows, const SharedState& state);
   // The loaded view, or nullptr.
-  static ApplicationObjectView* Loaded();
+  static ApplicationObjectView* Loaded(const OpenWindows& windows);
   // Unloads it if it is loaded.
-  static void Unload();
-
-  QGroupBox* Frame = nullptr;
-  TextGridView* AppObjRecord = nullptr;
+  static void Unload(OpenWindows& windows);
 
  private:
+  // Controls, each with the documented name it carries as objectName.
+  QGroupBox* frame_ = nullptr;    // AppObjFrame
+  TextGridView* grid_ = nullptr;  // AppObjRecord
+
   const SharedState& state_;
 };
 

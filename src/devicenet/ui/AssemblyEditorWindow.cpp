@@ -13,17 +13,14 @@
 #include "devicenet/ui/ApplicationObjectView.h"
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
-#include "shell/ui/LayoutControls.h"
-#include "shell/ui/ScreenFit.h"
+#include "widgets/LayoutControls.h"
+#include "widgets/ScreenFit.h"
 
 namespace fieldset {
 
 using namespace layout;
 
 namespace {
-
-// The one editor window; it has no parent, so hiding the main window leaves it shown.
-QPointer<AssemblyEditorWindow> openEditor;
 
 // The 16 colours of the classic palette the indicators are given by index.
 QColor PaletteColour(std::uint8_t index) {
@@ -53,7 +50,7 @@ void SetPair(const std::array<QRadioButton*, 2>& pair, bool enabled, AssemblyMod
 }  // namespace
 
 void OpenAssemblyEditorWindow(const ConfigurationContext& context) {
-  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context.owner)) {
+  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context.windows)) {
     editor->show();
     editor->raise();
     editor->activateWindow();
@@ -63,16 +60,15 @@ void OpenAssemblyEditorWindow(const ConfigurationContext& context) {
   editor->Load();
 }
 
-void CloseDeviceNetWindows(const QObject& owner) {
-  if (ConnectionWindow* connection = ConnectionWindow::Find(owner)) connection->CloseQuietly();
-  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(owner)) editor->CloseQuietly();
-  AssemblyObjectView::Unload();
-  ApplicationObjectView::Unload();
+void CloseDeviceNetWindows(OpenWindows& windows) {
+  if (ConnectionWindow* connection = ConnectionWindow::Find(windows)) connection->CloseQuietly();
+  if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(windows)) editor->CloseQuietly();
+  AssemblyObjectView::Unload(windows);
+  ApplicationObjectView::Unload(windows);
 }
 
-AssemblyEditorWindow* AssemblyEditorWindow::Find(const QObject& owner) {
-  if (openEditor && &openEditor->context_.owner == &owner) return openEditor.data();
-  return nullptr;
+AssemblyEditorWindow* AssemblyEditorWindow::Find(const OpenWindows& windows) {
+  return windows.Find<AssemblyEditorWindow>();
 }
 
 AssemblyEditorWindow::AssemblyEditorWindow(const ConfigurationContext& context)
@@ -81,10 +77,10 @@ AssemblyEditorWindow::AssemblyEditorWindow(const ConfigurationContext& context)
   setWindowTitle("Assembly Object Setting");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
-  openEditor = this;
-  // The window holds the main window's state by reference: it must not outlive it.
-  connect(&context_.owner, &QObject::destroyed,
-          [window = QPointer<AssemblyEditorWindow>(this)] { delete window.data(); });
+  // It has no parent, so hiding the main window leaves it shown. It holds
+  // the main window's state by reference: the open windows the main window
+  // holds go with it.
+  context_.windows.Hold(this);
 }
 
 AssemblyEditorWindow::~AssemblyEditorWindow() {
@@ -94,135 +90,143 @@ AssemblyEditorWindow::~AssemblyEditorWindow() {
 void AssemblyEditorWindow::BuildControls() {
   setMouseTracking(true);
 
-  OutputFrame = Frame(this, "OutputInstanceFrame", "Output Instance Parameter");
-  InputFrame = Frame(this, "InputInstanceFrame", "Input Instance Parameter");
-  auto* outputModes = new QVBoxLayout(OutputFrame);
-  auto* inputModes = new QVBoxLayout(InputFrame);
+  outputModeFrame_ = Frame(this, "OutputInstanceFrame", "Output Instance Parameter");
+  inputModeFrame_ = Frame(this, "InputInstanceFrame", "Input Instance Parameter");
+  auto* outputModes = new QVBoxLayout(outputModeFrame_);
+  auto* inputModes = new QVBoxLayout(inputModeFrame_);
   const char* modes[] = {"Default mode", "User define mode"};
   for (int i = 0; i < 2; ++i) {
-    OutPara[i] = Option(OutputFrame, QString("OutPara_%1").arg(i), modes[i]);
-    InPara[i] = Option(InputFrame, QString("InPara_%1").arg(i), modes[i]);
-    outputModes->addWidget(OutPara[i]);
-    inputModes->addWidget(InPara[i]);
+    outputModeButtons_[i] = Option(outputModeFrame_, QString("OutPara_%1").arg(i), modes[i]);
+    inputModeButtons_[i] = Option(inputModeFrame_, QString("InPara_%1").arg(i), modes[i]);
+    outputModes->addWidget(outputModeButtons_[i]);
+    inputModes->addWidget(inputModeButtons_[i]);
     const AssemblyMode mode = i == 0 ? AssemblyMode::Default : AssemblyMode::UserDefined;
     // The option's state, however it changed (pointer, keyboard, accessibility).
-    connect(OutPara[i], &QRadioButton::toggled, this, [this, mode](bool on) {
+    connect(outputModeButtons_[i], &QRadioButton::toggled, this, [this, mode](bool on) {
       if (on) ClickMode(Side::Output, mode);
     });
-    connect(InPara[i], &QRadioButton::toggled, this, [this, mode](bool on) {
+    connect(inputModeButtons_[i], &QRadioButton::toggled, this, [this, mode](bool on) {
       if (on) ClickMode(Side::Input, mode);
     });
   }
 
-  ShowSettingResult = Button(this, "ShowSettingResult", "Assembly Objcet View");
-  AppObj = Button(this, "AppObj", "Application Object View");
-  ShowBrixInf = Button(this, "ShowBrixInf", "Module View ");
-  connect(ShowSettingResult, &QPushButton::clicked, this,
-          [this] { AssemblyObjectView::Open(context_.state, ShowsOutput()); });
-  connect(AppObj, &QPushButton::clicked, this, [this] { ApplicationObjectView::Open(context_.state); });
-  connect(ShowBrixInf, &QPushButton::clicked, this, &AssemblyEditorWindow::ShowModuleView);
+  assemblyViewButton_ = Button(this, "ShowSettingResult", "Assembly Objcet View");
+  applicationViewButton_ = Button(this, "AppObj", "Application Object View");
+  moduleViewButton_ = Button(this, "ShowBrixInf", "Module View ");
+  connect(assemblyViewButton_, &QPushButton::clicked, this,
+          [this] { AssemblyObjectView::Open(context_.windows, context_.state, ShowsOutput()); });
+  connect(applicationViewButton_, &QPushButton::clicked, this,
+          [this] { ApplicationObjectView::Open(context_.windows, context_.state); });
+  connect(moduleViewButton_, &QPushButton::clicked, this, &AssemblyEditorWindow::ShowModuleView);
 
-  AssemblySetFrame = Frame(this, "AssemblySetFrame", "Assembly Object Set");
+  assemblyFrame_ = Frame(this, "AssemblySetFrame", "Assembly Object Set");
   for (int i = 0; i < 2; ++i)
-    InsType[i] = Named(new QComboBox(AssemblySetFrame), QString("InsType_%1").arg(i));
-  connect(InsType[0], qOverload<int>(&QComboBox::activated), this,
+    assemblyLists_[i] = Named(new QComboBox(assemblyFrame_), QString("InsType_%1").arg(i));
+  connect(assemblyLists_[0], qOverload<int>(&QComboBox::activated), this,
           [this](int item) { Apply(editor_.SelectDirection(item)); });
-  connect(InsType[1], qOverload<int>(&QComboBox::activated), this,
+  connect(assemblyLists_[1], qOverload<int>(&QComboBox::activated), this,
           [this](int item) { Apply(editor_.SelectInstance(item)); });
-  AddPDOPara = Button(AssemblySetFrame, "AddPDOPara", "Add");
-  UpdatePDOPara = Button(AssemblySetFrame, "UpdatePDOPara", "Update");
-  DeletePDO = Button(AssemblySetFrame, "DeletePDO", "Delete");
-  connect(AddPDOPara, &QPushButton::clicked, this, [this] { Apply(editor_.Add()); });
-  connect(UpdatePDOPara, &QPushButton::clicked, this, [this] { Apply(editor_.Update()); });
-  connect(DeletePDO, &QPushButton::clicked, this, [this] { Apply(editor_.Delete()); });
+  addAssemblyButton_ = Button(assemblyFrame_, "AddPDOPara", "Add");
+  updateAssemblyButton_ = Button(assemblyFrame_, "UpdatePDOPara", "Update");
+  deleteAssemblyButton_ = Button(assemblyFrame_, "DeletePDO", "Delete");
+  connect(addAssemblyButton_, &QPushButton::clicked, this, [this] { Apply(editor_.Add()); });
+  connect(updateAssemblyButton_, &QPushButton::clicked, this, [this] { Apply(editor_.Update()); });
+  connect(deleteAssemblyButton_, &QPushButton::clicked, this, [this] { Apply(editor_.Delete()); });
   {
     auto* lists = new QFormLayout;
-    lists->addRow(LabelFor(AssemblySetFrame, "Instance Type", InsType[0]), InsType[0]);
-    lists->addRow(LabelFor(AssemblySetFrame, "Instance Number", InsType[1]), InsType[1]);
-    auto* row = new QHBoxLayout(AssemblySetFrame);
+    lists->addRow(LabelFor(assemblyFrame_, "Instance Type", assemblyLists_[0]), assemblyLists_[0]);
+    lists->addRow(LabelFor(assemblyFrame_, "Instance Number", assemblyLists_[1]), assemblyLists_[1]);
+    auto* row = new QHBoxLayout(assemblyFrame_);
     row->addLayout(lists);
     row->addSpacing(24);
-    for (QPushButton* button : {AddPDOPara, UpdatePDOPara, DeletePDO}) row->addWidget(button);
+    for (QPushButton* button : {addAssemblyButton_, updateAssemblyButton_, deleteAssemblyButton_})
+      row->addWidget(button);
     row->addStretch();
   }
 
-  MappingFrame = Frame(this, "IOMappingFrame", "IO Mapping");
-  for (int i = 0; i < 2; ++i) InsMap_C[i] = Named(new QComboBox(MappingFrame), QString("InsMap_C_%1").arg(i));
-  connect(InsMap_C[0], qOverload<int>(&QComboBox::activated), this,
+  mappingFrame_ = Frame(this, "IOMappingFrame", "IO Mapping");
+  for (int i = 0; i < 2; ++i)
+    mappingLists_[i] = Named(new QComboBox(mappingFrame_), QString("InsMap_C_%1").arg(i));
+  connect(mappingLists_[0], qOverload<int>(&QComboBox::activated), this,
           [this](int item) { Apply(editor_.SelectModule(item)); });
-  connect(InsMap_C[1], qOverload<int>(&QComboBox::activated), this,
+  connect(mappingLists_[1], qOverload<int>(&QComboBox::activated), this,
           [this](int item) { Apply(editor_.SelectUnit(item)); });
-  AddPDOMapping = Button(MappingFrame, "AddPDOMapping", "Set");
-  ClearPDOMapping = Button(MappingFrame, "ClearPDOMapping", "Clear");
-  connect(AddPDOMapping, &QPushButton::clicked, this, [this] { Apply(editor_.Set()); });
-  connect(ClearPDOMapping, &QPushButton::clicked, this, [this] { Apply(editor_.Clear()); });
+  setMappingButton_ = Button(mappingFrame_, "AddPDOMapping", "Set");
+  clearMappingButton_ = Button(mappingFrame_, "ClearPDOMapping", "Clear");
+  connect(setMappingButton_, &QPushButton::clicked, this, [this] { Apply(editor_.Set()); });
+  connect(clearMappingButton_, &QPushButton::clicked, this, [this] { Apply(editor_.Clear()); });
   {
     auto* lists = new QFormLayout;
-    lists->addRow(LabelFor(MappingFrame, "Slot NO.", InsMap_C[0]), InsMap_C[0]);
-    lists->addRow(LabelFor(MappingFrame, "Channel", InsMap_C[1]), InsMap_C[1]);
-    auto* row = new QHBoxLayout(MappingFrame);
+    lists->addRow(LabelFor(mappingFrame_, "Slot NO.", mappingLists_[0]), mappingLists_[0]);
+    lists->addRow(LabelFor(mappingFrame_, "Channel", mappingLists_[1]), mappingLists_[1]);
+    auto* row = new QHBoxLayout(mappingFrame_);
     row->addLayout(lists);
     row->addSpacing(24);
-    for (QPushButton* button : {AddPDOMapping, ClearPDOMapping}) row->addWidget(button);
+    for (QPushButton* button : {setMappingButton_, clearMappingButton_}) row->addWidget(button);
     row->addStretch();
   }
   // Both lists of a frame as wide as the widest, like the rows of one table.
-  for (QComboBox* list : {InsType[0], InsType[1], InsMap_C[0], InsMap_C[1]}) list->setMinimumWidth(140);
-  for (QPushButton* button : {AddPDOPara, UpdatePDOPara, DeletePDO, AddPDOMapping, ClearPDOMapping})
+  for (QComboBox* list : {assemblyLists_[0], assemblyLists_[1], mappingLists_[0], mappingLists_[1]})
+    list->setMinimumWidth(140);
+  for (QPushButton* button : {addAssemblyButton_, updateAssemblyButton_, deleteAssemblyButton_,
+                              setMappingButton_, clearMappingButton_})
     button->setMinimumWidth(96);
 
-  SpaceFrame = Frame(this, "SpaceStatusFrame", "Assembly Object Space Status");
-  auto* space = new QGridLayout(SpaceFrame);
+  spaceFrame_ = Frame(this, "SpaceStatusFrame", "Assembly Object Space Status");
+  auto* space = new QGridLayout(spaceFrame_);
   for (int i = 0; i < 8; ++i) {
-    PDOMapLabel[i] = Named(new QLabel(SpaceFrame), QString("PDOMapLabel_%1").arg(i));
-    PDOMapLabel[i]->setAlignment(Qt::AlignCenter);
-    KeepPlaceWhenHidden(PDOMapLabel[i]);
-    PDOMapLabel[i]->hide();
-    PDORemainSpace[i] = Named(new QLabel(SpaceFrame), QString("PDORemainSpace_%1").arg(i));
-    PDORemainSpace[i]->setMinimumSize(70, 40);
-    PDORemainSpace[i]->setFrameShape(QFrame::Panel);
-    PDORemainSpace[i]->setFrameShadow(QFrame::Sunken);
-    PDORemainSpace[i]->setAutoFillBackground(true);
-    PDORemainSpace[i]->setMouseTracking(true);
-    PDORemainSpace[i]->setAccessibleName(QString("Byte %1").arg(i));
-    PDORemainSpace[i]->installEventFilter(this);
-    space->addWidget(PDOMapLabel[i], 0, i);
-    space->addWidget(PDORemainSpace[i], 1, i);
+    byteCaptions_[i] = Named(new QLabel(spaceFrame_), QString("PDOMapLabel_%1").arg(i));
+    byteCaptions_[i]->setAlignment(Qt::AlignCenter);
+    KeepPlaceWhenHidden(byteCaptions_[i]);
+    byteCaptions_[i]->hide();
+    byteIndicators_[i] = Named(new QLabel(spaceFrame_), QString("PDORemainSpace_%1").arg(i));
+    byteIndicators_[i]->setMinimumSize(70, 40);
+    byteIndicators_[i]->setFrameShape(QFrame::Panel);
+    byteIndicators_[i]->setFrameShadow(QFrame::Sunken);
+    byteIndicators_[i]->setAutoFillBackground(true);
+    byteIndicators_[i]->setMouseTracking(true);
+    byteIndicators_[i]->setAccessibleName(QString("Byte %1").arg(i));
+    byteIndicators_[i]->installEventFilter(this);
+    space->addWidget(byteCaptions_[i], 0, i);
+    space->addWidget(byteIndicators_[i], 1, i);
     space->setColumnStretch(i, 1);
   }
 
-  Command2 = Button(this, "Command2", "Back");
-  NextButton = Button(this, "NextButton", "");
-  NextButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-  NextButton->setIconSize({24, 24});
-  NextButton->setToolTip("Next");
-  NextButton->setAccessibleName("Next");
-  for (QPushButton* button : {Command2, NextButton}) button->setMinimumSize(110, 34);
-  connect(Command2, &QPushButton::clicked, this, &QWidget::close);
-  connect(NextButton, &QPushButton::clicked, this, &AssemblyEditorWindow::Next);
+  backButton_ = Button(this, "Command2", "Back");
+  nextButton_ = Button(this, "NextButton", "");
+  nextButton_->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  nextButton_->setIconSize({24, 24});
+  nextButton_->setToolTip("Next");
+  nextButton_->setAccessibleName("Next");
+  for (QPushButton* button : {backButton_, nextButton_}) button->setMinimumSize(110, 34);
+  connect(backButton_, &QPushButton::clicked, this, &QWidget::close);
+  connect(nextButton_, &QPushButton::clicked, this, &AssemblyEditorWindow::Next);
 
   auto* views = new QVBoxLayout;
-  for (QPushButton* button : {ShowSettingResult, AppObj, ShowBrixInf}) views->addWidget(button);
+  for (QPushButton* button : {assemblyViewButton_, applicationViewButton_, moduleViewButton_})
+    views->addWidget(button);
   views->addStretch();
   auto* top = new QHBoxLayout;
-  top->addWidget(OutputFrame, 1);
-  top->addWidget(InputFrame, 1);
+  top->addWidget(outputModeFrame_, 1);
+  top->addWidget(inputModeFrame_, 1);
   top->addLayout(views);
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(Command2);
+  bottom->addWidget(backButton_);
   bottom->addStretch();
-  bottom->addWidget(NextButton);
+  bottom->addWidget(nextButton_);
   auto* window = new QVBoxLayout(this);
   window->addLayout(top);
-  window->addWidget(AssemblySetFrame);
-  window->addWidget(MappingFrame);
-  window->addWidget(SpaceFrame);
+  window->addWidget(assemblyFrame_);
+  window->addWidget(mappingFrame_);
+  window->addWidget(spaceFrame_);
   window->addStretch();
   window->addLayout(bottom);
 
-  TabOrder({OutPara[0], InPara[0], OutPara[1], InPara[1], ShowSettingResult, AppObj, ShowBrixInf, InsType[0],
-            InsType[1], AddPDOPara, UpdatePDOPara, DeletePDO, InsMap_C[0], InsMap_C[1], AddPDOMapping,
-            ClearPDOMapping, Command2, NextButton});
+  TabOrder({outputModeButtons_[0], inputModeButtons_[0], outputModeButtons_[1], inputModeButtons_[1],
+            assemblyViewButton_, applicationViewButton_, moduleViewButton_, assemblyLists_[0],
+            assemblyLists_[1], addAssemblyButton_, updateAssemblyButton_, deleteAssemblyButton_,
+            mappingLists_[0], mappingLists_[1], setMappingButton_, clearMappingButton_, backButton_,
+            nextButton_});
 }
 
 void AssemblyEditorWindow::Load() {
@@ -252,12 +256,12 @@ void AssemblyEditorWindow::CloseQuietly() {
 }
 
 bool AssemblyEditorWindow::ShowsOutput() const {
-  return InsType[0]->currentText() == "Output";
+  return assemblyLists_[0]->currentText() == "Output";
 }
 
 void AssemblyEditorWindow::Apply(const EditorOutcome& outcome) {
   for (const UserMessage& message : outcome.Messages) context_.op.ShowMessage(message.Text, message.Title);
-  if (AssemblyObjectView* view = AssemblyObjectView::Loaded()) {
+  if (AssemblyObjectView* view = AssemblyObjectView::Loaded(context_.windows)) {
     if (outcome.ShowViewTab) view->ShowSide(*outcome.ShowViewTab);
     if (outcome.RewriteViewRow)
       view->RewriteRow(outcome.RewriteViewRow->side, outcome.RewriteViewRow->position);
@@ -267,24 +271,24 @@ void AssemblyEditorWindow::Apply(const EditorOutcome& outcome) {
 
 void AssemblyEditorWindow::Refresh() {
   const AssemblyEditorControls c = editor_.Controls();
-  SetPair(OutPara, c.OutputModeEnabled, c.OutputMode);
-  SetPair(InPara, c.InputModeEnabled, c.InputMode);
+  SetPair(outputModeButtons_, c.OutputModeEnabled, c.OutputMode);
+  SetPair(inputModeButtons_, c.InputModeEnabled, c.InputMode);
   for (std::size_t i = 0; i < 2; ++i) {
-    FillCombo(InsType[i], c.InsType[i]);
-    FillCombo(InsMap_C[i], c.InsMap[i]);
+    FillCombo(assemblyLists_[i], c.InsType[i]);
+    FillCombo(mappingLists_[i], c.InsMap[i]);
   }
-  AddPDOMapping->setEnabled(c.SetEnabled);
-  ClearPDOMapping->setEnabled(c.ClearEnabled);
-  AddPDOPara->setEnabled(c.AddEnabled);
-  UpdatePDOPara->setEnabled(c.UpdateEnabled);
-  DeletePDO->setEnabled(c.DeleteEnabled);
-  ShowSettingResult->setEnabled(c.AssemblyViewEnabled);
+  setMappingButton_->setEnabled(c.SetEnabled);
+  clearMappingButton_->setEnabled(c.ClearEnabled);
+  addAssemblyButton_->setEnabled(c.AddEnabled);
+  updateAssemblyButton_->setEnabled(c.UpdateEnabled);
+  deleteAssemblyButton_->setEnabled(c.DeleteEnabled);
+  assemblyViewButton_->setEnabled(c.AssemblyViewEnabled);
   for (std::size_t i = 0; i < PdoPositions; ++i) {
-    QPalette palette = PDORemainSpace[i]->palette();
+    QPalette palette = byteIndicators_[i]->palette();
     palette.setColor(QPalette::Window, PaletteColour(c.IndicatorColour[i]));
-    PDORemainSpace[i]->setPalette(palette);
-    PDOMapLabel[i]->setText(QString::fromStdString(c.Caption[i]));
-    PDOMapLabel[i]->setVisible(static_cast<int>(i) == c.VisibleCaption);
+    byteIndicators_[i]->setPalette(palette);
+    byteCaptions_[i]->setText(QString::fromStdString(c.Caption[i]));
+    byteCaptions_[i]->setVisible(static_cast<int>(i) == c.VisibleCaption);
   }
 }
 
@@ -327,8 +331,8 @@ void AssemblyEditorWindow::closeEvent(QCloseEvent* event) {
   CloseModuleView();
   if (!quiet_ && editor_.Close() == AfterEditorClose::MainWindow) {
     // The configuration was left: what the views show no longer stands.
-    AssemblyObjectView::Unload();
-    ApplicationObjectView::Unload();
+    AssemblyObjectView::Unload(context_.windows);
+    ApplicationObjectView::Unload(context_.windows);
     if (context_.showMainWindow) context_.showMainWindow();
   }
   event->accept();
@@ -337,7 +341,7 @@ void AssemblyEditorWindow::closeEvent(QCloseEvent* event) {
 bool AssemblyEditorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
     for (int i = 0; i < 8; ++i)
-      if (watched == PDORemainSpace[i] && editor_.Controls().VisibleCaption != i) HoverIndicator(i);
+      if (watched == byteIndicators_[i] && editor_.Controls().VisibleCaption != i) HoverIndicator(i);
   }
   return QWidget::eventFilter(watched, event);
 }

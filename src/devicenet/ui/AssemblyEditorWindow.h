@@ -11,7 +11,7 @@
 
 #include "devicenet/AssemblyEditor.h"
 #include "modules/ui/ModuleInfoWindow.h"
-#include "shell/ui/ConfigurationContext.h"
+#include "widgets/ConfigurationContext.h"
 
 class QComboBox;
 class QGroupBox;
@@ -24,16 +24,16 @@ namespace fieldset {
 // Shows the assembly editor (not modal); the main window is hidden meanwhile.
 void OpenAssemblyEditorWindow(const ConfigurationContext& context);
 // Closes the editor, the connection window and every view they opened.
-void CloseDeviceNetWindows(const QObject& owner);
+void CloseDeviceNetWindows(OpenWindows& windows);
 
 class AssemblyEditorWindow : public QWidget {
  public:
   explicit AssemblyEditorWindow(const ConfigurationContext& context);
   ~AssemblyEditorWindow() override;
 
-  // The editor window started from `owner` (shown, or hidden behind the
-  // connection window), or nullptr.
-  static AssemblyEditorWindow* Find(const QObject& owner);
+  // The open editor window (shown, or hidden behind the connection window),
+  // or nullptr.
+  static AssemblyEditorWindow* Find(const OpenWindows& windows);
 
   // Loading: the model's opening, then the window is centred and shown.
   void Load();
@@ -52,28 +52,30 @@ class AssemblyEditorWindow : public QWidget {
   const AssemblyEditor& Model() const { return editor_; }
   bool ShowsOutput() const;
 
-  // Controls; each member carries the name its objectName gives the control.
-  QGroupBox* OutputFrame = nullptr;
-  QGroupBox* InputFrame = nullptr;
-  std::array<QRadioButton*, 2> OutPara{};
-  std::array<QRadioButton*, 2> InPara{};
-  QGroupBox* AssemblySetFrame = nullptr;
-  std::array<QComboBox*, 2> InsType{};
-  QGroupBox* MappingFrame = nullptr;
-  std::array<QComboBox*, 2> InsMap_C{};
-  QPushButton* AddPDOMapping = nullptr;    // "Set"
-  QPushButton* ClearPDOMapping = nullptr;  // "Clear"
-  QPushButton* AddPDOPara = nullptr;       // "Add"
-  QPushButton* UpdatePDOPara = nullptr;    // "Update"
-  QPushButton* DeletePDO = nullptr;        // "Delete"
-  QGroupBox* SpaceFrame = nullptr;
-  std::array<QLabel*, 8> PDORemainSpace{};
-  std::array<QLabel*, 8> PDOMapLabel{};
-  QPushButton* ShowSettingResult = nullptr;
-  QPushButton* AppObj = nullptr;
-  QPushButton* ShowBrixInf = nullptr;
-  QPushButton* NextButton = nullptr;
-  QPushButton* Command2 = nullptr;  // "Back"
+ private:
+  // Controls, each with the documented name it carries as objectName (an
+  // array's controls add "_" and their index).
+  QGroupBox* outputModeFrame_ = nullptr;              // OutputInstanceFrame
+  QGroupBox* inputModeFrame_ = nullptr;               // InputInstanceFrame
+  std::array<QRadioButton*, 2> outputModeButtons_{};  // OutPara
+  std::array<QRadioButton*, 2> inputModeButtons_{};   // InPara
+  QGroupBox* assemblyFrame_ = nullptr;                // AssemblySetFrame
+  std::array<QComboBox*, 2> assemblyLists_{};         // InsType: 0 direction, 1 instance number
+  QGroupBox* mappingFrame_ = nullptr;                 // IOMappingFrame
+  std::array<QComboBox*, 2> mappingLists_{};          // InsMap_C: 0 slot, 1 channel
+  QPushButton* setMappingButton_ = nullptr;           // AddPDOMapping
+  QPushButton* clearMappingButton_ = nullptr;         // ClearPDOMapping
+  QPushButton* addAssemblyButton_ = nullptr;          // AddPDOPara
+  QPushButton* updateAssemblyButton_ = nullptr;       // UpdatePDOPara
+  QPushButton* deleteAssemblyButton_ = nullptr;       // DeletePDO
+  QGroupBox* spaceFrame_ = nullptr;                   // SpaceStatusFrame
+  std::array<QLabel*, 8> byteIndicators_{};           // PDORemainSpace
+  std::array<QLabel*, 8> byteCaptions_{};             // PDOMapLabel
+  QPushButton* assemblyViewButton_ = nullptr;         // ShowSettingResult
+  QPushButton* applicationViewButton_ = nullptr;      // AppObj
+  QPushButton* moduleViewButton_ = nullptr;           // ShowBrixInf
+  QPushButton* nextButton_ = nullptr;                 // NextButton
+  QPushButton* backButton_ = nullptr;                 // Command2
 
  protected:
   void closeEvent(QCloseEvent* event) override;

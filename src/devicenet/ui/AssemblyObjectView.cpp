@@ -2,7 +2,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -10,14 +9,12 @@
 #include <algorithm>
 
 #include "devicenet/ResultGrids.h"
-#include "shell/ui/ScreenFit.h"
-#include "shell/ui/TextGridView.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 
 namespace {
-
-QPointer<AssemblyObjectView> loaded;
 
 constexpr int kRows = static_cast<int>(ViewRows);
 constexpr int kColumns = static_cast<int>(AssemblyColumns);
@@ -37,96 +34,100 @@ AssemblyObjectView::AssemblyObjectView(const SharedState& state, bool editorShow
   setObjectName("AssObjView");
   setWindowTitle("Assembly Object Information");
   setAttribute(Qt::WA_DeleteOnClose);
-  Frame = new QGroupBox("Assembly Object", this);
-  Frame->setObjectName("AssObjFrame");
-  AssObjParaTableTag = new QTabBar(Frame);
-  AssObjParaTableTag->setObjectName("AssObjParaTableTag");
-  AssObjParaTableTag->setExpanding(false);
-  AssObjParaRecord = Grid(Frame, "AssObjParaRecord");
-  AssObjParaRecord->setAccessibleName(Frame->title());
-  AssObjParaTableTag->setAccessibleName(Frame->title());
-  auto* inFrame = new QVBoxLayout(Frame);
+  frame_ = new QGroupBox("Assembly Object", this);
+  frame_->setObjectName("AssObjFrame");
+  sideTabs_ = new QTabBar(frame_);
+  sideTabs_->setObjectName("AssObjParaTableTag");
+  sideTabs_->setExpanding(false);
+  recordGrid_ = Grid(frame_, "AssObjParaRecord");
+  recordGrid_->setAccessibleName(frame_->title());
+  sideTabs_->setAccessibleName(frame_->title());
+  auto* inFrame = new QVBoxLayout(frame_);
   inFrame->setSpacing(2);
-  inFrame->addWidget(AssObjParaTableTag);
-  inFrame->addWidget(AssObjParaRecord, 1);
+  inFrame->addWidget(sideTabs_);
+  inFrame->addWidget(recordGrid_, 1);
   auto* outer = new QVBoxLayout(this);
-  outer->addWidget(Frame);
+  outer->addWidget(frame_);
 
   // The raw mapping words are kept below the part of the window that is
   // shown (outside the layout, placed on every resize): the person reads
   // the decoded grid above.
-  RawMapLabel1 = new QLabel("Output Mapping", this);
-  RawMapLabel1->setObjectName("RawMapLabel1");
-  RawMapGrid1 = Grid(this, "RawMapGrid1");
-  RawMapGrid1->setAccessibleName(RawMapLabel1->text());
-  RawMapLabel2 = new QLabel("Input Mapping", this);
-  RawMapLabel2->setObjectName("RawMapLabel2");
-  RawMapGrid2 = Grid(this, "RawMapGrid2");
-  RawMapGrid2->setAccessibleName(RawMapLabel2->text());
+  outputRawLabel_ = new QLabel("Output Mapping", this);
+  outputRawLabel_->setObjectName("RawMapLabel1");
+  outputRawGrid_ = Grid(this, "RawMapGrid1");
+  outputRawGrid_->setAccessibleName(outputRawLabel_->text());
+  inputRawLabel_ = new QLabel("Input Mapping", this);
+  inputRawLabel_->setObjectName("RawMapLabel2");
+  inputRawGrid_ = Grid(this, "RawMapGrid2");
+  inputRawGrid_->setAccessibleName(inputRawLabel_->text());
   PlaceRawGrids();
 
   {
-    const QSignalBlocker quiet(AssObjParaTableTag);
+    const QSignalBlocker quiet(sideTabs_);
     for (const AssemblyTab& tab : AssemblyViewTabs(state_)) {
-      const int index = AssObjParaTableTag->addTab(QString::fromStdString(tab.Caption));
-      AssObjParaTableTag->setTabData(index, QString::fromStdString(tab.Key));
+      const int index = sideTabs_->addTab(QString::fromStdString(tab.Caption));
+      sideTabs_->setTabData(index, QString::fromStdString(tab.Key));
     }
-    if (AssObjParaTableTag->count() > 0)
-      AssObjParaTableTag->setCurrentIndex(InitialAssemblyTab(state_, editorShowsOutput) - 1);
+    if (sideTabs_->count() > 0) sideTabs_->setCurrentIndex(InitialAssemblyTab(state_, editorShowsOutput) - 1);
   }
-  if (AssObjParaTableTag->count() > 0) Rebuild();
-  ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {AssObjParaRecord}));
-  connect(AssObjParaTableTag, &QTabBar::currentChanged, this, [this](int) { Rebuild(); });
+  if (sideTabs_->count() > 0) Rebuild();
+  ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {recordGrid_}));
+  connect(sideTabs_, &QTabBar::currentChanged, this, [this](int) { Rebuild(); });
 }
 
-AssemblyObjectView* AssemblyObjectView::Open(const SharedState& state, bool editorShowsOutput) {
+AssemblyObjectView* AssemblyObjectView::Open(OpenWindows& windows, const SharedState& state,
+                                             bool editorShowsOutput) {
   // A view of another state (a window closed without unloading it) is stale.
-  if (loaded && &loaded->state_ != &state) Unload();
-  if (!loaded) loaded = new AssemblyObjectView(state, editorShowsOutput);
-  loaded->show();
-  loaded->raise();
-  loaded->activateWindow();
-  return loaded.data();
+  if (const AssemblyObjectView* old = Loaded(windows); old && &old->state_ != &state) Unload(windows);
+  AssemblyObjectView* view = Loaded(windows);
+  if (!view) {
+    view = new AssemblyObjectView(state, editorShowsOutput);
+    windows.Hold(view);
+  }
+  view->show();
+  view->raise();
+  view->activateWindow();
+  return view;
 }
 
-AssemblyObjectView* AssemblyObjectView::Loaded() {
-  return loaded.data();
+AssemblyObjectView* AssemblyObjectView::Loaded(const OpenWindows& windows) {
+  return windows.Find<AssemblyObjectView>();
 }
 
-void AssemblyObjectView::Unload() {
-  delete loaded.data();
+void AssemblyObjectView::Unload(OpenWindows& windows) {
+  delete Loaded(windows);
 }
 
 void AssemblyObjectView::ShowSide(Side side) {
   const int index = AssemblyTabOf(state_, side) - 1;
-  if (index >= AssObjParaTableTag->count()) return;
-  if (AssObjParaTableTag->currentIndex() == index) {
+  if (index >= sideTabs_->count()) return;
+  if (sideTabs_->currentIndex() == index) {
     Rebuild();  // selecting the selected tab rebuilds the grids as well
   } else {
-    AssObjParaTableTag->setCurrentIndex(index);
+    sideTabs_->setCurrentIndex(index);
   }
 }
 
 void AssemblyObjectView::Rebuild() {
   FitOnScreen(this);
-  const int tab = AssObjParaTableTag->currentIndex() + 1;
+  const int tab = sideTabs_->currentIndex() + 1;
   if (tab < 1) return;
   const AssemblyGrids grids = AssemblyViewGrids(state_, AssemblySideOfTab(state_, tab));
-  AssObjParaRecord->Fill(grids.Records);
-  AssObjParaRecord->EqualColumnsFitting(kGridWidth);
-  RawMapGrid1->Fill(grids.OutputRaw);
-  RawMapGrid2->Fill(grids.InputRaw);
-  RawMapGrid1->EqualColumnsFitting(kGridWidth);
-  RawMapGrid2->EqualColumnsFitting(kGridWidth);
+  recordGrid_->Fill(grids.Records);
+  recordGrid_->EqualColumnsFitting(kGridWidth);
+  outputRawGrid_->Fill(grids.OutputRaw);
+  inputRawGrid_->Fill(grids.InputRaw);
+  outputRawGrid_->EqualColumnsFitting(kGridWidth);
+  inputRawGrid_->EqualColumnsFitting(kGridWidth);
 }
 
 void AssemblyObjectView::PlaceRawGrids() {
   const int top = height() + 20;
-  const int width = std::max(AssObjParaRecord->width(), 400);
-  RawMapLabel1->setGeometry(20, top, 200, 22);
-  RawMapGrid1->setGeometry(20, top + 24, width, 384);
-  RawMapLabel2->setGeometry(20, top + 420, 200, 22);
-  RawMapGrid2->setGeometry(20, top + 444, width, 384);
+  const int width = std::max(recordGrid_->width(), 400);
+  outputRawLabel_->setGeometry(20, top, 200, 22);
+  outputRawGrid_->setGeometry(20, top + 24, width, 384);
+  inputRawLabel_->setGeometry(20, top + 420, 200, 22);
+  inputRawGrid_->setGeometry(20, top + 444, width, 384);
 }
 
 void AssemblyObjectView::resizeEvent(QResizeEvent* event) {
@@ -138,7 +139,7 @@ void AssemblyObjectView::RewriteRow(Side side, int position) {
   const auto cells = AssemblyRowRewrite(state_, side, position);
   for (int column = 0; column < kColumns; ++column) {
     const auto& cell = cells[static_cast<std::size_t>(column)];
-    if (cell) AssObjParaRecord->SetCell(position + 1, column, *cell);
+    if (cell) recordGrid_->SetCell(position + 1, column, *cell);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/SharedState.h"
 #include "devicenet/AssemblyTypes.h"
+#include "widgets/OpenWindows.h"
 
 class QGroupBox;
 class QLabel;
@@ -23,12 +24,13 @@ class AssemblyObjectView : public QWidget {
   // decides the tab selected first.
   AssemblyObjectView(const SharedState& state, bool editorShowsOutput);
 
-  // Loads the view of `state` (unless it is loaded) and shows it, not modal.
-  static AssemblyObjectView* Open(const SharedState& state, bool editorShowsOutput);
+  // Loads the view of `state` among the open `windows` (unless it is
+  // loaded) and shows it, not modal.
+  static AssemblyObjectView* Open(OpenWindows& windows, const SharedState& state, bool editorShowsOutput);
   // The loaded view, or nullptr.
-  static AssemblyObjectView* Loaded();
+  static AssemblyObjectView* Loaded(const OpenWindows& windows);
   // Unloads it if it is loaded.
-  static void Unload();
+  static void Unload(OpenWindows& windows);
 
   // Selects the tab of the side, which rebuilds the grids.
   void ShowSide(Side side);
@@ -37,13 +39,15 @@ class AssemblyObjectView : public QWidget {
   // stay as they are), whichever tab is selected.
   void RewriteRow(Side side, int position);
 
-  QGroupBox* Frame = nullptr;
-  QTabBar* AssObjParaTableTag = nullptr;
-  TextGridView* AssObjParaRecord = nullptr;
-  QLabel* RawMapLabel1 = nullptr;
-  TextGridView* RawMapGrid1 = nullptr;
-  QLabel* RawMapLabel2 = nullptr;
-  TextGridView* RawMapGrid2 = nullptr;
+ private:
+  // Controls, each with the documented name it carries as objectName.
+  QGroupBox* frame_ = nullptr;             // AssObjFrame
+  QTabBar* sideTabs_ = nullptr;            // AssObjParaTableTag
+  TextGridView* recordGrid_ = nullptr;     // AssObjParaRecord
+  QLabel* outputRawLabel_ = nullptr;       // RawMapLabel1
+  TextGridView* outputRawGrid_ = nullptr;  // RawMapGrid1
+  QLabel* inputRawLabel_ = nullptr;        // RawMapLabel2
+  TextGridView* inputRawGrid_ = nullptr;   // RawMapGrid2
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

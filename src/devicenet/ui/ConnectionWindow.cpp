@@ -5,7 +5,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -16,17 +15,15 @@
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "link/OperationLog.h"
-#include "shell/ui/LayoutControls.h"
-#include "shell/ui/ProgressDisplay.h"
-#include "shell/ui/ScreenFit.h"
+#include "widgets/LayoutControls.h"
+#include "widgets/ProgressDisplay.h"
+#include "widgets/ScreenFit.h"
 
 namespace fieldset {
 
 using namespace layout;
 
 namespace {
-
-QPointer<ConnectionWindow> openWindow;
 
 void FillList(QComboBox* combo, const std::vector<std::string>& items, int shown, bool enabled) {
   const QSignalBlocker quiet(combo);
@@ -39,7 +36,7 @@ void FillList(QComboBox* combo, const std::vector<std::string>& items, int shown
 }  // namespace
 
 ConnectionWindow* ConnectionWindow::Open(const ConfigurationContext& context) {
-  if (ConnectionWindow* old = Find(context.owner)) old->CloseQuietly();
+  if (ConnectionWindow* old = Find(context.windows)) old->CloseQuietly();
   auto* window = new ConnectionWindow(context);
   window->ShowMessages(window->settings_.Open());
   window->Refresh();
@@ -50,9 +47,8 @@ ConnectionWindow* ConnectionWindow::Open(const ConfigurationContext& context) {
   return window;
 }
 
-ConnectionWindow* ConnectionWindow::Find(const QObject& owner) {
-  if (openWindow && &openWindow->context_.owner == &owner) return openWindow.data();
-  return nullptr;
+ConnectionWindow* ConnectionWindow::Find(const OpenWindows& windows) {
+  return windows.Find<ConnectionWindow>();
 }
 
 ConnectionWindow::ConnectionWindow(const ConfigurationContext& context)
@@ -61,98 +57,99 @@ ConnectionWindow::ConnectionWindow(const ConfigurationContext& context)
   setWindowTitle("DNSEDS");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
-  openWindow = this;
-  // The window holds the main window's state by reference: it must not outlive it.
-  connect(&context_.owner, &QObject::destroyed,
-          [window = QPointer<ConnectionWindow>(this)] { delete window.data(); });
+  // The window holds the main window's state by reference: the open
+  // windows the main window holds go with it.
+  context_.windows.Hold(this);
 }
 
 void ConnectionWindow::BuildControls() {
   const char* frames[] = {"Poll Info", "Strobe Info", "COS/Cyclic Info"};
   auto* connections = new QVBoxLayout;
   for (int j = 0; j < 3; ++j) {
-    InfoFrame[j] = Frame(this, QString("InfoFrame_%1").arg(j), frames[j]);
-    InpPut[j] = Named(new QComboBox(InfoFrame[j]), QString("InpPut_%1").arg(j));
-    OutPut[j] = Named(new QComboBox(InfoFrame[j]), QString("OutPut_%1").arg(j));
-    auto* grid = new QGridLayout(InfoFrame[j]);
-    grid->addWidget(LabelFor(InfoFrame[j], "Produced Connection", InpPut[j]), 0, 0);
-    grid->addWidget(InpPut[j], 0, 1);
-    auto* consumedLabel = LabelFor(InfoFrame[j], "Consumed Connection", OutPut[j]);
+    connectionFrames_[j] = Frame(this, QString("InfoFrame_%1").arg(j), frames[j]);
+    producedLists_[j] = Named(new QComboBox(connectionFrames_[j]), QString("InpPut_%1").arg(j));
+    consumedLists_[j] = Named(new QComboBox(connectionFrames_[j]), QString("OutPut_%1").arg(j));
+    auto* grid = new QGridLayout(connectionFrames_[j]);
+    grid->addWidget(LabelFor(connectionFrames_[j], "Produced Connection", producedLists_[j]), 0, 0);
+    grid->addWidget(producedLists_[j], 0, 1);
+    auto* consumedLabel = LabelFor(connectionFrames_[j], "Consumed Connection", consumedLists_[j]);
     grid->addWidget(consumedLabel, 1, 0);
-    grid->addWidget(OutPut[j], 1, 1);
+    grid->addWidget(consumedLists_[j], 1, 1);
     grid->setColumnStretch(1, 1);
-    InpPut[j]->setMinimumWidth(212);
-    OutPut[j]->setMinimumWidth(212);
+    producedLists_[j]->setMinimumWidth(212);
+    consumedLists_[j]->setMinimumWidth(212);
     // Only the poll connection consumes data the user chooses.
     consumedLabel->setVisible(j == ConnectionPoll);
-    connect(InpPut[j], qOverload<int>(&QComboBox::activated), this,
+    connect(producedLists_[j], qOverload<int>(&QComboBox::activated), this,
             [this, j](int position) { ChooseProduced(j, position); });
-    connect(OutPut[j], qOverload<int>(&QComboBox::activated), this,
+    connect(consumedLists_[j], qOverload<int>(&QComboBox::activated), this,
             [this, j](int position) { ChooseConsumed(j, position); });
-    connections->addWidget(InfoFrame[j]);
+    connections->addWidget(connectionFrames_[j]);
   }
 
-  DefaultFrame = Frame(this, "DefaultIOFrame", "Default IO Info");
-  auto* defaults = new QVBoxLayout(DefaultFrame);
+  defaultFrame_ = Frame(this, "DefaultIOFrame", "Default IO Info");
+  auto* defaults = new QVBoxLayout(defaultFrame_);
   const char* options[] = {"Poll ", "Strobe", "COS", "Cyclic"};
   for (int i = 0; i < 4; ++i) {
-    IO_Info[i] = Option(DefaultFrame, QString("IO_Info_%1").arg(i), options[i]);
-    defaults->addWidget(IO_Info[i]);
+    defaultButtons_[i] = Option(defaultFrame_, QString("IO_Info_%1").arg(i), options[i]);
+    defaults->addWidget(defaultButtons_[i]);
     // The option's state, however it changed (pointer, keyboard, accessibility).
-    connect(IO_Info[i], &QRadioButton::toggled, this, [this, i](bool on) {
+    connect(defaultButtons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (!on) return;
       settings_.SelectDefault(i);
       Refresh();
     });
   }
 
-  EdsFrame = Frame(this, "EdsInfoFrame", "EDS File Information");
-  for (int i = 0; i < 2; ++i) EDSInfo[i] = Box(EdsFrame, QString("EDSInfo_%1").arg(i));
-  auto* texts = new QFormLayout(EdsFrame);
-  texts->addRow(LabelFor(EdsFrame, "Description:", EDSInfo[0]), EDSInfo[0]);
-  texts->addRow(LabelFor(EdsFrame, "Created By:", EDSInfo[1]), EDSInfo[1]);
+  edsTextFrame_ = Frame(this, "EdsInfoFrame", "EDS File Information");
+  for (int i = 0; i < 2; ++i) edsTextBoxes_[i] = Box(edsTextFrame_, QString("EDSInfo_%1").arg(i));
+  auto* texts = new QFormLayout(edsTextFrame_);
+  texts->addRow(LabelFor(edsTextFrame_, "Description:", edsTextBoxes_[0]), edsTextBoxes_[0]);
+  texts->addRow(LabelFor(edsTextFrame_, "Created By:", edsTextBoxes_[1]), edsTextBoxes_[1]);
 
-  AppObj = Button(this, "AppObj", "Application Object View");
-  ShowSettingResult = Button(this, "ShowSettingResult", "Assembly Objcet View");
-  connect(AppObj, &QPushButton::clicked, this, [this] { ApplicationObjectView::Open(context_.state); });
-  connect(ShowSettingResult, &QPushButton::clicked, this, [this] {
-    const AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.owner);
-    AssemblyObjectView::Open(context_.state, editor == nullptr || editor->ShowsOutput());
+  applicationViewButton_ = Button(this, "AppObj", "Application Object View");
+  assemblyViewButton_ = Button(this, "ShowSettingResult", "Assembly Objcet View");
+  connect(applicationViewButton_, &QPushButton::clicked, this,
+          [this] { ApplicationObjectView::Open(context_.windows, context_.state); });
+  connect(assemblyViewButton_, &QPushButton::clicked, this, [this] {
+    const AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.windows);
+    AssemblyObjectView::Open(context_.windows, context_.state, editor == nullptr || editor->ShowsOutput());
   });
 
-  BackButton = Button(this, "BackButton", "");
-  BackButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-  BackButton->setIconSize({24, 24});
-  BackButton->setToolTip("Back");
-  BackButton->setAccessibleName("Back");
-  FinishDeviceSet = Button(this, "FinishDeviceSet", "Finish");
-  for (QPushButton* button : {BackButton, FinishDeviceSet}) button->setMinimumSize(110, 36);
-  connect(BackButton, &QPushButton::clicked, this, &QWidget::close);
-  connect(FinishDeviceSet, &QPushButton::clicked, this, &ConnectionWindow::Finish);
+  backButton_ = Button(this, "BackButton", "");
+  backButton_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  backButton_->setIconSize({24, 24});
+  backButton_->setToolTip("Back");
+  backButton_->setAccessibleName("Back");
+  finishButton_ = Button(this, "FinishDeviceSet", "Finish");
+  for (QPushButton* button : {backButton_, finishButton_}) button->setMinimumSize(110, 36);
+  connect(backButton_, &QPushButton::clicked, this, &QWidget::close);
+  connect(finishButton_, &QPushButton::clicked, this, &ConnectionWindow::Finish);
 
   auto* side = new QVBoxLayout;
-  side->addWidget(DefaultFrame);
-  side->addWidget(AppObj);
-  side->addWidget(ShowSettingResult);
+  side->addWidget(defaultFrame_);
+  side->addWidget(applicationViewButton_);
+  side->addWidget(assemblyViewButton_);
   side->addStretch();
   auto* top = new QHBoxLayout;
   top->addLayout(connections, 2);
   top->addLayout(side, 1);
-  FinishProgress = MakeProgressBar("FinishProgress", this);
+  finishProgress_ = MakeProgressBar("FinishProgress", this);
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(BackButton);
-  bottom->addWidget(FinishProgress, 1);
-  bottom->addWidget(FinishDeviceSet);
+  bottom->addWidget(backButton_);
+  bottom->addWidget(finishProgress_, 1);
+  bottom->addWidget(finishButton_);
   auto* window = new QVBoxLayout(this);
   window->addLayout(top);
-  window->addWidget(EdsFrame);
+  window->addWidget(edsTextFrame_);
   window->addStretch();
   window->addSpacing(6);
   window->addLayout(bottom);
 
-  TabOrder({InpPut[0], OutPut[0], InpPut[1], OutPut[1], InpPut[2], OutPut[2], IO_Info[0], IO_Info[1],
-            IO_Info[2], IO_Info[3], EDSInfo[0], EDSInfo[1], AppObj, ShowSettingResult, BackButton,
-            FinishDeviceSet});
+  TabOrder({producedLists_[0], consumedLists_[0], producedLists_[1], consumedLists_[1], producedLists_[2],
+            consumedLists_[2], defaultButtons_[0], defaultButtons_[1], defaultButtons_[2], defaultButtons_[3],
+            edsTextBoxes_[0], edsTextBoxes_[1], applicationViewButton_, assemblyViewButton_, backButton_,
+            finishButton_});
 }
 
 void ConnectionWindow::ShowMessages(const std::vector<UserMessage>& messages) {
@@ -162,21 +159,21 @@ void ConnectionWindow::ShowMessages(const std::vector<UserMessage>& messages) {
 void ConnectionWindow::Refresh() {
   const ConnectionControls& c = settings_.Controls();
   for (std::size_t j = 0; j < ConnectionKinds; ++j) {
-    FillList(InpPut[j], c.ProducedList, c.ProducedShown[j], c.ProducedEnabled[j]);
-    FillList(OutPut[j], c.ConsumedList, c.ConsumedShown[j], c.ConsumedEnabled[j]);
-    OutPut[j]->setVisible(c.ConsumedVisible[j]);
+    FillList(producedLists_[j], c.ProducedList, c.ProducedShown[j], c.ProducedEnabled[j]);
+    FillList(consumedLists_[j], c.ConsumedList, c.ConsumedShown[j], c.ConsumedEnabled[j]);
+    consumedLists_[j]->setVisible(c.ConsumedVisible[j]);
   }
   // With no option chosen none may look chosen: exclusivity would keep one.
   // Showing the model's choice is not the person's choice.
-  for (auto* option : IO_Info) {
+  for (auto* option : defaultButtons_) {
     const QSignalBlocker quiet(option);
     option->setAutoExclusive(false);
   }
   for (int i = 0; i < 4; ++i) {
-    const QSignalBlocker quiet(IO_Info[i]);
-    IO_Info[i]->setChecked(i == c.DefaultOption);
+    const QSignalBlocker quiet(defaultButtons_[i]);
+    defaultButtons_[i]->setChecked(i == c.DefaultOption);
   }
-  for (auto* option : IO_Info) option->setAutoExclusive(true);
+  for (auto* option : defaultButtons_) option->setAutoExclusive(true);
 }
 
 void ConnectionWindow::ChooseProduced(int kind, int position) {
@@ -197,8 +194,8 @@ void ConnectionWindow::Finish() {
   request.Online = context_.online();
   request.PortNumber = context_.portNumber();
   request.EdsFolder = context_.edsFolder();
-  request.Description = EDSInfo[0]->text().toStdString();
-  request.Author = EDSInfo[1]->text().toStdString();
+  request.Description = edsTextBoxes_[0]->text().toStdString();
+  request.Author = edsTextBoxes_[1]->text().toStdString();
   request.Now = context_.now();
   if (context_.edsFormat) request.Format = context_.edsFormat();
   request.SaveBackup = context_.saveBackup;
@@ -207,7 +204,7 @@ void ConnectionWindow::Finish() {
   // start a second finish or leave meanwhile.
   setEnabled(false);
   LoggedOperation logged(context_.link, "Finish (DeviceNet)");
-  ProgressOperator op(context_.op, FinishProgress);
+  ProgressOperator op(context_.op, finishProgress_);
   Console console(state, context_.link);
   const FinishResult result = FinishDeviceNet(console, op, request);
   logged.Outcome(OutcomeText(result));
@@ -220,7 +217,7 @@ void ConnectionWindow::Finish() {
       close();
       return;
     case FinishResult::Failed:
-      if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.owner)) editor->ProcessError();
+      if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.windows)) editor->ProcessError();
       return;
     case FinishResult::NotStarted:
     case FinishResult::FileFailed:
@@ -240,10 +237,10 @@ void ConnectionWindow::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   if (quiet_) return;
-  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.owner);
+  AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.windows);
   if (finished_) {
-    AssemblyObjectView::Unload();
-    ApplicationObjectView::Unload();
+    AssemblyObjectView::Unload(context_.windows);
+    ApplicationObjectView::Unload(context_.windows);
     if (editor) editor->CloseQuietly();
     if (context_.showMainWindow) context_.showMainWindow();
     return;

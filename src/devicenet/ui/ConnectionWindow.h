@@ -9,7 +9,7 @@
 #include <array>
 
 #include "devicenet/ConnectionSettings.h"
-#include "shell/ui/ConfigurationContext.h"
+#include "widgets/ConfigurationContext.h"
 
 class QComboBox;
 class QGroupBox;
@@ -27,8 +27,8 @@ class ConnectionWindow : public QWidget {
   // Creates the window fresh (the lists reflect the assemblies as they are
   // now), shows the messages of its opening and shows it, not modal.
   static ConnectionWindow* Open(const ConfigurationContext& context);
-  // The connection window started from `owner`, or nullptr.
-  static ConnectionWindow* Find(const QObject& owner);
+  // The open connection window, or nullptr.
+  static ConnectionWindow* Find(const OpenWindows& windows);
 
   // Closes without showing another window (program exit).
   void CloseQuietly();
@@ -41,20 +41,22 @@ class ConnectionWindow : public QWidget {
   bool Finished() const { return finished_; }
   const ConnectionSettings& Settings() const { return settings_; }
 
-  // Controls; each member carries the name its objectName gives the control.
-  std::array<QGroupBox*, 3> InfoFrame{};  // "Poll Info", "Strobe Info", "COS/Cyclic Info"
-  std::array<QComboBox*, 3> InpPut{};
-  std::array<QComboBox*, 3> OutPut{};
-  QGroupBox* DefaultFrame = nullptr;
-  std::array<QRadioButton*, 4> IO_Info{};
-  QGroupBox* EdsFrame = nullptr;
-  std::array<QLineEdit*, 2> EDSInfo{};
-  QPushButton* AppObj = nullptr;
-  QPushButton* ShowSettingResult = nullptr;
-  QPushButton* FinishDeviceSet = nullptr;
+ private:
+  // Controls, each with the documented name it carries as objectName (an
+  // array's controls add "_" and their index).
+  std::array<QGroupBox*, 3> connectionFrames_{};   // InfoFrame: "Poll Info", "Strobe Info", "COS/Cyclic Info"
+  std::array<QComboBox*, 3> producedLists_{};      // InpPut
+  std::array<QComboBox*, 3> consumedLists_{};      // OutPut
+  QGroupBox* defaultFrame_ = nullptr;              // DefaultIOFrame
+  std::array<QRadioButton*, 4> defaultButtons_{};  // IO_Info
+  QGroupBox* edsTextFrame_ = nullptr;              // EdsInfoFrame
+  std::array<QLineEdit*, 2> edsTextBoxes_{};       // EDSInfo
+  QPushButton* applicationViewButton_ = nullptr;   // AppObj
+  QPushButton* assemblyViewButton_ = nullptr;      // ShowSettingResult
+  QPushButton* finishButton_ = nullptr;            // FinishDeviceSet
   // The finish's progress while it writes.
-  QProgressBar* FinishProgress = nullptr;
-  QPushButton* BackButton = nullptr;
+  QProgressBar* finishProgress_ = nullptr;  // FinishProgress
+  QPushButton* backButton_ = nullptr;       // BackButton
 
  protected:
   void closeEvent(QCloseEvent* event) override;

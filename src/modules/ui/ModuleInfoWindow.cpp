@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "modules/ModuleInfo.h"
-#include "shell/ui/TextGridView.h"
-#include "shell/ui/WindowHelpers.h"
+#include "widgets/TextGridView.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -13,12 +13,12 @@ ModuleInfoWindow::ModuleInfoWindow(const SharedState& state, QWidget* parent) : 
   setWindowTitle("Module Information");
   setAttribute(Qt::WA_DeleteOnClose);
   resize(560, 250);
-  ModuleInfoRecord = new TextGridView(9, 6, this);
-  ModuleInfoRecord->setObjectName("ModuleInfoRecord");
-  ModuleInfoRecord->EqualColumns();
-  ModuleInfoRecord->Fill(ModuleInfoGrid(state));
+  grid_ = new TextGridView(9, 6, this);
+  grid_->setObjectName("ModuleInfoRecord");
+  grid_->EqualColumns();
+  grid_->Fill(ModuleInfoGrid(state));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(ModuleInfoRecord);
+  layout->addWidget(grid_);
   CentreOnScreen(this);
 }
 

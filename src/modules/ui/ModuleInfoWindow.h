@@ -13,7 +13,10 @@ class TextGridView;
 class ModuleInfoWindow : public QWidget {
  public:
   explicit ModuleInfoWindow(const SharedState& state, QWidget* parent = nullptr);
-  TextGridView* ModuleInfoRecord = nullptr;
+
+ private:
+  // Controls, each with the documented name it carries as objectName.
+  TextGridView* grid_ = nullptr;  // ModuleInfoRecord
 };
 
 }  // namespace fieldset

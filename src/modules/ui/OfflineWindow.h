@@ -4,10 +4,16 @@
 // rate; "Save Setting" rebuilds the rack as a hardware scan would and hands
 // it to the main window.
 
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "base/SharedState.h"
+#include "link/Operator.h"
+#include "widgets/OpenWindows.h"
 
 class QComboBox;
 class QGroupBox;
@@ -18,24 +24,37 @@ class QRadioButton;
 
 namespace fieldset {
 
-class MainWindow;
 class RackPictureView;
 class RackView;
-struct SharedState;
+
+// What the offline window needs from the main window it is opened from.
+struct OfflineContext {
+  // The program's open windows, held by the main window: the offline window
+  // is found there and goes when the main window goes.
+  OpenWindows& windows;
+  SharedState& state;
+  Operator& op;
+  // Enables the main window (false: disables it while the offline window is open).
+  std::function<void(bool)> enableMainWindow;
+  // Selects the main window's "Online" option, as the person would.
+  std::function<void()> selectOnline;
+  // The save succeeded: the main window shows the rack (see MainWindow::ShowOfflineRack).
+  std::function<void(const std::array<bool, 8>& givenModule, const QString& firmware)> showSavedRack;
+};
 
 // Loads and shows the window (not modal); the main window is disabled while it is open.
-void OpenOfflineWindow(MainWindow& main);
+void OpenOfflineWindow(const OfflineContext& context);
 // Unloads it without asking (the main window's "Online" option).
-void CloseOfflineWindow(MainWindow& main);
+void CloseOfflineWindow(const OfflineContext& context);
 
 class OfflineWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit OfflineWindow(MainWindow& main);
+  explicit OfflineWindow(const OfflineContext& context);
   ~OfflineWindow() override;
 
-  // The open window of this main window, or nullptr. There is at most one.
-  static OfflineWindow* Find(const MainWindow& main);
+  // The open offline window, or nullptr. There is at most one.
+  static OfflineWindow* Find(const OpenWindows& windows);
 
   // Event handlers, public so the main window's hooks and tests reach them.
   void ChooseSlotCount(int option);
@@ -53,20 +72,22 @@ class OfflineWindow : public QWidget {
   std::uint8_t ChoiceOpen = 0;
   std::uint8_t Saved = 0;
 
-  // Controls; each member carries the name its objectName gives the control.
-  QGroupBox* SlotSelect = nullptr;
-  std::array<QRadioButton*, 4> SlotNum{};
-  QGroupBox* CANParameterRegion = nullptr;
-  QLineEdit* CANNodeId = nullptr;
-  QComboBox* CANBaudrate = nullptr;
-  QLineEdit* FirmwareVer = nullptr;
-  QGroupBox* Frame2 = nullptr;
-  std::array<RackPictureView*, 4> Trellis{};
-  std::array<QPushButton*, 8> Slot{};
-  QLabel* Label1 = nullptr;
-  QComboBox* ModuleSelect = nullptr;
-  QPushButton* SettingParameter = nullptr;  // "Apply Module"
-  QPushButton* SetExit = nullptr;           // "Save Setting"
+ private:
+  // Controls, each with the documented name it carries as objectName (an
+  // array's controls add "_" and their index).
+  QGroupBox* slotCountFrame_ = nullptr;              // SlotSelect
+  std::array<QRadioButton*, 4> slotCountButtons_{};  // SlotNum
+  QGroupBox* hardwareStateFrame_ = nullptr;          // CANParameterRegion
+  QLineEdit* nodeIdBox_ = nullptr;                   // CANNodeId
+  QComboBox* baudList_ = nullptr;                    // CANBaudrate
+  QLineEdit* firmwareBox_ = nullptr;                 // FirmwareVer
+  QGroupBox* rackFrame_ = nullptr;                   // Frame2
+  std::array<RackPictureView*, 4> rackPictures_{};   // Trellis
+  std::array<QPushButton*, 8> slotButtons_{};        // Slot
+  QLabel* slotNameLabel_ = nullptr;                  // Label1
+  QComboBox* moduleList_ = nullptr;                  // ModuleSelect
+  QPushButton* applyModuleButton_ = nullptr;         // SettingParameter
+  QPushButton* saveButton_ = nullptr;                // SetExit
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -83,9 +104,8 @@ class OfflineWindow : public QWidget {
   void PlaceModuleSelectBy(int slot);
   void OnFrameHovered();
   void OnRackHovered();
-  void HandRackToMainWindow(const std::array<bool, 8>& givenModule);
 
-  MainWindow& main_;
+  OfflineContext context_;
   SharedState& state_;
   RackView* rack_ = nullptr;
   bool askBeforeClosing_ = true;

@@ -8,6 +8,7 @@
 namespace fieldset {
 
 class RackPictureView : public QWidget {
+  Q_OBJECT
  public:
   RackPictureView(int slotCount, QWidget* parent = nullptr);
   int slotCount() const { return slotCount_; }

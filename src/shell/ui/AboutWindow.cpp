@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/ui/WindowHelpers.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 

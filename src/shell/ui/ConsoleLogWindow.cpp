@@ -15,40 +15,40 @@ ConsoleLogWindow::ConsoleLogWindow(ConsoleLog& log, Operator& op, QWidget* paren
   setObjectName("ConsoleLogWindow");
   setWindowTitle("Console Log");
   setAttribute(Qt::WA_DeleteOnClose);
-  LogText = new QPlainTextEdit(this);
-  LogText->setObjectName("LogText");
-  LogText->setAccessibleName("Console Log");
-  LogText->setReadOnly(true);
-  LogText->setLineWrapMode(QPlainTextEdit::NoWrap);
-  LogText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  logText_ = new QPlainTextEdit(this);
+  logText_->setObjectName("LogText");
+  logText_->setAccessibleName("Console Log");
+  logText_->setReadOnly(true);
+  logText_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  logText_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   // The window never holds more than the log keeps.
-  LogText->setMaximumBlockCount(static_cast<int>(ConsoleLog::MaxLines));
-  SaveLogAs = new QPushButton("Save As…", this);
-  SaveLogAs->setObjectName("SaveLogAs");
-  ClearLogButton = new QPushButton("Clear", this);
-  ClearLogButton->setObjectName("ClearLog");
-  for (QPushButton* button : {SaveLogAs, ClearLogButton}) button->setAccessibleName(button->text());
-  connect(SaveLogAs, &QPushButton::clicked, this, &ConsoleLogWindow::AskAndSave);
-  connect(ClearLogButton, &QPushButton::clicked, this, &ConsoleLogWindow::ClearLog);
+  logText_->setMaximumBlockCount(static_cast<int>(ConsoleLog::MaxLines));
+  saveAsButton_ = new QPushButton("Save As…", this);
+  saveAsButton_->setObjectName("SaveLogAs");
+  clearButton_ = new QPushButton("Clear", this);
+  clearButton_->setObjectName("ClearLog");
+  for (QPushButton* button : {saveAsButton_, clearButton_}) button->setAccessibleName(button->text());
+  connect(saveAsButton_, &QPushButton::clicked, this, &ConsoleLogWindow::AskAndSave);
+  connect(clearButton_, &QPushButton::clicked, this, &ConsoleLogWindow::ClearLog);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  buttons->addWidget(SaveLogAs);
-  buttons->addWidget(ClearLogButton);
+  buttons->addWidget(saveAsButton_);
+  buttons->addWidget(clearButton_);
   auto* whole = new QVBoxLayout(this);
-  whole->addWidget(LogText, 1);
+  whole->addWidget(logText_, 1);
   whole->addLayout(buttons);
   resize(760, 420);
 
   QStringList lines;
   for (std::size_t i = 0; i < log_.Size(); ++i) lines << QString::fromStdString(FormatLogLine(log_.Line(i)));
-  LogText->setPlainText(lines.join('\n'));
+  logText_->setPlainText(lines.join('\n'));
   listener_ = log_.AddListener([this](const ConsoleLogLine& line) {
-    LogText->appendPlainText(QString::fromStdString(FormatLogLine(line)));
+    logText_->appendPlainText(QString::fromStdString(FormatLogLine(line)));
     // Follows the end, wherever the person had scrolled.
-    LogText->verticalScrollBar()->setValue(LogText->verticalScrollBar()->maximum());
+    logText_->verticalScrollBar()->setValue(logText_->verticalScrollBar()->maximum());
   });
-  LogText->verticalScrollBar()->setValue(LogText->verticalScrollBar()->maximum());
+  logText_->verticalScrollBar()->setValue(logText_->verticalScrollBar()->maximum());
 }
 
 ConsoleLogWindow::~ConsoleLogWindow() {
@@ -63,7 +63,7 @@ bool ConsoleLogWindow::SaveTo(const QString& path) {
 
 void ConsoleLogWindow::ClearLog() {
   log_.Clear();
-  LogText->clear();
+  logText_->clear();
 }
 
 void ConsoleLogWindow::AskAndSave() {

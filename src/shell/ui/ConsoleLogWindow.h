@@ -24,12 +24,12 @@ class ConsoleLogWindow : public QWidget {
   bool SaveTo(const QString& path);
   void ClearLog();
 
-  // Controls; each member carries the name its objectName gives the control.
-  QPlainTextEdit* LogText = nullptr;
-  QPushButton* SaveLogAs = nullptr;
-  QPushButton* ClearLogButton = nullptr;  // objectName "ClearLog"
-
  private:
+  // Controls, each with the documented name it carries as objectName.
+  QPlainTextEdit* logText_ = nullptr;    // LogText
+  QPushButton* saveAsButton_ = nullptr;  // SaveLogAs
+  QPushButton* clearButton_ = nullptr;   // ClearLog
+
   void AskAndSave();
 
   ConsoleLog& log_;

@@ -34,13 +34,12 @@
 #include "modules/ui/RackView.h"
 #include "shell/ui/AboutWindow.h"
 #include "shell/ui/ConsoleLogWindow.h"
-#include "shell/ui/ControlMaking.h"
 #include "shell/ui/EdsFolder.h"
 #include "shell/ui/EdsFormatMenu.h"
 #include "shell/ui/MainWindowContext.h"
-#include "shell/ui/ProgressDisplay.h"
 #include "shell/ui/TimeOutDialog.h"
-#include "shell/ui/WindowHelpers.h"
+#include "widgets/ProgressDisplay.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -58,16 +57,16 @@ class MainWindow::StatusOperator : public Operator {
     return person_.AskOkCancel(text, title);
   }
   void SetStatus(const std::string& text) override {
-    window_.CommunicationState->setText(QString::fromStdString(text));
+    window_.statusBox_->setText(QString::fromStdString(text));
     person_.SetStatus(text);
   }
   void OperationStarted() override {
-    window_.OperationProgress->hide();
+    window_.progressBar_->hide();
     window_.DisableForOperation();
     window_.HideRackAndPanel();
-    window_.FirmwareVer->clear();
-    window_.CANNodeId->clear();
-    window_.CANBaud->clear();
+    window_.firmwareBox_->clear();
+    window_.nodeIdBox_->clear();
+    window_.baudBox_->clear();
   }
   void ReportProgress(const std::string& phase, std::size_t done, std::size_t total) override {
     window_.ShowOperationProgress(phase, done, total);
@@ -131,14 +130,14 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
     return LocalDateTime{now.date().year(), now.date().month(),  now.date().day(),
                          now.time().hour(), now.time().minute(), now.time().second()};
   };
-  openOfflineWindow = OpenOfflineWindow;
-  closeOfflineWindow = CloseOfflineWindow;
+  openOfflineWindow = [](MainWindow& main) { OpenOfflineWindow(OfflineContextOf(main)); };
+  closeOfflineWindow = [](MainWindow& main) { CloseOfflineWindow(OfflineContextOf(main)); };
   openCanopenWindow = [](MainWindow& main) { OpenCanopenWindow(ContextOf(main)); };
   openDeviceNetWindow = [](MainWindow& main) { OpenAssemblyEditorWindow(ContextOf(main)); };
   closeConfigurationWindows = [this] {
-    CloseOfflineWindow(*this);
-    CloseCanopenWindows(*this);
-    CloseDeviceNetWindows(*this);
+    CloseOfflineWindow(OfflineContextOf(*this));
+    CloseCanopenWindows(openWindows_);
+    CloseDeviceNetWindows(openWindows_);
   };
   BuildControls();
   BuildMenus();
@@ -172,57 +171,57 @@ void MainWindow::BuildControls() {
   setCentralWidget(central);
 
   // Left: the rack and what is known of it.
-  Frame1 = Frame("Frame1", "Hardware Information");
-  Frame2 = Frame("Frame2", "CAN Slave Device Situation");
-  rack = new RackView(Frame2);
-  (new QVBoxLayout(Frame2))->addWidget(rack, 0, Qt::AlignCenter);
+  hardwareFrame_ = Frame("Frame1", "Hardware Information");
+  rackFrame_ = Frame("Frame2", "CAN Slave Device Situation");
+  rackView_ = new RackView(rackFrame_);
+  (new QVBoxLayout(rackFrame_))->addWidget(rackView_, 0, Qt::AlignCenter);
   for (int s = 0; s < 8; ++s) {
-    Slot[s] = rack->slotButton(s);
-    MousePoint[s] = Named(new QLabel(rack), QString("MousePoint_%1").arg(s));
-    MousePoint[s]->setAlignment(Qt::AlignCenter);
-    MousePoint[s]->setStyleSheet("QLabel { color: #b00000; font-weight: bold; }");
-    MousePoint[s]->setGeometry(rack->MarkRect(s, 64));
-    MousePoint[s]->hide();
+    slotButtons_[s] = rackView_->slotButton(s);
+    slotNameLabels_[s] = Named(new QLabel(rackView_), QString("MousePoint_%1").arg(s));
+    slotNameLabels_[s]->setAlignment(Qt::AlignCenter);
+    slotNameLabels_[s]->setStyleSheet("QLabel { color: #b00000; font-weight: bold; }");
+    slotNameLabels_[s]->setGeometry(rackView_->MarkRect(s, 64));
+    slotNameLabels_[s]->hide();
   }
-  Trellis = rack->pictures();
-  connect(rack, &RackView::slotHovered, this, &MainWindow::OnSlotHovered);
-  connect(rack, &RackView::slotPressed, this, &MainWindow::OnSlotPressed);
-  connect(rack, &RackView::pictureHovered, this, &MainWindow::ClearHoverHighlight);
+  rackPictures_ = rackView_->pictures();
+  connect(rackView_, &RackView::slotHovered, this, &MainWindow::OnSlotHovered);
+  connect(rackView_, &RackView::slotPressed, this, &MainWindow::OnSlotPressed);
+  connect(rackView_, &RackView::pictureHovered, this, &MainWindow::ClearHoverHighlight);
 
-  CANParameterRegion = Frame("CANParameterRegion", "Hardware State");
-  auto* hardware = new QFormLayout(CANParameterRegion);
-  FirmwareVer = Box("FirmwareVer", "Firmware Version ");
-  CANBaud = Box("CANBaud", "CAN Baud rate");
-  CANNodeId = Box("CANNodeId", "NODE ID ");
-  hardware->addRow("Firmware Version ", FirmwareVer);
-  hardware->addRow("CAN Baud rate", CANBaud);
-  hardware->addRow("NODE ID ", CANNodeId);
+  hardwareStateFrame_ = Frame("CANParameterRegion", "Hardware State");
+  auto* hardware = new QFormLayout(hardwareStateFrame_);
+  firmwareBox_ = Box("FirmwareVer", "Firmware Version ");
+  baudBox_ = Box("CANBaud", "CAN Baud rate");
+  nodeIdBox_ = Box("CANNodeId", "NODE ID ");
+  hardware->addRow("Firmware Version ", firmwareBox_);
+  hardware->addRow("CAN Baud rate", baudBox_);
+  hardware->addRow("NODE ID ", nodeIdBox_);
 
-  ModuleInfo = Frame("ModuleInfo", "Module Information");
-  KeepPlaceWhenHidden(ModuleInfo);
-  auto* info = new QFormLayout(ModuleInfo);
-  ModuleTypeLab = Named(new QLabel("ModuleType"), "ModuleTypeLab");
-  ModuleTypeText = Box("ModuleTypeText", "ModuleType");
-  ChannelNumberLab = Named(new QLabel("Channel numbers"), "ChannelNumberLab");
-  ChannelNumberText = Box("ChannelNumberText", "Channel numbers");
-  info->addRow(ModuleTypeLab, ModuleTypeText);
-  info->addRow(ChannelNumberLab, ChannelNumberText);
+  moduleInfoFrame_ = Frame("ModuleInfo", "Module Information");
+  KeepPlaceWhenHidden(moduleInfoFrame_);
+  auto* info = new QFormLayout(moduleInfoFrame_);
+  moduleTypeLabel_ = Named(new QLabel("ModuleType"), "ModuleTypeLab");
+  moduleTypeBox_ = Box("ModuleTypeText", "ModuleType");
+  channelCountLabel_ = Named(new QLabel("Channel numbers"), "ChannelNumberLab");
+  channelCountBox_ = Box("ChannelNumberText", "Channel numbers");
+  info->addRow(moduleTypeLabel_, moduleTypeBox_);
+  info->addRow(channelCountLabel_, channelCountBox_);
 
-  auto* left = new QVBoxLayout(Frame1);
-  left->addWidget(Frame2);
-  left->addWidget(CANParameterRegion);
-  left->addWidget(ModuleInfo);
+  auto* left = new QVBoxLayout(hardwareFrame_);
+  left->addWidget(rackFrame_);
+  left->addWidget(hardwareStateFrame_);
+  left->addWidget(moduleInfoFrame_);
   left->addStretch();
 
   // Right: the choices, the port and the range panel.
-  SettingStates = Frame("SettingStates", "Setting States");
-  OnOffline[0] = Named(new QRadioButton("Online"), "OnOffline_0");
-  OnOffline[1] = Named(new QRadioButton("Offline"), "OnOffline_1");
-  ApplicationLayerFrame = Frame("ApplicationLayerFrame", "Application Layer");
-  ApplicationSelect[0] = Named(new QRadioButton("CANopen"), "ApplicationSelect_0");
-  ApplicationSelect[1] = Named(new QRadioButton("DeviceNet"), "ApplicationSelect_1");
+  modeFrame_ = Frame("SettingStates", "Setting States");
+  modeButtons_[0] = Named(new QRadioButton("Online"), "OnOffline_0");
+  modeButtons_[1] = Named(new QRadioButton("Offline"), "OnOffline_1");
+  applicationFrame_ = Frame("ApplicationLayerFrame", "Application Layer");
+  applicationButtons_[0] = Named(new QRadioButton("CANopen"), "ApplicationSelect_0");
+  applicationButtons_[1] = Named(new QRadioButton("DeviceNet"), "ApplicationSelect_1");
   for (auto [frame, pair] :
-       {std::pair{SettingStates, &OnOffline}, std::pair{ApplicationLayerFrame, &ApplicationSelect}}) {
+       {std::pair{modeFrame_, &modeButtons_}, std::pair{applicationFrame_, &applicationButtons_}}) {
     auto* column = new QVBoxLayout(frame);
     auto* group = new QButtonGroup(frame);
     for (QRadioButton* option : *pair) {
@@ -236,83 +235,83 @@ void MainWindow::BuildControls() {
   // selections go through SetOptionChecked, which does not count as a change.
   for (int i = 0; i < 2; ++i) {
     OnOptionChosen(
-        OnOffline[i], [this, i] { OnOnlineOfflineSelected(i); }, &settingOptions_);
+        modeButtons_[i], [this, i] { OnOnlineOfflineSelected(i); }, &settingOptions_);
     OnOptionChosen(
-        ApplicationSelect[i], [this, i] { OnApplicationSelected(i); }, &settingOptions_);
+        applicationButtons_[i], [this, i] { OnApplicationSelected(i); }, &settingOptions_);
   }
   auto* options = new QHBoxLayout;
-  options->addWidget(SettingStates);
-  options->addWidget(ApplicationLayerFrame);
+  options->addWidget(modeFrame_);
+  options->addWidget(applicationFrame_);
 
-  CommunicationRegion = Frame("CommunicationRegion", "Communication");
-  auto* communication = new QGridLayout(CommunicationRegion);
-  ComPort = Named(new QComboBox, "ComPort");
-  ComPort->setToolTip(QString::fromStdString(portMapDescription_));
-  ComPort->setAccessibleName("PC COM Port :");
-  ConnectBtn = Named(new QPushButton("Connect"), "Connect");
-  ConnectBtn->installEventFilter(this);
-  connect(ConnectBtn, &QPushButton::clicked, this, &MainWindow::Connect);
-  CommunicationState = Box("CommunicationState", "Status:");
-  CommunicationState->setMouseTracking(true);
-  CommunicationState->installEventFilter(this);
-  WriteEDS = Named(new QPushButton("Build EDS File"), "WriteEDS");
-  WriteEDS->installEventFilter(this);
-  connect(WriteEDS, &QPushButton::clicked, this, &MainWindow::BuildEdsFile);
-  EixtProgram = Named(new QPushButton("Exit Program"), "EixtProgram");
-  connect(EixtProgram, &QPushButton::clicked, this, &QWidget::close);
+  communicationFrame_ = Frame("CommunicationRegion", "Communication");
+  auto* communication = new QGridLayout(communicationFrame_);
+  portList_ = Named(new QComboBox, "ComPort");
+  portList_->setToolTip(QString::fromStdString(portMapDescription_));
+  portList_->setAccessibleName("PC COM Port :");
+  connectButton_ = Named(new QPushButton("Connect"), "Connect");
+  connectButton_->installEventFilter(this);
+  connect(connectButton_, &QPushButton::clicked, this, &MainWindow::Connect);
+  statusBox_ = Box("CommunicationState", "Status:");
+  statusBox_->setMouseTracking(true);
+  statusBox_->installEventFilter(this);
+  buildEdsButton_ = Named(new QPushButton("Build EDS File"), "WriteEDS");
+  buildEdsButton_->installEventFilter(this);
+  connect(buildEdsButton_, &QPushButton::clicked, this, &MainWindow::BuildEdsFile);
+  exitButton_ = Named(new QPushButton("Exit Program"), "EixtProgram");
+  connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
   auto* portLabel = new QLabel("PC COM Port :");
-  portLabel->setBuddy(ComPort);
+  portLabel->setBuddy(portList_);
   auto* statusLabel = new QLabel("Status:");
-  statusLabel->setBuddy(CommunicationState);
+  statusLabel->setBuddy(statusBox_);
   communication->addWidget(portLabel, 0, 0);
-  communication->addWidget(ComPort, 0, 1);
-  communication->addWidget(ConnectBtn, 0, 2);
+  communication->addWidget(portList_, 0, 1);
+  communication->addWidget(connectButton_, 0, 2);
   communication->addWidget(statusLabel, 1, 0);
-  communication->addWidget(CommunicationState, 1, 1, 1, 2);
-  OperationProgress = MakeProgressBar("OperationProgress");
-  communication->addWidget(OperationProgress, 2, 1, 1, 2);
-  communication->addWidget(WriteEDS, 3, 1);
-  communication->addWidget(EixtProgram, 3, 2);
+  communication->addWidget(statusBox_, 1, 1, 1, 2);
+  progressBar_ = MakeProgressBar("OperationProgress");
+  communication->addWidget(progressBar_, 2, 1, 1, 2);
+  communication->addWidget(buildEdsButton_, 3, 1);
+  communication->addWidget(exitButton_, 3, 2);
   communication->setColumnStretch(1, 1);
 
-  ConfigurationRegion = Frame("ConfigurationRegion", "Module Configuration");
-  auto* ranges = new QGridLayout(ConfigurationRegion);
+  rangeFrame_ = Frame("ConfigurationRegion", "Module Configuration");
+  auto* ranges = new QGridLayout(rangeFrame_);
   for (int r = 0; r < 10; ++r) {
-    SettingChannel[r] = Named(new QLabel(QString("CH %1").arg(r)), QString("SettingChannel_%1").arg(r));
-    ChannelValue[r] = Named(new QComboBox, QString("ChannelValue_%1").arg(r));
-    ChannelValue[r]->setAccessibleName(SettingChannel[r]->text());
-    ChannelValue[r]->setMinimumContentsLength(24);
-    SettingChannel[r]->setBuddy(ChannelValue[r]);
-    ChannelValue[r]->installEventFilter(this);
-    KeepPlaceWhenHidden(SettingChannel[r]);
-    KeepPlaceWhenHidden(ChannelValue[r]);
-    ranges->addWidget(SettingChannel[r], r, 0);
-    ranges->addWidget(ChannelValue[r], r, 1);
-    connect(ChannelValue[r], qOverload<int>(&QComboBox::activated), this,
+    rangeLabels_[r] = Named(new QLabel(QString("CH %1").arg(r)), QString("SettingChannel_%1").arg(r));
+    rangeLists_[r] = Named(new QComboBox, QString("ChannelValue_%1").arg(r));
+    rangeLists_[r]->setAccessibleName(rangeLabels_[r]->text());
+    rangeLists_[r]->setMinimumContentsLength(24);
+    rangeLabels_[r]->setBuddy(rangeLists_[r]);
+    rangeLists_[r]->installEventFilter(this);
+    KeepPlaceWhenHidden(rangeLabels_[r]);
+    KeepPlaceWhenHidden(rangeLists_[r]);
+    ranges->addWidget(rangeLabels_[r], r, 0);
+    ranges->addWidget(rangeLists_[r], r, 1);
+    connect(rangeLists_[r], qOverload<int>(&QComboBox::activated), this,
             [this, r] { OnChannelRowChosen(r); });
   }
-  SettingParameter = Named(new QPushButton("Set"), "SettingParameter");
-  KeepPlaceWhenHidden(SettingParameter);
-  ranges->addWidget(SettingParameter, 10, 1, Qt::AlignRight);
+  setRangesButton_ = Named(new QPushButton("Set"), "SettingParameter");
+  KeepPlaceWhenHidden(setRangesButton_);
+  ranges->addWidget(setRangesButton_, 10, 1, Qt::AlignRight);
   ranges->setColumnStretch(1, 1);
   ranges->setRowStretch(11, 1);
-  connect(SettingParameter, &QPushButton::clicked, this, &MainWindow::OnSetRanges);
+  connect(setRangesButton_, &QPushButton::clicked, this, &MainWindow::OnSetRanges);
 
   auto* right = new QVBoxLayout;
   right->addLayout(options);
-  right->addWidget(CommunicationRegion);
-  right->addWidget(ConfigurationRegion, 1);
+  right->addWidget(communicationFrame_);
+  right->addWidget(rangeFrame_, 1);
 
   auto* whole = new QHBoxLayout(central);
-  whole->addWidget(Frame1);
+  whole->addWidget(hardwareFrame_);
   whole->addLayout(right, 1);
 
-  for (QWidget* button : {static_cast<QWidget*>(ConnectBtn), static_cast<QWidget*>(WriteEDS),
-                          static_cast<QWidget*>(EixtProgram), static_cast<QWidget*>(SettingParameter)})
+  for (QWidget* button : {static_cast<QWidget*>(connectButton_), static_cast<QWidget*>(buildEdsButton_),
+                          static_cast<QWidget*>(exitButton_), static_cast<QWidget*>(setRangesButton_)})
     button->setAccessibleName(static_cast<QPushButton*>(button)->text());
-  for (QWidget* w : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2),
-                     static_cast<QWidget*>(CANParameterRegion), static_cast<QWidget*>(CommunicationRegion),
-                     static_cast<QWidget*>(ConfigurationRegion)})
+  for (QWidget* w : {static_cast<QWidget*>(hardwareFrame_), static_cast<QWidget*>(rackFrame_),
+                     static_cast<QWidget*>(hardwareStateFrame_), static_cast<QWidget*>(communicationFrame_),
+                     static_cast<QWidget*>(rangeFrame_)})
     w->installEventFilter(this);
 }
 
@@ -322,12 +321,12 @@ void MainWindow::BuildMenus() {
   AddEdsFolderActions(*file, *this, EdsFolder);
   AddEdsFormatMenu(*file, *this, EdsFileFormat);
   file->addSeparator();
-  ExitProgram = Named(file->addAction("Exit"), "ExitProgram");
-  connect(ExitProgram, &QAction::triggered, this, &QWidget::close);
+  exitAction_ = Named(file->addAction("Exit"), "ExitProgram");
+  connect(exitAction_, &QAction::triggered, this, &QWidget::close);
   auto* parameter = menuBar()->addMenu("Parameter");
   parameter->setObjectName("ParameterMenu");
-  TimeOutSetting = Named(parameter->addAction("TimeOut"), "TimeOutSetting");
-  connect(TimeOutSetting, &QAction::triggered, this, [this] {
+  timeOutAction_ = Named(parameter->addAction("TimeOut"), "TimeOutSetting");
+  connect(timeOutAction_, &QAction::triggered, this, [this] {
     setEnabled(false);
     auto* dialog = new TimeOutDialog(state_, this);
     connect(dialog, &QObject::destroyed, this, [this] { setEnabled(true); });
@@ -335,51 +334,51 @@ void MainWindow::BuildMenus() {
   });
   auto* hardware = menuBar()->addMenu("Hardware");
   hardware->setObjectName("HardwareMenu");
-  ConnectButton = Named(hardware->addAction("Connect"), "ConnectButton");
-  connect(ConnectButton, &QAction::triggered, this, &MainWindow::Connect);
-  ResetEEPROMButton = Named(hardware->addAction("Reset EEPROM"), "ResetEEPROMButton");
-  connect(ResetEEPROMButton, &QAction::triggered, this, &MainWindow::ResetEeprom);
-  RestoreEEPROMButton = Named(hardware->addAction("Restore EEPROM…"), "RestoreEEPROMButton");
-  connect(RestoreEEPROMButton, &QAction::triggered, this, [this] { RestoreEeprom(); });
+  connectAction_ = Named(hardware->addAction("Connect"), "ConnectButton");
+  connect(connectAction_, &QAction::triggered, this, &MainWindow::Connect);
+  resetEepromAction_ = Named(hardware->addAction("Reset EEPROM"), "ResetEEPROMButton");
+  connect(resetEepromAction_, &QAction::triggered, this, &MainWindow::ResetEeprom);
+  restoreEepromAction_ = Named(hardware->addAction("Restore EEPROM…"), "RestoreEEPROMButton");
+  connect(restoreEepromAction_, &QAction::triggered, this, [this] { RestoreEeprom(); });
   hardware->addSeparator();
-  ConsoleLogButton = Named(hardware->addAction("Console Log…"), "ConsoleLogButton");
-  connect(ConsoleLogButton, &QAction::triggered, this, [this] { OpenConsoleLog(); });
-  About = Named(menuBar()->addAction("About"), "About");
-  connect(About, &QAction::triggered, this, [this] { (new AboutWindow(this))->show(); });
+  consoleLogAction_ = Named(hardware->addAction("Console Log…"), "ConsoleLogButton");
+  connect(consoleLogAction_, &QAction::triggered, this, [this] { OpenConsoleLog(); });
+  aboutAction_ = Named(menuBar()->addAction("About"), "About");
+  connect(aboutAction_, &QAction::triggered, this, [this] { (new AboutWindow(this))->show(); });
 }
 
 void MainWindow::StartUp() {
   ResetAtStartup(state_);
-  SetOptionChecked(OnOffline[0], OnOffline[1]);
+  SetOptionChecked(modeButtons_[0], modeButtons_[1]);
   OnOnlineOfflineSelected(0);
   slotPanel_.Reset();
-  rack->ShowPictureFor(0);
+  rackView_->ShowPictureFor(0);
   state_.RxPdoCount = 0;
   state_.TxPdoCount = 0;
   for (int s = 0; s < 8; ++s) {
-    Slot[s]->hide();
-    MousePoint[s]->hide();
-    SettingChannel[s]->hide();
-    ChannelValue[s]->hide();
+    slotButtons_[s]->hide();
+    slotNameLabels_[s]->hide();
+    rangeLabels_[s]->hide();
+    rangeLists_[s]->hide();
   }
   state_.InputBlocks.fill(IoBlock{});
   state_.OutputBlocks.fill(IoBlock{});
-  SettingChannel[8]->hide();
-  SettingChannel[9]->hide();
-  ChannelValue[8]->hide();
-  ChannelValue[9]->hide();
-  SettingParameter->hide();
-  ModuleInfo->hide();
-  SetOptionChecked(ApplicationSelect[1], ApplicationSelect[0]);
+  rangeLabels_[8]->hide();
+  rangeLabels_[9]->hide();
+  rangeLists_[8]->hide();
+  rangeLists_[9]->hide();
+  setRangesButton_->hide();
+  moduleInfoFrame_->hide();
+  SetOptionChecked(applicationButtons_[1], applicationButtons_[0]);
   OnApplicationSelected(1);
   KindNames = {"DI", "DO", "AI", "AO", "DI&DO", "DIO", "AI&DO", "--"};
-  CommunicationState->clear();
+  statusBox_->clear();
   ProbePorts();
-  if (ComPort->count() > 0) ComPort->setCurrentIndex(0);
+  if (portList_->count() > 0) portList_->setCurrentIndex(0);
 }
 
 void MainWindow::ProbePorts() {
-  ComPort->clear();
+  portList_->clear();
   state_.PortCount = 0;
   state_.PortNumbers.fill(0);
   for (std::uint8_t number = 1; number <= MaxComPorts; ++number) {
@@ -388,7 +387,7 @@ void MainWindow::ProbePorts() {
     SerialLink& probe = logging_->inner();
     const PortOpenResult result = probe.Open(number);
     if (result.status != PortOpenResult::Status::NotFound) {
-      ComPort->addItem(QString::fromStdString("COM" + SignedText(number)));
+      portList_->addItem(QString::fromStdString("COM" + SignedText(number)));
       state_.PortNumbers[state_.PortCount++] = number;
     }
     probe.Close();
@@ -396,17 +395,17 @@ void MainWindow::ProbePorts() {
 }
 
 std::uint8_t MainWindow::SelectedPortNumber() const {
-  const int index = ComPort->currentIndex();
+  const int index = portList_->currentIndex();
   if (index < 0 || index >= state_.PortCount) return 0;
   return state_.PortNumbers[static_cast<std::size_t>(index)];
 }
 
 bool MainWindow::OnlineSelected() const {
-  return OnOffline[0]->isChecked();
+  return modeButtons_[0]->isChecked();
 }
 
 void MainWindow::SelectOnline() {
-  OnOffline[0]->setChecked(true);
+  modeButtons_[0]->setChecked(true);
 }
 
 void MainWindow::SetOptionChecked(QRadioButton* on, QRadioButton* off) {
@@ -417,57 +416,57 @@ void MainWindow::SetOptionChecked(QRadioButton* on, QRadioButton* off) {
 }
 
 void MainWindow::OnApplicationSelected(int index) {
-  ConnectBtn->setEnabled(true);
-  SettingStates->setEnabled(true);
-  OnOffline[0]->setEnabled(true);
-  OnOffline[1]->setEnabled(true);
-  SetOptionChecked(ApplicationSelect[index], ApplicationSelect[1 - index]);
+  connectButton_->setEnabled(true);
+  modeFrame_->setEnabled(true);
+  modeButtons_[0]->setEnabled(true);
+  modeButtons_[1]->setEnabled(true);
+  SetOptionChecked(applicationButtons_[index], applicationButtons_[1 - index]);
   const Application chosen = index == 0 ? Application::CANopen : Application::DeviceNet;
   LoadBaudRateText(state_, chosen);
   ShowRangeRowAvailability();
   const std::uint8_t other = index == 0 ? 1 : 0;
-  if (state_.EepromConfigValid == 1 && state_.StoredApplication == other) CANBaud->setText("0");
+  if (state_.EepromConfigValid == 1 && state_.StoredApplication == other) baudBox_->setText("0");
   // Offline the port stays unusable whatever the layer.
-  if (state_.OfflineMode) ConnectBtn->setEnabled(false);
+  if (state_.OfflineMode) connectButton_->setEnabled(false);
 }
 
 void MainWindow::OnOnlineOfflineSelected(int index) {
   state_.RackKnown = false;
-  rack->ShowPictureFor(0);
-  for (int s = 0; s < state_.SlotCount && s < 8; ++s) Slot[s]->hide();
+  rackView_->ShowPictureFor(0);
+  for (int s = 0; s < state_.SlotCount && s < 8; ++s) slotButtons_[s]->hide();
   // Hidden slots can be neither selected nor under the pointer.
   slotPanel_.Reset();
   ApplySlotPanel({});
-  CANBaud->clear();
-  CANNodeId->clear();
-  FirmwareVer->clear();
-  ModuleInfo->hide();
-  SettingParameter->hide();
+  baudBox_->clear();
+  nodeIdBox_->clear();
+  firmwareBox_->clear();
+  moduleInfoFrame_->hide();
+  setRangesButton_->hide();
   for (int r = 0; r < 10; ++r) {
-    SettingChannel[r]->hide();
-    ChannelValue[r]->hide();
+    rangeLabels_[r]->hide();
+    rangeLists_[r]->hide();
   }
-  SetOptionChecked(OnOffline[index], OnOffline[1 - index]);
+  SetOptionChecked(modeButtons_[index], modeButtons_[1 - index]);
   if (index == 1) {
     state_.OfflineMode = true;
-    ComPort->setEnabled(false);
-    ConnectBtn->setEnabled(false);
-    CANNodeId->setReadOnly(true);
+    portList_->setEnabled(false);
+    connectButton_->setEnabled(false);
+    nodeIdBox_->setReadOnly(true);
     if (openOfflineWindow) openOfflineWindow(*this);
-    for (int r = 0; r < 8; ++r) ChannelValue[r]->setEnabled(false);
-    SettingParameter->setEnabled(false);
+    for (int r = 0; r < 8; ++r) rangeLists_[r]->setEnabled(false);
+    setRangesButton_->setEnabled(false);
   } else {
     state_.OfflineMode = false;
-    ComPort->setEnabled(true);
-    ConnectBtn->setEnabled(true);
+    portList_->setEnabled(true);
+    connectButton_->setEnabled(true);
     if (closeOfflineWindow) closeOfflineWindow(*this);
-    CANNodeId->setReadOnly(true);
+    nodeIdBox_->setReadOnly(true);
     // An offline save locked the application choice to its rack; without the
     // rack the choice is free again.
-    ApplicationSelect[0]->setEnabled(true);
-    ApplicationSelect[1]->setEnabled(true);
-    for (int r = 0; r < 8; ++r) ChannelValue[r]->setEnabled(true);
-    SettingParameter->setEnabled(true);
+    applicationButtons_[0]->setEnabled(true);
+    applicationButtons_[1]->setEnabled(true);
+    for (int r = 0; r < 8; ++r) rangeLists_[r]->setEnabled(true);
+    setRangesButton_->setEnabled(true);
   }
 }
 
@@ -477,31 +476,31 @@ void MainWindow::ClearHoverHighlight() {
 
 void MainWindow::RestoreIdleState() {
   if (link_.IsOpen()) link_.Close();
-  for (auto* b : {OnOffline[0], OnOffline[1], ApplicationSelect[0], ApplicationSelect[1]})
+  for (auto* b : {modeButtons_[0], modeButtons_[1], applicationButtons_[0], applicationButtons_[1]})
     b->setEnabled(true);
-  for (int r = 0; r < 8; ++r) ChannelValue[r]->setEnabled(true);
-  ComPort->setEnabled(true);
-  ConnectBtn->setEnabled(true);
-  SettingParameter->setEnabled(true);
-  WriteEDS->setEnabled(true);
-  EixtProgram->setEnabled(true);
+  for (int r = 0; r < 8; ++r) rangeLists_[r]->setEnabled(true);
+  portList_->setEnabled(true);
+  connectButton_->setEnabled(true);
+  setRangesButton_->setEnabled(true);
+  buildEdsButton_->setEnabled(true);
+  exitButton_->setEnabled(true);
   state_.Busy = false;
-  ConnectButton->setEnabled(true);
-  ResetEEPROMButton->setEnabled(true);
-  RestoreEEPROMButton->setEnabled(true);
-  TimeOutSetting->setEnabled(true);
+  connectAction_->setEnabled(true);
+  resetEepromAction_->setEnabled(true);
+  restoreEepromAction_->setEnabled(true);
+  timeOutAction_->setEnabled(true);
 }
 
 void MainWindow::DisableForOperation() {
-  ConnectButton->setEnabled(false);
-  ResetEEPROMButton->setEnabled(false);
-  RestoreEEPROMButton->setEnabled(false);
-  TimeOutSetting->setEnabled(false);
-  for (auto* b : {OnOffline[0], OnOffline[1], ApplicationSelect[0], ApplicationSelect[1]})
+  connectAction_->setEnabled(false);
+  resetEepromAction_->setEnabled(false);
+  restoreEepromAction_->setEnabled(false);
+  timeOutAction_->setEnabled(false);
+  for (auto* b : {modeButtons_[0], modeButtons_[1], applicationButtons_[0], applicationButtons_[1]})
     b->setEnabled(false);
-  ComPort->setEnabled(false);
-  WriteEDS->setEnabled(false);
-  EixtProgram->setEnabled(false);
+  portList_->setEnabled(false);
+  buildEdsButton_->setEnabled(false);
+  exitButton_->setEnabled(false);
 }
 
 bool MainWindow::ConfirmExit() {
@@ -527,14 +526,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  if (type == QEvent::MouseButtonRelease && (watched == ConnectBtn || watched == WriteEDS)) {
+  if (type == QEvent::MouseButtonRelease && (watched == connectButton_ || watched == buildEdsButton_)) {
     // The left button clicks; the others, which a button ignores, start the
     // same operation when released over it.
     auto* button = static_cast<QPushButton*>(watched);
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton && button->isEnabled() &&
         button->rect().contains(mouse->position().toPoint())) {
-      if (button == ConnectBtn)
+      if (button == connectButton_)
         Connect();
       else
         BuildEdsFile();
@@ -542,13 +541,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (type == QEvent::FocusIn) {
-    for (auto* row : ChannelValue)
+    for (auto* row : rangeLists_)
       if (watched == row) op().SetStatus("Waiting for configuration");
   }
   if (type == QEvent::MouseMove) {
-    const bool hoverClears = watched == Frame1 || watched == Frame2 || watched == CANParameterRegion ||
-                             watched == CommunicationRegion || watched == ConfigurationRegion ||
-                             watched == CommunicationState || watched == centralWidget();
+    const bool hoverClears = watched == hardwareFrame_ || watched == rackFrame_ ||
+                             watched == hardwareStateFrame_ || watched == communicationFrame_ ||
+                             watched == rangeFrame_ || watched == statusBox_ || watched == centralWidget();
     if (hoverClears) ClearHoverHighlight();
   }
   return QMainWindow::eventFilter(watched, event);
@@ -574,27 +573,27 @@ void MainWindow::Connect() {
 
 void MainWindow::ShowConnected() {
   ShowRack();
-  OnOffline[0]->setEnabled(true);
-  OnOffline[1]->setEnabled(true);
+  modeButtons_[0]->setEnabled(true);
+  modeButtons_[1]->setEnabled(true);
   const int layer = state_.StoredApplication == 0 ? 0 : 1;
-  SetOptionChecked(ApplicationSelect[layer], ApplicationSelect[1 - layer]);
+  SetOptionChecked(applicationButtons_[layer], applicationButtons_[1 - layer]);
   OnApplicationSelected(layer);
-  TimeOutSetting->setEnabled(true);
-  ConnectButton->setEnabled(true);
-  ResetEEPROMButton->setEnabled(true);
-  RestoreEEPROMButton->setEnabled(true);
-  FirmwareVer->setText(QString::fromStdString(FirmwareText(state_)));
-  CANNodeId->setText(QString::number(state_.NodeId));
+  timeOutAction_->setEnabled(true);
+  connectAction_->setEnabled(true);
+  resetEepromAction_->setEnabled(true);
+  restoreEepromAction_->setEnabled(true);
+  firmwareBox_->setText(QString::fromStdString(FirmwareText(state_)));
+  nodeIdBox_->setText(QString::number(state_.NodeId));
   op().SetStatus("Waiting for configuration");
-  CANBaud->setText(QString::fromStdString(BaudDisplayText(state_)));
-  ModuleInfo->show();
-  ApplicationSelect[0]->setEnabled(true);
-  ApplicationSelect[1]->setEnabled(true);
-  ComPort->setEnabled(true);
-  ModuleTypeText->clear();
-  ChannelNumberText->clear();
-  WriteEDS->setEnabled(true);
-  EixtProgram->setEnabled(true);
+  baudBox_->setText(QString::fromStdString(BaudDisplayText(state_)));
+  moduleInfoFrame_->show();
+  applicationButtons_[0]->setEnabled(true);
+  applicationButtons_[1]->setEnabled(true);
+  portList_->setEnabled(true);
+  moduleTypeBox_->clear();
+  channelCountBox_->clear();
+  buildEdsButton_->setEnabled(true);
+  exitButton_->setEnabled(true);
 }
 
 void MainWindow::ResetEeprom() {
@@ -611,14 +610,14 @@ void MainWindow::ResetEeprom() {
 }
 
 void MainWindow::ShowOperationProgress(const std::string& phase, std::size_t done, std::size_t total) {
-  ShowProgress(OperationProgress, phase, done, total);
+  ShowProgress(progressBar_, phase, done, total);
 }
 
 BackupSaveResult MainWindow::SaveBackup(const EepromBackup& backup) {
   const BackupSaveResult saved = SaveEepromBackup(backup, BackupFolder);
   if (saved.Ok) {
     op().SetStatus(BackupSavedText(saved));
-    CommunicationState->setToolTip(QString::fromStdString(saved.Path.string()));
+    statusBox_->setToolTip(QString::fromStdString(saved.Path.string()));
     LogNote(link_, BackupSavedText(saved));
   } else {
     LogNote(link_, "EEPROM backup not saved: " + saved.Error);
@@ -628,6 +627,12 @@ BackupSaveResult MainWindow::SaveBackup(const EepromBackup& backup) {
 
 SaveBackupHook MainWindow::BackupSaver() {
   return [this](const EepromBackup& backup) { return SaveBackup(backup); };
+}
+
+void MainWindow::EdsFileWritten(const std::filesystem::path& file) {
+  const std::filesystem::path whole = std::filesystem::absolute(file);
+  statusBox_->setToolTip(QString::fromStdString(whole.string()));
+  LogNote(link_, "EDS file " + whole.string());
 }
 
 void MainWindow::RestoreEeprom() {
@@ -650,7 +655,7 @@ void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
   }
   // The node-ID switches read as the backup's application did.
   const int layer = read.backup->App == Application::CANopen ? 0 : 1;
-  SetOptionChecked(ApplicationSelect[layer], ApplicationSelect[1 - layer]);
+  SetOptionChecked(applicationButtons_[layer], applicationButtons_[1 - layer]);
   OnApplicationSelected(layer);
   OperationResult result;
   {
@@ -669,7 +674,7 @@ void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
   if (result == OperationResult::NotStarted && state_.RackKnown) op().SetStatus("EEPROM is not restored");
   if (result == OperationResult::Done) {
     op().SetStatus(std::string(RestoredStatus) + " from " + file.string());
-    CommunicationState->setToolTip(QString::fromStdString(file.string()));
+    statusBox_->setToolTip(QString::fromStdString(file.string()));
   }
 }
 

@@ -19,6 +19,7 @@
 #include "link/Operator.h"
 #include "link/SerialLink.h"
 #include "modules/SlotPanel.h"
+#include "widgets/OpenWindows.h"
 
 class QAction;
 class QComboBox;
@@ -59,11 +60,18 @@ class MainWindow : public QMainWindow {
   // Selects "Online", as the person would (the offline window's way back).
   void SelectOnline();
 
+  // The windows open besides this one; they go when it goes.
+  OpenWindows& openWindows() { return openWindows_; }
+
   // Which slot is highlighted and which selected.
   const SlotPanel& slotPanel() const { return slotPanel_; }
 
   // Shows what the shared state says about the rack after Connect or the offline save.
   void ShowRack();
+  // Shows the rack the offline window saved, and the firmware text it
+  // showed. A slot of `givenModule` shows even when its module could not be
+  // identified, so that selecting it says the module is not supported.
+  void ShowOfflineRack(const std::array<bool, 8>& givenModule, const QString& firmware);
   void HideRackAndPanel();
   void ClearHoverHighlight();
   // Disables what could start another controller operation.
@@ -86,6 +94,9 @@ class MainWindow : public QMainWindow {
   BackupSaveResult SaveBackup(const EepromBackup& backup);
   // SaveBackup as a hook for an operation's request.
   SaveBackupHook BackupSaver();
+  // A finish wrote `file`: the status line says the file was produced; its
+  // tooltip and the log say where.
+  void EdsFileWritten(const std::filesystem::path& file);
 
   // Closes every other window of the program (exit, and tests).
   void CloseOtherWindows();
@@ -155,50 +166,53 @@ class MainWindow : public QMainWindow {
   // The class names of the "Module Information" frame, by module class.
   std::array<std::string, 8> KindNames{};
 
-  // Controls; each member carries the name its objectName gives the control.
-  QGroupBox* Frame1 = nullptr;
-  QGroupBox* Frame2 = nullptr;
-  RackView* rack = nullptr;
-  std::array<QPushButton*, 8> Slot{};
-  std::array<RackPictureView*, 4> Trellis{};
-  std::array<QLabel*, 8> MousePoint{};
-  QGroupBox* SettingStates = nullptr;
-  std::array<QRadioButton*, 2> OnOffline{};
-  QGroupBox* ApplicationLayerFrame = nullptr;
-  std::array<QRadioButton*, 2> ApplicationSelect{};
-  QGroupBox* CANParameterRegion = nullptr;
-  QLineEdit* FirmwareVer = nullptr;
-  QLineEdit* CANBaud = nullptr;
-  QLineEdit* CANNodeId = nullptr;
-  QGroupBox* CommunicationRegion = nullptr;
-  QComboBox* ComPort = nullptr;
-  QPushButton* ConnectBtn = nullptr;  // objectName "Connect"
-  QLineEdit* CommunicationState = nullptr;
-  QProgressBar* OperationProgress = nullptr;
-  QPushButton* WriteEDS = nullptr;
-  QPushButton* EixtProgram = nullptr;
-  QGroupBox* ConfigurationRegion = nullptr;
-  QGroupBox* ModuleInfo = nullptr;
-  QLabel* ModuleTypeLab = nullptr;
-  QLabel* ChannelNumberLab = nullptr;
-  QLineEdit* ModuleTypeText = nullptr;
-  QLineEdit* ChannelNumberText = nullptr;
-  std::array<QLabel*, 10> SettingChannel{};
-  std::array<QComboBox*, 10> ChannelValue{};
-  QPushButton* SettingParameter = nullptr;
-  QAction* ExitProgram = nullptr;
-  QAction* TimeOutSetting = nullptr;
-  QAction* ConnectButton = nullptr;
-  QAction* ResetEEPROMButton = nullptr;
-  QAction* RestoreEEPROMButton = nullptr;
-  QAction* ConsoleLogButton = nullptr;
-  QAction* About = nullptr;
-
  private:
+  // Controls, each with the documented name it carries as objectName (an
+  // array's controls add "_" and their index).
+  QGroupBox* hardwareFrame_ = nullptr;                 // Frame1
+  QGroupBox* rackFrame_ = nullptr;                     // Frame2
+  RackView* rackView_ = nullptr;                       // RackView
+  std::array<QPushButton*, 8> slotButtons_{};          // Slot
+  std::array<RackPictureView*, 4> rackPictures_{};     // Trellis
+  std::array<QLabel*, 8> slotNameLabels_{};            // MousePoint
+  QGroupBox* modeFrame_ = nullptr;                     // SettingStates
+  std::array<QRadioButton*, 2> modeButtons_{};         // OnOffline
+  QGroupBox* applicationFrame_ = nullptr;              // ApplicationLayerFrame
+  std::array<QRadioButton*, 2> applicationButtons_{};  // ApplicationSelect
+  QGroupBox* hardwareStateFrame_ = nullptr;            // CANParameterRegion
+  QLineEdit* firmwareBox_ = nullptr;                   // FirmwareVer
+  QLineEdit* baudBox_ = nullptr;                       // CANBaud
+  QLineEdit* nodeIdBox_ = nullptr;                     // CANNodeId
+  QGroupBox* communicationFrame_ = nullptr;            // CommunicationRegion
+  QComboBox* portList_ = nullptr;                      // ComPort
+  QPushButton* connectButton_ = nullptr;               // Connect
+  QLineEdit* statusBox_ = nullptr;                     // CommunicationState
+  QProgressBar* progressBar_ = nullptr;                // OperationProgress
+  QPushButton* buildEdsButton_ = nullptr;              // WriteEDS
+  QPushButton* exitButton_ = nullptr;                  // EixtProgram
+  QGroupBox* rangeFrame_ = nullptr;                    // ConfigurationRegion
+  QGroupBox* moduleInfoFrame_ = nullptr;               // ModuleInfo
+  QLabel* moduleTypeLabel_ = nullptr;                  // ModuleTypeLab
+  QLabel* channelCountLabel_ = nullptr;                // ChannelNumberLab
+  QLineEdit* moduleTypeBox_ = nullptr;                 // ModuleTypeText
+  QLineEdit* channelCountBox_ = nullptr;               // ChannelNumberText
+  std::array<QLabel*, 10> rangeLabels_{};              // SettingChannel
+  std::array<QComboBox*, 10> rangeLists_{};            // ChannelValue
+  QPushButton* setRangesButton_ = nullptr;             // SettingParameter
+  QAction* exitAction_ = nullptr;                      // ExitProgram
+  QAction* timeOutAction_ = nullptr;                   // TimeOutSetting
+  QAction* connectAction_ = nullptr;                   // ConnectButton
+  QAction* resetEepromAction_ = nullptr;               // ResetEEPROMButton
+  QAction* restoreEepromAction_ = nullptr;             // RestoreEEPROMButton
+  QAction* consoleLogAction_ = nullptr;                // ConsoleLogButton
+  QAction* aboutAction_ = nullptr;                     // About
+
   bool exitConfirmed_ = false;
   bool fillingRanges_ = false;
   bool settingOptions_ = false;
   QPointer<ConsoleLogWindow> consoleLogWindow_;
+  // Last, so the windows go before what they may reach of this one.
+  OpenWindows openWindows_;
 };
 
 }  // namespace fieldset

@@ -1,8 +1,5 @@
 #include "shell/ui/MainWindowContext.h"
 
-#include <QLineEdit>
-
-#include "link/OperationLog.h"
 #include "shell/ui/MainWindow.h"
 
 namespace fieldset {
@@ -10,7 +7,7 @@ namespace fieldset {
 ConfigurationContext ContextOf(MainWindow& main) {
   MainWindow* window = &main;
   return ConfigurationContext{
-      .owner = main,
+      .windows = main.openWindows(),
       .state = main.state(),
       .link = main.link(),
       .op = main.op(),
@@ -20,14 +17,21 @@ ConfigurationContext ContextOf(MainWindow& main) {
       .edsFormat = [window] { return window->EdsFileFormat; },
       .now = [window] { return window->Now ? window->Now() : LocalDateTime{}; },
       .showMainWindow = [window] { window->show(); },
-      // The status line says the file was produced; its tooltip and the log say where.
-      .edsFileWritten =
-          [window](const std::filesystem::path& file) {
-            const std::filesystem::path whole = std::filesystem::absolute(file);
-            window->CommunicationState->setToolTip(QString::fromStdString(whole.string()));
-            LogNote(window->link(), "EDS file " + whole.string());
-          },
+      .edsFileWritten = [window](const std::filesystem::path& file) { window->EdsFileWritten(file); },
       .saveBackup = window->BackupSaver(),
+  };
+}
+
+OfflineContext OfflineContextOf(MainWindow& main) {
+  MainWindow* window = &main;
+  return OfflineContext{
+      .windows = main.openWindows(),
+      .state = main.state(),
+      .op = main.op(),
+      .enableMainWindow = [window](bool enabled) { window->setEnabled(enabled); },
+      .selectOnline = [window] { window->SelectOnline(); },
+      .showSavedRack = [window](const std::array<bool, 8>& givenModule,
+                                const QString& firmware) { window->ShowOfflineRack(givenModule, firmware); },
   };
 }
 

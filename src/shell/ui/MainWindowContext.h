@@ -1,12 +1,14 @@
 #pragma once
-// The configuration windows' view of the main window.
+// The child windows' view of the main window.
 
-#include "shell/ui/ConfigurationContext.h"
+#include "modules/ui/OfflineWindow.h"
+#include "widgets/ConfigurationContext.h"
 
 namespace fieldset {
 
 class MainWindow;
 
 ConfigurationContext ContextOf(MainWindow& main);
+OfflineContext OfflineContextOf(MainWindow& main);
 
 }  // namespace fieldset

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "modules/ChannelRanges.h"
 #include "modules/ui/RackView.h"
@@ -16,16 +17,16 @@ namespace fieldset {
 void MainWindow::ApplySlotPanel(const SlotPanelEffects& effects) {
   for (int s = 0; s < 8; ++s) {
     const SlotLook& look = slotPanel_.Look(s);
-    rack->SetSlotColour(s, look.Red);
-    Slot[s]->setChecked(look.Down);
-    MousePoint[s]->setVisible(look.MarkShown);
+    rackView_->SetSlotColour(s, look.Red);
+    slotButtons_[s]->setChecked(look.Down);
+    slotNameLabels_[s]->setVisible(look.MarkShown);
   }
   if (effects.ClearRangePanel) ClearRangePanel();
-  if (effects.FocusSlot < NoSlot) Slot[effects.FocusSlot]->setFocus();
+  if (effects.FocusSlot < NoSlot) slotButtons_[effects.FocusSlot]->setFocus();
   if (effects.ShowInformation < NoSlot) ShowSlotInformation(effects.ShowInformation);
   if (effects.ClearInformation) {
-    ModuleTypeText->clear();
-    ChannelNumberText->clear();
+    moduleTypeBox_->clear();
+    channelCountBox_->clear();
   }
   if (effects.ShowRanges < NoSlot) ShowChannelRangesFor(effects.ShowRanges);
   if (effects.NotSupported) op().ShowMessage("This module is not supported!");
@@ -33,16 +34,16 @@ void MainWindow::ApplySlotPanel(const SlotPanelEffects& effects) {
 
 void MainWindow::ShowSlotInformation(int slot) {
   const SlotRecord& record = state_.SlotTable[static_cast<std::size_t>(slot)];
-  ModuleTypeText->setText(QString::fromStdString(KindNames[ModuleClassOf(record.ModuleType) & 7]));
-  ChannelNumberText->setText(QString(" %1").arg(record.ChannelCount));
+  moduleTypeBox_->setText(QString::fromStdString(KindNames[ModuleClassOf(record.ModuleType) & 7]));
+  channelCountBox_->setText(QString(" %1").arg(record.ChannelCount));
 }
 
 void MainWindow::ClearRangePanel() {
   for (int r = 0; r < 10; ++r) {
-    SettingChannel[r]->hide();
-    ChannelValue[r]->hide();
+    rangeLabels_[r]->hide();
+    rangeLists_[r]->hide();
   }
-  SettingParameter->hide();
+  setRangesButton_->hide();
   op().SetStatus("Waiting for configuration");
 }
 
@@ -57,47 +58,74 @@ void MainWindow::OnSlotHovered(int p) {
 }
 
 void MainWindow::HideRackAndPanel() {
-  SettingParameter->hide();
-  ModuleInfo->hide();
-  rack->ShowPictureFor(0);
+  setRangesButton_->hide();
+  moduleInfoFrame_->hide();
+  rackView_->ShowPictureFor(0);
   for (int r = 0; r < 10; ++r) {
-    SettingChannel[r]->hide();
-    ChannelValue[r]->hide();
+    rangeLabels_[r]->hide();
+    rangeLists_[r]->hide();
   }
-  for (auto* button : Slot) button->hide();
+  for (auto* button : slotButtons_) button->hide();
   slotPanel_.Reset();
   ApplySlotPanel({});
 }
 
 void MainWindow::ShowRack() {
-  rack->ShowPictureFor(state_.SlotCount);
+  rackView_->ShowPictureFor(state_.SlotCount);
   slotPanel_.Reset();
   ApplySlotPanel({});
   for (int s = 0; s < 8; ++s) {
-    MousePoint[s]->setText(QString::fromStdString(state_.SlotLabel[static_cast<std::size_t>(s)]));
-    Slot[s]->setVisible(s < state_.SlotCount &&
-                        state_.SlotTable[static_cast<std::size_t>(s)].ModuleCode != UnknownModule);
+    slotNameLabels_[s]->setText(QString::fromStdString(state_.SlotLabel[static_cast<std::size_t>(s)]));
+    slotButtons_[s]->setVisible(s < state_.SlotCount &&
+                                state_.SlotTable[static_cast<std::size_t>(s)].ModuleCode != UnknownModule);
   }
+}
+
+void MainWindow::ShowOfflineRack(const std::array<bool, 8>& givenModule, const QString& firmware) {
+  setRangesButton_->hide();
+  portList_->setEnabled(false);
+  applicationButtons_[0]->setEnabled(false);
+  applicationButtons_[1]->setEnabled(false);
+  for (int r = 0; r < 10; ++r) {
+    rangeLabels_[r]->hide();
+    rangeLists_[r]->hide();
+  }
+  moduleTypeBox_->clear();
+  channelCountBox_->clear();
+  ShowRack();
+  // A slot given a module the catalogue cannot identify (SX110) is saved
+  // empty, yet shown, so the main window can say it is not supported.
+  for (int s = 0; s < state_.SlotCount && s < 8; ++s) {
+    if (!givenModule[s]) continue;
+    slotButtons_[s]->setChecked(false);
+    slotButtons_[s]->show();
+    slotNameLabels_[s]->hide();
+  }
+  setEnabled(true);
+  moduleInfoFrame_->show();
+  firmwareBox_->setText(firmware);
+  nodeIdBox_->setText(QString::number(state_.NodeId));
+  baudBox_->setText(QString::fromStdString(state_.BaudRateText[state_.BaudCode]));
 }
 
 void MainWindow::ShowChannelRangesFor(int slot) {
   fillingRanges_ = true;
   for (int r = 0; r < 10; ++r) {
-    SettingChannel[r]->hide();
-    ChannelValue[r]->hide();
-    ChannelValue[r]->clear();
+    rangeLabels_[r]->hide();
+    rangeLists_[r]->hide();
+    rangeLists_[r]->clear();
   }
   const ChannelRangePanel panel = ShowChannelRanges(state_, slot);
   if (panel.HasFamily) {
     QStringList items;
     for (const auto& item : panel.Items) items << QString::fromStdString(item);
     for (int r = 0; r < panel.Rows && r < 10; ++r) {
-      SettingChannel[r]->show();
-      ChannelValue[r]->addItems(items);
-      ChannelValue[r]->show();
-      ChannelValue[r]->setCurrentIndex(panel.Selected[static_cast<std::size_t>(r)]);
+      rangeLabels_[r]->show();
+      rangeLists_[r]->addItems(items);
+      rangeLists_[r]->show();
+      rangeLists_[r]->setCurrentIndex(panel.Selected[static_cast<std::size_t>(r)]);
     }
-    SettingParameter->show();
+    setRangesButton_->show();
   }
   ShowRangeRowAvailability();
   fillingRanges_ = false;
@@ -107,8 +135,8 @@ void MainWindow::ShowRangeRowAvailability() {
   // Rows 0..7 follow the operating mode; rows 8 and 9 the application's image.
   for (int r = 8; r < 10; ++r) {
     const RangeRowAvailability row = ChannelRowAvailability(state_, r);
-    ChannelValue[r]->setEnabled(row.Settable);
-    ChannelValue[r]->setToolTip(QString::fromStdString(row.Reason));
+    rangeLists_[r]->setEnabled(row.Settable);
+    rangeLists_[r]->setToolTip(QString::fromStdString(row.Reason));
   }
 }
 
@@ -117,12 +145,12 @@ void MainWindow::OnChannelRowChosen(int row) {
   if (fillingRanges_ || selected >= NoSlot) return;
   std::vector<RangeRowState> rows(10);
   for (int r = 0; r < 10; ++r)
-    rows[r] = {std::max(0, ChannelValue[r]->currentIndex()), !ChannelValue[r]->isHidden(),
-               ChannelValue[r]->count() > 0};
+    rows[r] = {std::max(0, rangeLists_[r]->currentIndex()), !rangeLists_[r]->isHidden(),
+               rangeLists_[r]->count() > 0};
   const auto positions = LinkedRowPositions(state_.SlotTable[selected], row, rows);
   fillingRanges_ = true;
   for (int r = 0; r < 10 && r < static_cast<int>(positions.size()); ++r)
-    if (ChannelValue[r]->count() > positions[r]) ChannelValue[r]->setCurrentIndex(positions[r]);
+    if (rangeLists_[r]->count() > positions[r]) rangeLists_[r]->setCurrentIndex(positions[r]);
   fillingRanges_ = false;
 }
 
@@ -132,7 +160,7 @@ void MainWindow::OnSetRanges() {
   const SlotRecord& record = state_.SlotTable[selected];
   std::vector<int> positions;
   for (int ch = 0; ch < record.ChannelCount && ch < 10; ++ch)
-    positions.push_back(std::max(0, ChannelValue[ch]->currentIndex()));
+    positions.push_back(std::max(0, rangeLists_[ch]->currentIndex()));
   SetChannelRanges(state_, selected, positions);
   op().SetStatus("Setting Ok");
 }

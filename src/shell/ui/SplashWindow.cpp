@@ -6,7 +6,7 @@
 #include <QSplashScreen>
 #include <QTimer>
 
-#include "shell/ui/WindowHelpers.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 

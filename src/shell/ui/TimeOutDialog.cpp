@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/ui/NumberBox.h"
+#include "widgets/NumberBox.h"
 
 namespace fieldset {
 
@@ -15,28 +15,28 @@ TimeOutDialog::TimeOutDialog(SharedState& state, QWidget* mainWindow)
   setObjectName("TimeOut_F");
   setWindowTitle("TimeOut Setting");
   setAttribute(Qt::WA_DeleteOnClose);
-  TimeOutValue = new QLineEdit(QString::number(state_.ConsoleTimeoutMs), this);
-  TimeOutValue->setObjectName("TimeOutValue");
+  valueBox_ = new QLineEdit(QString::number(state_.ConsoleTimeoutMs), this);
+  valueBox_->setObjectName("TimeOutValue");
   // Milliseconds; a fraction is rounded.
-  TakeNumbers(TimeOutValue, NumberKind::Decimal);
+  TakeNumbers(valueBox_, NumberKind::Decimal);
   auto* label = new QLabel("Input TimeOut Value (0ms<TimeOut<100000ms)", this);
-  label->setBuddy(TimeOutValue);
-  TimeOutValue->setAccessibleName(label->text());
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
-  OKButton->setMinimumWidth(90);
+  label->setBuddy(valueBox_);
+  valueBox_->setAccessibleName(label->text());
+  okButton_ = new QPushButton("OK", this);
+  okButton_->setObjectName("OKButton");
+  okButton_->setMinimumWidth(90);
   auto* entry = new QHBoxLayout;
-  entry->addWidget(TimeOutValue, 1);
+  entry->addWidget(valueBox_, 1);
   entry->addSpacing(12);
-  entry->addWidget(OKButton);
+  entry->addWidget(okButton_);
   auto* dialog = new QVBoxLayout(this);
   dialog->addWidget(label);
   dialog->addLayout(entry);
   dialog->setSizeConstraint(QLayout::SetFixedSize);
-  OKButton->setDefault(true);
-  connect(OKButton, &QPushButton::clicked, this, [this] {
-    if (!ApplyTimeOutText(state_, TimeOutValue->text().toStdString()))
-      TimeOutValue->setText(QString::number(state_.ConsoleTimeoutMs));
+  okButton_->setDefault(true);
+  connect(okButton_, &QPushButton::clicked, this, [this] {
+    if (!ApplyTimeOutText(state_, valueBox_->text().toStdString()))
+      valueBox_->setText(QString::number(state_.ConsoleTimeoutMs));
     close();
   });
 }

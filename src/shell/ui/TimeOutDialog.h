@@ -14,10 +14,12 @@ namespace fieldset {
 class TimeOutDialog : public QDialog {
  public:
   TimeOutDialog(SharedState& state, QWidget* mainWindow);
-  QLineEdit* TimeOutValue = nullptr;
-  QPushButton* OKButton = nullptr;
 
  private:
+  // Controls, each with the documented name it carries as objectName.
+  QLineEdit* valueBox_ = nullptr;    // TimeOutValue
+  QPushButton* okButton_ = nullptr;  // OKButton
+
   SharedState& state_;
 };
 

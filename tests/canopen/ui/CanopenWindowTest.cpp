@@ -24,15 +24,17 @@
 #include "modules/OfflineSetting.h"
 #include "modules/ui/ModuleInfoWindow.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/TextGridView.h"
 #include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 using testing::FileText;
 using testing::Settle;
@@ -78,15 +80,15 @@ struct CanopenWindows : ::testing::Test {
   }
 
   void Connect() {
-    main->ApplicationSelect[0]->click();
-    QTest::mouseClick(main->ConnectBtn, Qt::LeftButton);
+    Control<QRadioButton>(*main, "ApplicationSelect_0")->click();
+    QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
     ASSERT_TRUE(state.RackKnown) << person.LastStatus();
     // An erased EEPROM names no application; the person picks CANopen again.
-    main->ApplicationSelect[0]->click();
+    Control<QRadioButton>(*main, "ApplicationSelect_0")->click();
   }
   CanopenWindow* BuildEdsFile() {
-    QTest::mouseClick(main->WriteEDS, Qt::LeftButton);
-    return CanopenWindow::Find(*main);
+    QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
+    return CanopenWindow::Find(main->openWindows());
   }
   static void Type(QLineEdit* box, const char* text) { box->setText(text); }
   std::filesystem::path EdsFile() const { return folder / CanopenEdsFileName(5); }
@@ -108,24 +110,25 @@ TEST_F(CanopenWindows, OpensWithEveryControlAndHidesTheMainWindow) {
     EXPECT_NE(w->findChild<QWidget*>(name), nullptr) << name;
   }
   // No stored configuration: node guarding, no time stamp, every box 0.
-  EXPECT_TRUE(w->ErrControl[0]->isChecked());
-  EXPECT_TRUE(w->TimeStamp[0]->isChecked());
-  EXPECT_TRUE(w->ParameterSetting_frame[0]->isVisible());
-  EXPECT_FALSE(w->ParameterSetting_frame[1]->isVisible());
-  for (QLineEdit* box : {w->SYNC_t, w->Heartbeat_T, w->GuardTime_T[0], w->GuardTime_T[1]})
+  EXPECT_TRUE(Control<QRadioButton>(*w, "ErrControl_0")->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(*w, "TimeStamp_0")->isChecked());
+  EXPECT_TRUE(Control<QGroupBox>(*w, "ParameterSetting_frame_0")->isVisible());
+  EXPECT_FALSE(Control<QGroupBox>(*w, "ParameterSetting_frame_1")->isVisible());
+  for (QLineEdit* box : {Control<QLineEdit>(*w, "SYNC_t"), Control<QLineEdit>(*w, "Heartbeat_T"),
+                         Control<QLineEdit>(*w, "GuardTime_T_0"), Control<QLineEdit>(*w, "GuardTime_T_1")})
     EXPECT_EQ(box->text(), "0") << box->objectName().toStdString();
   EXPECT_EQ(state.TxPdoCount, 4);
 
-  w->ErrControl[1]->click();
-  EXPECT_TRUE(w->ParameterSetting_frame[1]->isVisible());
-  EXPECT_FALSE(w->ParameterSetting_frame[0]->isVisible());
+  Control<QRadioButton>(*w, "ErrControl_1")->click();
+  EXPECT_TRUE(Control<QGroupBox>(*w, "ParameterSetting_frame_1")->isVisible());
+  EXPECT_FALSE(Control<QGroupBox>(*w, "ParameterSetting_frame_0")->isVisible());
   EXPECT_EQ(state.UserDefinedFlags & 0x04, 0x04);
-  w->TimeStamp[1]->click();
+  Control<QRadioButton>(*w, "TimeStamp_1")->click();
   EXPECT_EQ(state.UserDefinedFlags & 0x08, 0x08);
-  w->ErrControl[0]->click();
-  w->TimeStamp[0]->click();
+  Control<QRadioButton>(*w, "ErrControl_0")->click();
+  Control<QRadioButton>(*w, "TimeStamp_0")->click();
   EXPECT_EQ(state.UserDefinedFlags, 0);
-  EXPECT_TRUE(w->ParameterSetting_frame[0]->isVisible());
+  EXPECT_TRUE(Control<QGroupBox>(*w, "ParameterSetting_frame_0")->isVisible());
 }
 
 TEST_F(CanopenWindows, FinishChecksTheBoxesOfTheChosenProtocol) {
@@ -155,23 +158,23 @@ TEST_F(CanopenWindows, FinishChecksTheBoxesOfTheChosenProtocol) {
     person.messages.clear();
     CanopenWindow* w = BuildEdsFile();
     ASSERT_NE(w, nullptr);
-    w->ErrControl[c.heartbeat ? 1 : 0]->click();
-    Type(w->Heartbeat_T, c.heartbeatTime);
-    Type(w->GuardTime_T[0], c.guardTime);
-    Type(w->GuardTime_T[1], c.lifeFactor);
-    Type(w->SYNC_t, c.syncWindow);
-    QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+    Control<QRadioButton>(*w, "ErrControl", c.heartbeat ? 1 : 0)->click();
+    Type(Control<QLineEdit>(*w, "Heartbeat_T"), c.heartbeatTime);
+    Type(Control<QLineEdit>(*w, "GuardTime_T_0"), c.guardTime);
+    Type(Control<QLineEdit>(*w, "GuardTime_T_1"), c.lifeFactor);
+    Type(Control<QLineEdit>(*w, "SYNC_t"), c.syncWindow);
+    QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
     Settle();
     if (*c.message == '\0') {
       EXPECT_TRUE(person.messages.empty()) << person.messages[0].text;
-      EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
+      EXPECT_EQ(CanopenWindow::Find(main->openWindows()), nullptr);
       EXPECT_TRUE(main->isVisible());
-      EXPECT_EQ(main->CommunicationState->text(), "Produce .EDS file is OK");
+      EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce .EDS file is OK");
     } else {
       ASSERT_EQ(person.messages.size(), 1u);
       EXPECT_EQ(person.messages[0].text, c.message);
       EXPECT_EQ(person.messages[0].title, "");
-      ASSERT_EQ(CanopenWindow::Find(*main), w);  // stays open, nothing written
+      ASSERT_EQ(CanopenWindow::Find(main->openWindows()), w);  // stays open, nothing written
       EXPECT_TRUE(w->isVisible());
       w->Back();
       Settle();
@@ -183,41 +186,42 @@ TEST_F(CanopenWindows, HeartbeatWrittenByFinishComesBackAfterTheNextConnect) {
   Connect();
   CanopenWindow* w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
-  w->ErrControl[1]->click();
-  Type(w->Heartbeat_T, "1000");
-  w->TimeStamp[1]->click();
-  Type(w->SYNC_t, "2500");
-  Type(w->EDSInfo[0], "Line 4 dosing rack");
-  Type(w->EDSInfo[1], "Commissioning");
-  QTest::mouseClick(w->FinishButton, Qt::RightButton);  // any mouse button finishes
+  Control<QRadioButton>(*w, "ErrControl_1")->click();
+  Type(Control<QLineEdit>(*w, "Heartbeat_T"), "1000");
+  Control<QRadioButton>(*w, "TimeStamp_1")->click();
+  Type(Control<QLineEdit>(*w, "SYNC_t"), "2500");
+  Type(Control<QLineEdit>(*w, "EDSInfo_0"), "Line 4 dosing rack");
+  Type(Control<QLineEdit>(*w, "EDSInfo_1"), "Commissioning");
+  QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::RightButton);  // any mouse button finishes
   Settle();
-  EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
+  EXPECT_EQ(CanopenWindow::Find(main->openWindows()), nullptr);
   EXPECT_TRUE(main->isVisible());
-  EXPECT_EQ(main->CommunicationState->text(), "Produce .EDS file is OK");
+  EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_TRUE(FileText(EdsFile()).find("Description=Line 4 dosing rack\r\n") != std::string::npos);
   EXPECT_FALSE(link.IsOpen());
   EXPECT_FALSE(state.Busy);
 
-  QTest::mouseClick(main->ConnectBtn, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
   ASSERT_TRUE(state.RackKnown) << person.LastStatus();
-  EXPECT_TRUE(main->ApplicationSelect[0]->isChecked());  // the stored image is CANopen
+  EXPECT_TRUE(
+      Control<QRadioButton>(*main, "ApplicationSelect_0")->isChecked());  // the stored image is CANopen
   w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(w->ErrControl[1]->isChecked());
-  EXPECT_EQ(w->Heartbeat_T->text(), "1000");
-  EXPECT_TRUE(w->ParameterSetting_frame[1]->isVisible());
-  EXPECT_FALSE(w->ParameterSetting_frame[0]->isVisible());
-  EXPECT_TRUE(w->TimeStamp[1]->isChecked());
-  EXPECT_EQ(w->SYNC_t->text(), "2500");
-  EXPECT_EQ(w->GuardTime_T[0]->text(), "0");
+  EXPECT_TRUE(Control<QRadioButton>(*w, "ErrControl_1")->isChecked());
+  EXPECT_EQ(Control<QLineEdit>(*w, "Heartbeat_T")->text(), "1000");
+  EXPECT_TRUE(Control<QGroupBox>(*w, "ParameterSetting_frame_1")->isVisible());
+  EXPECT_FALSE(Control<QGroupBox>(*w, "ParameterSetting_frame_0")->isVisible());
+  EXPECT_TRUE(Control<QRadioButton>(*w, "TimeStamp_1")->isChecked());
+  EXPECT_EQ(Control<QLineEdit>(*w, "SYNC_t")->text(), "2500");
+  EXPECT_EQ(Control<QLineEdit>(*w, "GuardTime_T_0")->text(), "0");
   // The texts are typed afresh for every file.
-  EXPECT_EQ(w->EDSInfo[0]->text(), "");
+  EXPECT_EQ(Control<QLineEdit>(*w, "EDSInfo_0")->text(), "");
 }
 
 TEST_F(CanopenWindows, OfflineFinishWritesOnlyTheFile) {
   main->openOfflineWindow = [](MainWindow&) {};
-  main->ApplicationSelect[0]->click();
-  main->OnOffline[1]->click();
+  Control<QRadioButton>(*main, "ApplicationSelect_0")->click();
+  Control<QRadioButton>(*main, "OnOffline_1")->click();
   ResetForOfflineSetting(state);
   ASSERT_TRUE(ChooseOfflineSlotCount(state, 4));
   ApplyOfflineChoice(state, 0, "PX04");
@@ -229,11 +233,11 @@ TEST_F(CanopenWindows, OfflineFinishWritesOnlyTheFile) {
 
   CanopenWindow* w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
-  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   Settle();
-  EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
+  EXPECT_EQ(CanopenWindow::Find(main->openWindows()), nullptr);
   EXPECT_TRUE(main->isVisible());
-  EXPECT_EQ(main->CommunicationState->text(), "Produce EDS file is OK");
+  EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce EDS file is OK");
   EXPECT_TRUE(std::filesystem::exists(EdsFile()));
   EXPECT_EQ(link.opens, opens);
   EXPECT_EQ(link.emulator->CommandsReceived(), 0u);
@@ -252,8 +256,8 @@ TEST_F(CanopenWindows, EdsFormatMenuChoosesTheStrictFileAndIsRemembered) {
   EXPECT_FALSE(controller->isChecked());
 
   main->openOfflineWindow = [](MainWindow&) {};
-  main->ApplicationSelect[0]->click();
-  main->OnOffline[1]->click();
+  Control<QRadioButton>(*main, "ApplicationSelect_0")->click();
+  Control<QRadioButton>(*main, "OnOffline_1")->click();
   ResetForOfflineSetting(state);
   ASSERT_TRUE(ChooseOfflineSlotCount(state, 4));
   ApplyOfflineChoice(state, 0, "PX04");
@@ -261,9 +265,9 @@ TEST_F(CanopenWindows, EdsFormatMenuChoosesTheStrictFileAndIsRemembered) {
   CanopenWindow* w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
   Type(w->findChild<QLineEdit*>("EDSInfo_0"), "Stra\u00dfe 4");
-  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   Settle();
-  EXPECT_EQ(main->CommunicationState->text(),
+  EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(),
             "Produce EDS file is OK (texts made 7-bit ASCII for the strict format)");
   const std::string text = FileText(EdsFile());
   EXPECT_TRUE(testing::CheckCia306(text).empty()) << testing::Describe(testing::CheckCia306(text));
@@ -283,20 +287,20 @@ TEST_F(CanopenWindows, BackWritesNothingAndClosesTheViews) {
   const int opens = link.opens;
   CanopenWindow* w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
-  w->ErrControl[1]->click();
-  Type(w->Heartbeat_T, "1000");
-  w->ShowSettingResult->click();
-  w->ShowObjDictionary->click();
-  w->ShowBrix->click();
+  Control<QRadioButton>(*w, "ErrControl_1")->click();
+  Type(Control<QLineEdit>(*w, "Heartbeat_T"), "1000");
+  Control<QPushButton>(*w, "ShowSettingResult")->click();
+  Control<QPushButton>(*w, "ShowObjDictionary")->click();
+  Control<QPushButton>(*w, "ShowBrix")->click();
   QPointer<QWidget> views[] = {w->PdoView(), w->DeviceView(), w->ModuleView()};
   for (auto& view : views) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isVisible());
   }
 
-  QTest::mouseClick(w->BackButton, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*w, "BackButton"), Qt::LeftButton);
   Settle();
-  EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
+  EXPECT_EQ(CanopenWindow::Find(main->openWindows()), nullptr);
   for (auto& view : views) EXPECT_EQ(view, nullptr);
   EXPECT_TRUE(main->isVisible());
   EXPECT_FALSE(std::filesystem::exists(EdsFile()));
@@ -309,18 +313,18 @@ TEST_F(CanopenWindows, PdoViewShowsBothDirections) {
   Connect();
   CanopenWindow* w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
-  w->ShowSettingResult->click();
+  Control<QPushButton>(*w, "ShowSettingResult")->click();
   PdoResultView* view = w->PdoView();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->windowTitle(), "PDO Setting Result");
-  QTabBar* tabs = view->PDOParaTableTag;
+  QTabBar* tabs = Control<QTabBar>(*view, "PDOParaTableTag");
   ASSERT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->tabText(0), "Receive PDO");
   EXPECT_EQ(tabs->tabData(0).toString(), "R");
   EXPECT_EQ(tabs->tabText(1), "Transmit PDO");
   EXPECT_EQ(tabs->tabData(1).toString(), "T");
   EXPECT_EQ(tabs->currentIndex(), 0);
-  TextGridView* grid = view->PDOParaRecord;
+  TextGridView* grid = Control<TextGridView>(*view, "PDOParaRecord");
   EXPECT_EQ(grid->rowCount(), 17);
   EXPECT_EQ(grid->columnCount(), 13);
   EXPECT_EQ(grid->Cell(0, 1), "COB-ID (Hex)");
@@ -339,16 +343,17 @@ TEST_F(CanopenWindows, PdoViewShowsBothDirections) {
   EXPECT_EQ(grid->Cell(2, 5), "s 2c 0");
   EXPECT_GT(grid->columnWidth(1), grid->columnWidth(0));
 
-  w->ShowObjDictionary->click();
+  Control<QPushButton>(*w, "ShowObjDictionary")->click();
   DeviceObjectView* objects = w->DeviceView();
   ASSERT_NE(objects, nullptr);
-  EXPECT_EQ(objects->DeviceObjectTab->tabText(0), "DI/DO Object");
-  EXPECT_EQ(objects->DeviceObjectRecord->Cell(0, 2), "0x6200");
-  EXPECT_EQ(objects->DeviceObjectRecord->Cell(3, 3), "FF");  // error mode of the first output byte
-  objects->DeviceObjectTab->setCurrentIndex(1);
-  EXPECT_EQ(objects->DeviceObjectTab->tabText(1), "AI/AO Object");
-  EXPECT_EQ(objects->DeviceObjectRecord->Cell(0, 1), "0x6401");
-  EXPECT_EQ(objects->DeviceObjectRecord->rowCount(), 3 + 8);  // eight analog inputs
+  EXPECT_EQ(Control<QTabBar>(*objects, "DeviceObjectTab")->tabText(0), "DI/DO Object");
+  EXPECT_EQ(Control<TextGridView>(*objects, "DeviceObjectRecord")->Cell(0, 2), "0x6200");
+  EXPECT_EQ(Control<TextGridView>(*objects, "DeviceObjectRecord")->Cell(3, 3),
+            "FF");  // error mode of the first output byte
+  Control<QTabBar>(*objects, "DeviceObjectTab")->setCurrentIndex(1);
+  EXPECT_EQ(Control<QTabBar>(*objects, "DeviceObjectTab")->tabText(1), "AI/AO Object");
+  EXPECT_EQ(Control<TextGridView>(*objects, "DeviceObjectRecord")->Cell(0, 1), "0x6401");
+  EXPECT_EQ(Control<TextGridView>(*objects, "DeviceObjectRecord")->rowCount(), 3 + 8);  // eight analog inputs
 }
 
 }  // namespace
@@ -361,10 +366,10 @@ TEST_F(CanopenWindows, AfterAFinishTheStatusLineTellsWhereTheFileWent) {
   Connect();
   CanopenWindow* w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
-  QTest::mouseClick(w->FinishButton, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   Settle();
-  EXPECT_EQ(main->CommunicationState->text(), "Produce .EDS file is OK");
-  EXPECT_EQ(main->CommunicationState->toolTip().toStdString(), EdsFile().string());
+  EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce .EDS file is OK");
+  EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->toolTip().toStdString(), EdsFile().string());
 }
 
 }  // namespace

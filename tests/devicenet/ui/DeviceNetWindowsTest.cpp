@@ -24,14 +24,16 @@
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/TextGridView.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
+#include "widgets/TextGridView.h"
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 using testing::FileText;
 using testing::Settle;
@@ -93,30 +95,30 @@ struct DeviceNetWindows : ::testing::Test {
   }
 
   void ConnectAndBuild() {
-    QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window, "Connect"), Qt::LeftButton);
     ASSERT_TRUE(state.RackKnown) << person.LastStatus();
-    QTest::mouseClick(window->WriteEDS, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window, "WriteEDS"), Qt::LeftButton);
     ASSERT_NE(Editor(), nullptr);
   }
-  AssemblyEditorWindow* Editor() { return AssemblyEditorWindow::Find(*window); }
-  ConnectionWindow* Connection() { return ConnectionWindow::Find(*window); }
+  AssemblyEditorWindow* Editor() { return AssemblyEditorWindow::Find(window->openWindows()); }
+  ConnectionWindow* Connection() { return ConnectionWindow::Find(window->openWindows()); }
   std::filesystem::path EdsFile() const { return folder / "TAVODNS 23.eds"; }
 
   // One hand-made input assembly: the second byte of the digital inputs and
   // analog input channel 2.
   void OneHandMadeInputAssembly() {
     AssemblyEditorWindow* editor = Editor();
-    Click(editor->InPara[1]);
+    Click(Control<QRadioButton>(*editor, "InPara_1"));
     ASSERT_EQ(state.TxPdoCount, 0);
-    ASSERT_EQ(editor->InsType[0]->currentText(), "Input");
-    ASSERT_EQ(editor->InsType[1]->currentText(), "New");
-    Choose(editor->InsMap_C[0], 0);  // slot 1, digital
-    Choose(editor->InsMap_C[1], 1);  // 08~15
-    Click(editor->AddPDOMapping);
-    Choose(editor->InsMap_C[0], 1);  // slot 3, analog
-    Choose(editor->InsMap_C[1], 2);
-    Click(editor->AddPDOMapping);
-    Click(editor->AddPDOPara);
+    ASSERT_EQ(Control<QComboBox>(*editor, "InsType_0")->currentText(), "Input");
+    ASSERT_EQ(Control<QComboBox>(*editor, "InsType_1")->currentText(), "New");
+    Choose(Control<QComboBox>(*editor, "InsMap_C_0"), 0);  // slot 1, digital
+    Choose(Control<QComboBox>(*editor, "InsMap_C_1"), 1);  // 08~15
+    Click(Control<QPushButton>(*editor, "AddPDOMapping"));
+    Choose(Control<QComboBox>(*editor, "InsMap_C_0"), 1);  // slot 3, analog
+    Choose(Control<QComboBox>(*editor, "InsMap_C_1"), 2);
+    Click(Control<QPushButton>(*editor, "AddPDOMapping"));
+    Click(Control<QPushButton>(*editor, "AddPDOPara"));
     ASSERT_EQ(state.TxPdoCount, 1);
   }
 };
@@ -139,18 +141,18 @@ TEST_F(DeviceNetWindows, EditorShowsEveryDocumentedControl) {
   QStringList titles;
   for (auto* frame : editor->findChildren<QGroupBox*>()) titles << frame->title();
   for (const QString& frame : frames) EXPECT_TRUE(titles.contains(frame)) << frame.toStdString();
-  EXPECT_EQ(editor->ShowSettingResult->text(), "Assembly Objcet View");
-  EXPECT_EQ(editor->ShowBrixInf->text(), "Module View ");
-  EXPECT_EQ(editor->Command2->text(), "Back");
+  EXPECT_EQ(Control<QPushButton>(*editor, "ShowSettingResult")->text(), "Assembly Objcet View");
+  EXPECT_EQ(Control<QPushButton>(*editor, "ShowBrixInf")->text(), "Module View ");
+  EXPECT_EQ(Control<QPushButton>(*editor, "Command2")->text(), "Back");
 
   EXPECT_TRUE(editor->isVisible());
   EXPECT_FALSE(window->isVisible());
   // Both sides generated; the input side is the one shown.
-  EXPECT_TRUE(editor->OutPara[0]->isChecked());
-  EXPECT_TRUE(editor->InPara[0]->isChecked());
-  EXPECT_EQ(editor->InsType[0]->currentText(), "Input");
-  EXPECT_FALSE(editor->AddPDOMapping->isEnabled());
-  EXPECT_FALSE(editor->InsMap_C[0]->isEnabled());
+  EXPECT_TRUE(Control<QRadioButton>(*editor, "OutPara_0")->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(*editor, "InPara_0")->isChecked());
+  EXPECT_EQ(Control<QComboBox>(*editor, "InsType_0")->currentText(), "Input");
+  EXPECT_FALSE(Control<QPushButton>(*editor, "AddPDOMapping")->isEnabled());
+  EXPECT_FALSE(Control<QComboBox>(*editor, "InsMap_C_0")->isEnabled());
   EXPECT_TRUE(person.messages.empty());
 }
 
@@ -158,39 +160,42 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
   ConnectAndBuild();
   AssemblyEditorWindow* editor = Editor();
   OneHandMadeInputAssembly();
-  EXPECT_EQ(editor->InsType[1]->count(), 2);  // "1", "New"
-  EXPECT_EQ(editor->InsType[1]->currentText(), "New");
+  EXPECT_EQ(Control<QComboBox>(*editor, "InsType_1")->count(), 2);  // "1", "New"
+  EXPECT_EQ(Control<QComboBox>(*editor, "InsType_1")->currentText(), "New");
   EXPECT_EQ(state.TxPdoTable[0].MapCount, 3);
 
   // The assembly view and the application object view, opened from the editor.
-  Click(editor->ShowSettingResult);
-  AssemblyObjectView* view = AssemblyObjectView::Loaded();
+  Click(Control<QPushButton>(*editor, "ShowSettingResult"));
+  AssemblyObjectView* view = AssemblyObjectView::Loaded(window->openWindows());
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->windowTitle(), "Assembly Object Information");
-  ASSERT_EQ(view->AssObjParaTableTag->count(), 2);
-  EXPECT_EQ(view->AssObjParaTableTag->tabText(1), "Input Instance");
-  EXPECT_EQ(view->AssObjParaTableTag->tabData(1).toString(), "T");
-  EXPECT_EQ(view->AssObjParaTableTag->currentIndex(), 1);  // the editor shows "Input"
-  EXPECT_EQ(view->AssObjParaRecord->Cell(1, 1), "66");     // after two output assemblies
-  EXPECT_EQ(view->AssObjParaRecord->Cell(1, 5), "s01 c08~15");
-  EXPECT_EQ(view->AssObjParaRecord->Cell(1, 6), "s03 c02");
-  EXPECT_EQ(view->RawMapGrid2->Cell(1, 5), "00030101");
-  EXPECT_GE(view->RawMapGrid1->y(), view->height());  // below what is shown
-  Click(editor->ShowSettingResult);
-  EXPECT_EQ(AssemblyObjectView::Loaded(), view);  // only brought to the front
-  Click(editor->AppObj);
-  ASSERT_NE(ApplicationObjectView::Loaded(), nullptr);
-  EXPECT_EQ(ApplicationObjectView::Loaded()->AppObjRecord->Cell(2, 1), "PX03");
+  ASSERT_EQ(Control<QTabBar>(*view, "AssObjParaTableTag")->count(), 2);
+  EXPECT_EQ(Control<QTabBar>(*view, "AssObjParaTableTag")->tabText(1), "Input Instance");
+  EXPECT_EQ(Control<QTabBar>(*view, "AssObjParaTableTag")->tabData(1).toString(), "T");
+  EXPECT_EQ(Control<QTabBar>(*view, "AssObjParaTableTag")->currentIndex(), 1);  // the editor shows "Input"
+  EXPECT_EQ(Control<TextGridView>(*view, "AssObjParaRecord")->Cell(1, 1),
+            "66");  // after two output assemblies
+  EXPECT_EQ(Control<TextGridView>(*view, "AssObjParaRecord")->Cell(1, 5), "s01 c08~15");
+  EXPECT_EQ(Control<TextGridView>(*view, "AssObjParaRecord")->Cell(1, 6), "s03 c02");
+  EXPECT_EQ(Control<TextGridView>(*view, "RawMapGrid2")->Cell(1, 5), "00030101");
+  EXPECT_GE(Control<TextGridView>(*view, "RawMapGrid1")->y(), view->height());  // below what is shown
+  Click(Control<QPushButton>(*editor, "ShowSettingResult"));
+  EXPECT_EQ(AssemblyObjectView::Loaded(window->openWindows()), view);  // only brought to the front
+  Click(Control<QPushButton>(*editor, "AppObj"));
+  ASSERT_NE(ApplicationObjectView::Loaded(window->openWindows()), nullptr);
+  EXPECT_EQ(Control<TextGridView>(*ApplicationObjectView::Loaded(window->openWindows()), "AppObjRecord")
+                ->Cell(2, 1),
+            "PX03");
 
   // A second assembly: the view's row is rewritten as the editor holds it.
-  Choose(editor->InsMap_C[0], 0);
-  Choose(editor->InsMap_C[1], 3);
-  Click(editor->AddPDOMapping);
-  Click(editor->AddPDOPara);
-  EXPECT_EQ(view->AssObjParaRecord->Cell(2, 5), "s1c24~31");
-  EXPECT_EQ(view->AssObjParaRecord->Cell(2, 4), "");
+  Choose(Control<QComboBox>(*editor, "InsMap_C_0"), 0);
+  Choose(Control<QComboBox>(*editor, "InsMap_C_1"), 3);
+  Click(Control<QPushButton>(*editor, "AddPDOMapping"));
+  Click(Control<QPushButton>(*editor, "AddPDOPara"));
+  EXPECT_EQ(Control<TextGridView>(*view, "AssObjParaRecord")->Cell(2, 5), "s1c24~31");
+  EXPECT_EQ(Control<TextGridView>(*view, "AssObjParaRecord")->Cell(2, 4), "");
 
-  Click(editor->NextButton);
+  Click(Control<QPushButton>(*editor, "NextButton"));
   EXPECT_FALSE(editor->isVisible());
   ConnectionWindow* connection = Connection();
   ASSERT_NE(connection, nullptr);
@@ -199,36 +204,36 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
   EXPECT_EQ(connection->windowTitle(), "DNSEDS");
   EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{kDefaultWarning});  // assemblies were edited
   EXPECT_EQ(state.NextUserDefinedFlags, 2);
-  EXPECT_FALSE(connection->OutPut[1]->isVisibleTo(connection));
-  EXPECT_FALSE(connection->OutPut[2]->isVisibleTo(connection));
-  EXPECT_TRUE(connection->OutPut[0]->isVisibleTo(connection));
-  EXPECT_TRUE(connection->IO_Info[0]->isChecked());
-  ASSERT_EQ(connection->InpPut[0]->itemText(2), "INPUT  02(Assembly)");
+  EXPECT_FALSE(Control<QComboBox>(*connection, "OutPut_1")->isVisibleTo(connection));
+  EXPECT_FALSE(Control<QComboBox>(*connection, "OutPut_2")->isVisibleTo(connection));
+  EXPECT_TRUE(Control<QComboBox>(*connection, "OutPut_0")->isVisibleTo(connection));
+  EXPECT_TRUE(Control<QRadioButton>(*connection, "IO_Info_0")->isChecked());
+  ASSERT_EQ(Control<QComboBox>(*connection, "InpPut_0")->itemText(2), "INPUT  02(Assembly)");
 
-  Choose(connection->InpPut[0], 2);
-  Choose(connection->OutPut[0], 1);
-  Choose(connection->InpPut[2], 1);
-  Click(connection->IO_Info[2]);
+  Choose(Control<QComboBox>(*connection, "InpPut_0"), 2);
+  Choose(Control<QComboBox>(*connection, "OutPut_0"), 1);
+  Choose(Control<QComboBox>(*connection, "InpPut_2"), 1);
+  Click(Control<QRadioButton>(*connection, "IO_Info_2"));
   EXPECT_EQ(state.DefaultConnection, 2);
   // Analog input data cannot go over the bit-strobe connection.
-  const int analogItem = connection->InpPut[1]->findText("INPUT  04(AI,App.04)");
+  const int analogItem = Control<QComboBox>(*connection, "InpPut_1")->findText("INPUT  04(AI,App.04)");
   ASSERT_GE(analogItem, 0);
   person.messages.clear();
-  Choose(connection->InpPut[1], analogItem);
+  Choose(Control<QComboBox>(*connection, "InpPut_1"), analogItem);
   EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Error! The selected data length > 8 bytes"});
-  EXPECT_EQ(connection->InpPut[1]->currentIndex(), 0);
-  connection->EDSInfo[0]->setText("Line 4 dosing rack");
-  connection->EDSInfo[1]->setText("Commissioning");
+  EXPECT_EQ(Control<QComboBox>(*connection, "InpPut_1")->currentIndex(), 0);
+  Control<QLineEdit>(*connection, "EDSInfo_0")->setText("Line 4 dosing rack");
+  Control<QLineEdit>(*connection, "EDSInfo_1")->setText("Commissioning");
 
   person.messages.clear();
-  Click(connection->FinishDeviceSet);
+  Click(Control<QPushButton>(*connection, "FinishDeviceSet"));
   Settle();
   EXPECT_TRUE(person.messages.empty()) << person.messages[0].text;
-  EXPECT_EQ(window->CommunicationState->text(), "Produce .EDS file is OK");
+  EXPECT_EQ(Control<QLineEdit>(*window, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_EQ(Connection(), nullptr);
   EXPECT_EQ(Editor(), nullptr);
-  EXPECT_EQ(AssemblyObjectView::Loaded(), nullptr);
-  EXPECT_EQ(ApplicationObjectView::Loaded(), nullptr);
+  EXPECT_EQ(AssemblyObjectView::Loaded(window->openWindows()), nullptr);
+  EXPECT_EQ(ApplicationObjectView::Loaded(window->openWindows()), nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(state.Busy);
   EXPECT_FALSE(link.IsOpen());
@@ -248,21 +253,21 @@ TEST_F(DeviceNetWindows, BackReturnsToTheEditorAsItWasLeft) {
   ConnectAndBuild();
   AssemblyEditorWindow* editor = Editor();
   OneHandMadeInputAssembly();
-  Click(editor->NextButton);
+  Click(Control<QPushButton>(*editor, "NextButton"));
   ASSERT_NE(Connection(), nullptr);
-  Click(Connection()->BackButton);
+  Click(Control<QPushButton>(*Connection(), "BackButton"));
   Settle();
   EXPECT_EQ(Connection(), nullptr);
   ASSERT_EQ(Editor(), editor);
   EXPECT_TRUE(editor->isVisible());
   EXPECT_FALSE(window->isVisible());
   // The hand-made assembly is still there.
-  EXPECT_TRUE(editor->InPara[1]->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(*editor, "InPara_1")->isChecked());
   EXPECT_EQ(state.TxPdoCount, 1);
   EXPECT_EQ(state.TxPdoTable[0].MapCount, 3);
 
   // Closing the editor now leaves the configuration.
-  Click(editor->Command2);
+  Click(Control<QPushButton>(*editor, "Command2"));
   Settle();
   EXPECT_EQ(Editor(), nullptr);
   EXPECT_TRUE(window->isVisible());
@@ -274,12 +279,12 @@ TEST_F(DeviceNetWindows, ClosingTheEditorWithoutNextShowsTheMainWindow) {
   ConnectAndBuild();
   AssemblyEditorWindow* editor = Editor();
   ASSERT_GT(state.RxPdoCount, 0);
-  Click(editor->AppObj);
+  Click(Control<QPushButton>(*editor, "AppObj"));
   editor->close();
   Settle();
   EXPECT_EQ(Editor(), nullptr);
   EXPECT_EQ(Connection(), nullptr);
-  EXPECT_EQ(ApplicationObjectView::Loaded(), nullptr);
+  EXPECT_EQ(ApplicationObjectView::Loaded(window->openWindows()), nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(state.RxPdoCount, 0);
   EXPECT_EQ(state.TxPdoCount, 0);
@@ -287,20 +292,20 @@ TEST_F(DeviceNetWindows, ClosingTheEditorWithoutNextShowsTheMainWindow) {
 
 TEST_F(DeviceNetWindows, FailedFinishGivesTheControlsBack) {
   ConnectAndBuild();
-  Click(Editor()->NextButton);
+  Click(Control<QPushButton>(*Editor(), "NextButton"));
   ConnectionWindow* connection = Connection();
   ASSERT_NE(connection, nullptr);
   auto silent = Controller();
   silent.silentAfter = 10;
   link.Replace(silent);
   person.messages.clear();
-  Click(connection->FinishDeviceSet);
+  Click(Control<QPushButton>(*connection, "FinishDeviceSet"));
   Settle();
   EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
-  EXPECT_EQ(window->CommunicationState->text(), "Timeout");
+  EXPECT_EQ(Control<QLineEdit>(*window, "CommunicationState")->text(), "Timeout");
   ASSERT_EQ(Connection(), connection);  // the user may try again or go back
   EXPECT_TRUE(connection->isVisible());
-  EXPECT_TRUE(connection->FinishDeviceSet->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(*connection, "FinishDeviceSet")->isEnabled());
   EXPECT_FALSE(state.Busy);
   EXPECT_FALSE(link.IsOpen());
   EXPECT_FALSE(std::filesystem::exists(EdsFile()));
@@ -308,44 +313,49 @@ TEST_F(DeviceNetWindows, FailedFinishGivesTheControlsBack) {
 
   // The controller answers again: the second try finishes.
   link.Replace(Controller());
-  Click(connection->FinishDeviceSet);
+  Click(Control<QPushButton>(*connection, "FinishDeviceSet"));
   Settle();
-  EXPECT_EQ(window->CommunicationState->text(), "Produce .EDS file is OK");
+  EXPECT_EQ(Control<QLineEdit>(*window, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_TRUE(std::filesystem::exists(EdsFile()));
   EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(DeviceNetWindows, OfflineTheEditorOnlyShowsTheDefaultAssemblies) {
-  QTest::mouseClick(window->ConnectBtn, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*window, "Connect"), Qt::LeftButton);
   ASSERT_TRUE(state.RackKnown);
   // The rack as the offline window would hand it over.
   window->openOfflineWindow = [](MainWindow&) {};
-  Click(window->OnOffline[1]);
+  Click(Control<QRadioButton>(*window, "OnOffline_1"));
   state.RackKnown = true;
   const int opens = link.opens;
-  QTest::mouseClick(window->WriteEDS, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*window, "WriteEDS"), Qt::LeftButton);
   AssemblyEditorWindow* editor = Editor();
   ASSERT_NE(editor, nullptr);
-  EXPECT_TRUE(editor->OutPara[0]->isChecked());
-  EXPECT_TRUE(editor->InPara[0]->isChecked());
-  for (auto* option : {editor->OutPara[0], editor->OutPara[1], editor->InPara[0], editor->InPara[1]})
+  EXPECT_TRUE(Control<QRadioButton>(*editor, "OutPara_0")->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(*editor, "InPara_0")->isChecked());
+  for (auto* option :
+       {Control<QRadioButton>(*editor, "OutPara_0"), Control<QRadioButton>(*editor, "OutPara_1"),
+        Control<QRadioButton>(*editor, "InPara_0"), Control<QRadioButton>(*editor, "InPara_1")})
     EXPECT_FALSE(option->isEnabled());
-  for (QWidget* control :
-       {static_cast<QWidget*>(editor->InsMap_C[0]), static_cast<QWidget*>(editor->InsMap_C[1]),
-        static_cast<QWidget*>(editor->AddPDOMapping), static_cast<QWidget*>(editor->ClearPDOMapping),
-        static_cast<QWidget*>(editor->AddPDOPara), static_cast<QWidget*>(editor->UpdatePDOPara),
-        static_cast<QWidget*>(editor->DeletePDO)})
+  for (QWidget* control : {static_cast<QWidget*>(Control<QComboBox>(*editor, "InsMap_C_0")),
+                           static_cast<QWidget*>(Control<QComboBox>(*editor, "InsMap_C_1")),
+                           static_cast<QWidget*>(Control<QPushButton>(*editor, "AddPDOMapping")),
+                           static_cast<QWidget*>(Control<QPushButton>(*editor, "ClearPDOMapping")),
+                           static_cast<QWidget*>(Control<QPushButton>(*editor, "AddPDOPara")),
+                           static_cast<QWidget*>(Control<QPushButton>(*editor, "UpdatePDOPara")),
+                           static_cast<QWidget*>(Control<QPushButton>(*editor, "DeletePDO"))})
     EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-  EXPECT_TRUE(editor->InsType[1]->isEnabled());  // the assemblies can still be looked at
+  EXPECT_TRUE(
+      Control<QComboBox>(*editor, "InsType_1")->isEnabled());  // the assemblies can still be looked at
   EXPECT_EQ(state.RxPdoCount, 2);
   EXPECT_EQ(state.TxPdoCount, 3);
 
-  Click(editor->NextButton);
+  Click(Control<QPushButton>(*editor, "NextButton"));
   ASSERT_NE(Connection(), nullptr);
-  Choose(Connection()->InpPut[0], 1);
-  Click(Connection()->FinishDeviceSet);
+  Choose(Control<QComboBox>(*Connection(), "InpPut_0"), 1);
+  Click(Control<QPushButton>(*Connection(), "FinishDeviceSet"));
   Settle();
-  EXPECT_EQ(window->CommunicationState->text(), "Produce .EDS file is OK");
+  EXPECT_EQ(Control<QLineEdit>(*window, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_EQ(link.opens, opens);  // nothing sent to the controller
   EXPECT_NE(FileText(EdsFile()).find("ProdCode    = 2;"), std::string::npos);
 }
@@ -354,45 +364,46 @@ TEST_F(DeviceNetWindows, ModeChangesAndDeleteRebuildTheAssemblyView) {
   ConnectAndBuild();
   AssemblyEditorWindow* editor = Editor();
   OneHandMadeInputAssembly();
-  Click(editor->ShowSettingResult);
-  AssemblyObjectView* view = AssemblyObjectView::Loaded();
+  Click(Control<QPushButton>(*editor, "ShowSettingResult"));
+  AssemblyObjectView* view = AssemblyObjectView::Loaded(window->openWindows());
   ASSERT_NE(view, nullptr);
   // Choosing the mode a side already has changes nothing.
-  Click(editor->InPara[1]);
+  Click(Control<QRadioButton>(*editor, "InPara_1"));
   EXPECT_EQ(state.TxPdoCount, 1);
 
-  Click(editor->OutPara[1]);  // outputs emptied for definition by hand
-  EXPECT_EQ(view->AssObjParaTableTag->currentIndex(), 0);
-  EXPECT_EQ(view->AssObjParaRecord->Cell(1, 0), "");
-  Click(editor->OutPara[0]);  // and generated again
-  EXPECT_EQ(view->AssObjParaRecord->Cell(1, 1), "64");
-  EXPECT_EQ(view->AssObjParaRecord->Cell(2, 1), "65");
+  Click(Control<QRadioButton>(*editor, "OutPara_1"));  // outputs emptied for definition by hand
+  EXPECT_EQ(Control<QTabBar>(*view, "AssObjParaTableTag")->currentIndex(), 0);
+  EXPECT_EQ(Control<TextGridView>(*view, "AssObjParaRecord")->Cell(1, 0), "");
+  Click(Control<QRadioButton>(*editor, "OutPara_0"));  // and generated again
+  EXPECT_EQ(Control<TextGridView>(*view, "AssObjParaRecord")->Cell(1, 1), "64");
+  EXPECT_EQ(Control<TextGridView>(*view, "AssObjParaRecord")->Cell(2, 1), "65");
 
-  Choose(editor->InsType[0], 1);  // inputs
-  Choose(editor->InsType[1], 0);
-  ASSERT_TRUE(editor->DeletePDO->isEnabled());
-  Click(editor->DeletePDO);
+  Choose(Control<QComboBox>(*editor, "InsType_0"), 1);  // inputs
+  Choose(Control<QComboBox>(*editor, "InsType_1"), 0);
+  ASSERT_TRUE(Control<QPushButton>(*editor, "DeletePDO")->isEnabled());
+  Click(Control<QPushButton>(*editor, "DeletePDO"));
   EXPECT_EQ(state.TxPdoCount, 0);
-  EXPECT_EQ(view->AssObjParaTableTag->currentIndex(), 1);
-  EXPECT_EQ(view->AssObjParaRecord->Cell(1, 0), "");
-  EXPECT_EQ(view->AssObjParaRecord->Cell(0, 1), "Ins.ID (Hex)");
+  EXPECT_EQ(Control<QTabBar>(*view, "AssObjParaTableTag")->currentIndex(), 1);
+  EXPECT_EQ(Control<TextGridView>(*view, "AssObjParaRecord")->Cell(1, 0), "");
+  EXPECT_EQ(Control<TextGridView>(*view, "AssObjParaRecord")->Cell(0, 1), "Ins.ID (Hex)");
 }
 
 TEST_F(DeviceNetWindows, IndicatorsAndTheirLabelsFollowThePointer) {
   ConnectAndBuild();
   AssemblyEditorWindow* editor = Editor();
-  Choose(editor->InsType[0], 0);  // outputs: 2 DO bytes in assembly 1
+  Choose(Control<QComboBox>(*editor, "InsType_0"), 0);  // outputs: 2 DO bytes in assembly 1
   const QColor red(255, 0, 0);
-  EXPECT_EQ(editor->PDORemainSpace[1]->palette().color(QPalette::Window), red);
-  EXPECT_EQ(editor->PDORemainSpace[2]->palette().color(QPalette::Window), QColor(Qt::black));
+  EXPECT_EQ(Control<QLabel>(*editor, "PDORemainSpace_1")->palette().color(QPalette::Window), red);
+  EXPECT_EQ(Control<QLabel>(*editor, "PDORemainSpace_2")->palette().color(QPalette::Window),
+            QColor(Qt::black));
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-  QCoreApplication::sendEvent(editor->PDORemainSpace[1], &enter);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(editor->PDOMapLabel[i]->isVisible(), i == 1) << i;
-  EXPECT_EQ(editor->PDOMapLabel[1]->text(), "s0c08~15");
+  QCoreApplication::sendEvent(Control<QLabel>(*editor, "PDORemainSpace_1"), &enter);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(Control<QLabel>(*editor, "PDOMapLabel", i)->isVisible(), i == 1) << i;
+  EXPECT_EQ(Control<QLabel>(*editor, "PDOMapLabel_1")->text(), "s0c08~15");
   QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
   QCoreApplication::sendEvent(editor, &move);
-  for (int i = 0; i < 8; ++i) EXPECT_FALSE(editor->PDOMapLabel[i]->isVisible()) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_FALSE(Control<QLabel>(*editor, "PDOMapLabel", i)->isVisible()) << i;
 }
 
 }  // namespace
@@ -403,12 +414,12 @@ namespace {
 
 TEST_F(DeviceNetWindows, AfterAFinishTheStatusLineTellsWhereTheFileWent) {
   ConnectAndBuild();
-  Click(Editor()->NextButton);
+  Click(Control<QPushButton>(*Editor(), "NextButton"));
   ASSERT_NE(Connection(), nullptr);
-  Click(Connection()->FinishDeviceSet);
+  Click(Control<QPushButton>(*Connection(), "FinishDeviceSet"));
   Settle();
-  EXPECT_EQ(window->CommunicationState->text(), "Produce .EDS file is OK");
-  EXPECT_EQ(window->CommunicationState->toolTip().toStdString(), EdsFile().string());
+  EXPECT_EQ(Control<QLineEdit>(*window, "CommunicationState")->text(), "Produce .EDS file is OK");
+  EXPECT_EQ(Control<QLineEdit>(*window, "CommunicationState")->toolTip().toStdString(), EdsFile().string());
 }
 
 }  // namespace

@@ -18,11 +18,15 @@
 #include "modules/ui/OfflineWindow.h"
 #include "modules/ui/RackPictureView.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/MainWindowContext.h"
 #include "support/ProbeLink.h"
 #include "support/ScriptedOperator.h"
+#include "support/WindowTesting.h"
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 using testing::ProbeLink;
 using testing::ScriptedOperator;
@@ -50,20 +54,22 @@ struct OfflineWindowFixture : ::testing::Test {
   }
 
   void OpenOffline(int application) {
-    main->ApplicationSelect[application]->click();
-    main->OnOffline[1]->click();
-    w = OfflineWindow::Find(*main);
+    Control<QRadioButton>(*main, "ApplicationSelect", application)->click();
+    Control<QRadioButton>(*main, "OnOffline_1")->click();
+    w = OfflineWindow::Find(main->openWindows());
     ASSERT_NE(w, nullptr);
   }
-  void ChooseSlots(int option) { w->SlotNum[option]->click(); }
-  void ClickSlot(int s, Qt::MouseButton button = Qt::LeftButton) { QTest::mouseClick(w->Slot[s], button); }
+  void ChooseSlots(int option) { Control<QRadioButton>(*w, "SlotNum", option)->click(); }
+  void ClickSlot(int s, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(Control<QPushButton>(*w, "Slot", s), button);
+  }
   void Apply(int s, const char* model) {
     ClickSlot(s);
-    ASSERT_TRUE(w->ModuleSelect->isVisible()) << "slot " << s;
-    const int index = w->ModuleSelect->findText(model);
+    ASSERT_TRUE(Control<QComboBox>(*w, "ModuleSelect")->isVisible()) << "slot " << s;
+    const int index = Control<QComboBox>(*w, "ModuleSelect")->findText(model);
     ASSERT_GE(index, 0) << model;
-    w->ModuleSelect->setCurrentIndex(index);
-    QTest::mouseClick(w->SettingParameter, Qt::LeftButton);
+    Control<QComboBox>(*w, "ModuleSelect")->setCurrentIndex(index);
+    QTest::mouseClick(Control<QPushButton>(*w, "SettingParameter"), Qt::LeftButton);
   }
   void MoveOver(QWidget* widget) {
     QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
@@ -74,7 +80,9 @@ struct OfflineWindowFixture : ::testing::Test {
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(widget, &enter);
   }
-  bool Red(int s) const { return w->Slot[s]->property("backColour").value<QColor>() == QColor(255, 0, 0); }
+  bool Red(int s) const {
+    return Control<QPushButton>(*w, "Slot", s)->property("backColour").value<QColor>() == QColor(255, 0, 0);
+  }
   std::vector<std::string> SlotChoices() const { return {w->SlotChoice.begin(), w->SlotChoice.end()}; }
 };
 
@@ -88,31 +96,33 @@ TEST_F(OfflineWindowFixture, OpensOnOneSlotWithEveryControlAndDisablesTheMainWin
                            "CANBaudrate", "FirmwareVer", "Frame2", "Trellis_0", "Trellis_3", "Slot_0",
                            "Slot_7", "Label1", "ModuleSelect", "SettingParameter", "SetExit"})
     EXPECT_NE(w->findChild<QWidget*>(name), nullptr) << name;
-  EXPECT_EQ(w->SlotSelect->title(), "Slot Number");
-  EXPECT_EQ(w->SlotNum[0]->text(), "8  Slot ");
-  EXPECT_EQ(w->SlotNum[3]->text(), "1  Slot ");
-  EXPECT_EQ(w->Frame2->title(), "CAN Slave Device Situation");
-  EXPECT_EQ(w->CANParameterRegion->title(), "Hardware State");
-  EXPECT_EQ(w->SettingParameter->text(), "Apply Module");
-  EXPECT_EQ(w->SetExit->text(), "Save Setting");
-  EXPECT_EQ(w->FirmwareVer->text(), "Unknow");
+  EXPECT_EQ(Control<QGroupBox>(*w, "SlotSelect")->title(), "Slot Number");
+  EXPECT_EQ(Control<QRadioButton>(*w, "SlotNum_0")->text(), "8  Slot ");
+  EXPECT_EQ(Control<QRadioButton>(*w, "SlotNum_3")->text(), "1  Slot ");
+  EXPECT_EQ(Control<QGroupBox>(*w, "Frame2")->title(), "CAN Slave Device Situation");
+  EXPECT_EQ(Control<QGroupBox>(*w, "CANParameterRegion")->title(), "Hardware State");
+  EXPECT_EQ(Control<QPushButton>(*w, "SettingParameter")->text(), "Apply Module");
+  EXPECT_EQ(Control<QPushButton>(*w, "SetExit")->text(), "Save Setting");
+  EXPECT_EQ(Control<QLineEdit>(*w, "FirmwareVer")->text(), "Unknow");
 
-  EXPECT_TRUE(w->SlotNum[3]->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(*w, "SlotNum_3")->isChecked());
   EXPECT_EQ(state.SlotCount, 1);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(w->Trellis[i]->isVisible(), i == 3) << i;
-  for (int s = 0; s < 8; ++s) EXPECT_EQ(w->Slot[s]->isVisible(), s == 0) << s;
-  EXPECT_FALSE(w->ModuleSelect->isVisible());
-  EXPECT_TRUE(w->Label1->text().isEmpty());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Control<RackPictureView>(*w, "Trellis", i)->isVisible(), i == 3) << i;
+  for (int s = 0; s < 8; ++s) EXPECT_EQ(Control<QPushButton>(*w, "Slot", s)->isVisible(), s == 0) << s;
+  EXPECT_FALSE(Control<QComboBox>(*w, "ModuleSelect")->isVisible());
+  EXPECT_TRUE(Control<QLabel>(*w, "Label1")->text().isEmpty());
   EXPECT_EQ(SlotChoices(), std::vector<std::string>(8, "None"));
 
   const std::vector<std::string> expected = OfflineModuleList();
-  ASSERT_EQ(w->ModuleSelect->count(), static_cast<int>(expected.size()));
-  for (int i = 0; i < w->ModuleSelect->count(); ++i)
-    EXPECT_EQ(w->ModuleSelect->itemText(i).toStdString(), expected[static_cast<std::size_t>(i)]) << i;
+  ASSERT_EQ(Control<QComboBox>(*w, "ModuleSelect")->count(), static_cast<int>(expected.size()));
+  for (int i = 0; i < Control<QComboBox>(*w, "ModuleSelect")->count(); ++i)
+    EXPECT_EQ(Control<QComboBox>(*w, "ModuleSelect")->itemText(i).toStdString(),
+              expected[static_cast<std::size_t>(i)])
+        << i;
 
   // The main window has no second window to offer.
-  OpenOfflineWindow(*main);
-  EXPECT_EQ(OfflineWindow::Find(*main), w);
+  OpenOfflineWindow(OfflineContextOf(*main));
+  EXPECT_EQ(OfflineWindow::Find(main->openWindows()), w);
   int windows = 0;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (qobject_cast<OfflineWindow*>(top) && top->isVisible()) ++windows;
@@ -133,11 +143,12 @@ TEST_F(OfflineWindowFixture, BaudListFollowsTheMainWindowsApplicationAndStartsEm
   for (const Case& c : cases) {
     OpenOffline(c.application);
     std::vector<QString> texts;
-    for (int i = 0; i < w->CANBaudrate->count(); ++i) texts.push_back(w->CANBaudrate->itemText(i));
+    for (int i = 0; i < Control<QComboBox>(*w, "CANBaudrate")->count(); ++i)
+      texts.push_back(Control<QComboBox>(*w, "CANBaudrate")->itemText(i));
     EXPECT_EQ(texts, c.texts) << "application " << c.application;
-    EXPECT_EQ(w->CANBaudrate->currentIndex(), -1) << "application " << c.application;
-    CloseOfflineWindow(*main);
-    main->OnOffline[0]->click();
+    EXPECT_EQ(Control<QComboBox>(*w, "CANBaudrate")->currentIndex(), -1) << "application " << c.application;
+    CloseOfflineWindow(OfflineContextOf(*main));
+    Control<QRadioButton>(*main, "OnOffline_0")->click();
   }
 }
 
@@ -145,18 +156,18 @@ TEST_F(OfflineWindowFixture, FourSlotsSavedAndHandedToTheMainWindow) {
   OpenOffline(kDeviceNet);
   ChooseSlots(1);
   Apply(0, "PX05");
-  EXPECT_EQ(w->Label1->text(), "PX05");
+  EXPECT_EQ(Control<QLabel>(*w, "Label1")->text(), "PX05");
   Apply(1, "SX101");
   Apply(2, "None");  // slot 3 is never chosen
   EXPECT_EQ(SlotChoices(),
             (std::vector<std::string>{"PX05", "SX101", "None", "None", "None", "None", "None", "None"}));
-  w->CANNodeId->setText("12");
-  w->CANBaudrate->setCurrentIndex(1);
-  w->SetExit->click();
+  Control<QLineEdit>(*w, "CANNodeId")->setText("12");
+  Control<QComboBox>(*w, "CANBaudrate")->setCurrentIndex(1);
+  Control<QPushButton>(*w, "SetExit")->click();
 
   EXPECT_TRUE(person.messages.empty()) << person.messages[0].text;
   EXPECT_TRUE(person.questions.empty());
-  EXPECT_EQ(OfflineWindow::Find(*main), nullptr);
+  EXPECT_EQ(OfflineWindow::Find(main->openWindows()), nullptr);
   w = nullptr;
   ASSERT_TRUE(state.RackKnown);
   EXPECT_EQ(state.SlotTable[0].ModelName, "PX05");
@@ -175,46 +186,47 @@ TEST_F(OfflineWindowFixture, FourSlotsSavedAndHandedToTheMainWindow) {
   EXPECT_EQ(state.FirmwareDay, 7);
 
   EXPECT_TRUE(main->isEnabled());
-  EXPECT_TRUE(main->OnOffline[1]->isChecked());
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(main->Trellis[i]->isVisible(), i == 1) << i;
+  EXPECT_TRUE(Control<QRadioButton>(*main, "OnOffline_1")->isChecked());
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(Control<RackPictureView>(*main, "Trellis", i)->isVisible(), i == 1) << i;
   for (int s = 0; s < 8; ++s) {
-    EXPECT_EQ(main->Slot[s]->isVisible(), s < 2) << s;
-    EXPECT_FALSE(main->Slot[s]->isChecked()) << s;
-    EXPECT_FALSE(main->MousePoint[s]->isVisible()) << s;
+    EXPECT_EQ(Control<QPushButton>(*main, "Slot", s)->isVisible(), s < 2) << s;
+    EXPECT_FALSE(Control<QPushButton>(*main, "Slot", s)->isChecked()) << s;
+    EXPECT_FALSE(Control<QLabel>(*main, "MousePoint", s)->isVisible()) << s;
   }
-  EXPECT_EQ(main->MousePoint[1]->text(), "SX101");
-  EXPECT_TRUE(main->ModuleInfo->isVisible());
-  EXPECT_TRUE(main->ModuleTypeText->text().isEmpty());
-  EXPECT_EQ(main->FirmwareVer->text(), "Unknow");
-  EXPECT_EQ(main->CANNodeId->text(), "12");
-  EXPECT_EQ(main->CANBaud->text(), "  250   Kbps");
-  EXPECT_FALSE(main->SettingParameter->isVisible());
-  EXPECT_FALSE(main->ComPort->isEnabled());
-  EXPECT_FALSE(main->ApplicationSelect[0]->isEnabled());
-  EXPECT_FALSE(main->ApplicationSelect[1]->isEnabled());
-  EXPECT_FALSE(main->ConnectBtn->isEnabled());
+  EXPECT_EQ(Control<QLabel>(*main, "MousePoint_1")->text(), "SX101");
+  EXPECT_TRUE(Control<QGroupBox>(*main, "ModuleInfo")->isVisible());
+  EXPECT_TRUE(Control<QLineEdit>(*main, "ModuleTypeText")->text().isEmpty());
+  EXPECT_EQ(Control<QLineEdit>(*main, "FirmwareVer")->text(), "Unknow");
+  EXPECT_EQ(Control<QLineEdit>(*main, "CANNodeId")->text(), "12");
+  EXPECT_EQ(Control<QLineEdit>(*main, "CANBaud")->text(), "  250   Kbps");
+  EXPECT_FALSE(Control<QPushButton>(*main, "SettingParameter")->isVisible());
+  EXPECT_FALSE(Control<QComboBox>(*main, "ComPort")->isEnabled());
+  EXPECT_FALSE(Control<QRadioButton>(*main, "ApplicationSelect_0")->isEnabled());
+  EXPECT_FALSE(Control<QRadioButton>(*main, "ApplicationSelect_1")->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(*main, "Connect")->isEnabled());
 
   // Offline the ranges are only looked at: the rows stay disabled and Set too.
-  QTest::mouseClick(main->Slot[1], Qt::LeftButton);
-  EXPECT_TRUE(main->ChannelValue[0]->isVisible());
-  EXPECT_FALSE(main->ChannelValue[0]->isEnabled());
-  EXPECT_FALSE(main->SettingParameter->isEnabled());
+  QTest::mouseClick(Control<QPushButton>(*main, "Slot_1"), Qt::LeftButton);
+  EXPECT_TRUE(Control<QComboBox>(*main, "ChannelValue_0")->isVisible());
+  EXPECT_FALSE(Control<QComboBox>(*main, "ChannelValue_0")->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(*main, "SettingParameter")->isEnabled());
 }
 
 TEST_F(OfflineWindowFixture, AModuleTheCatalogueCannotIdentifyIsShownAndReported) {
   OpenOffline(kCanopen);
   ChooseSlots(2);
   Apply(0, "SX110");
-  w->CANNodeId->setText("3");
-  w->CANBaudrate->setCurrentIndex(7);
-  w->SetExit->click();
+  Control<QLineEdit>(*w, "CANNodeId")->setText("3");
+  Control<QComboBox>(*w, "CANBaudrate")->setCurrentIndex(7);
+  Control<QPushButton>(*w, "SetExit")->click();
   ASSERT_TRUE(state.RackKnown);
   EXPECT_EQ(state.SlotTable[0].ModuleCode, UnknownModule);
-  EXPECT_TRUE(main->Slot[0]->isVisible());   // given a module, saved empty
-  EXPECT_FALSE(main->Slot[1]->isVisible());  // never given one
-  EXPECT_EQ(main->CANBaud->text(), "1000   Kbps");
-  QTest::mouseClick(main->Slot[0], Qt::LeftButton);
-  EXPECT_EQ(main->ModuleTypeText->text(), "DI");
+  EXPECT_TRUE(Control<QPushButton>(*main, "Slot_0")->isVisible());   // given a module, saved empty
+  EXPECT_FALSE(Control<QPushButton>(*main, "Slot_1")->isVisible());  // never given one
+  EXPECT_EQ(Control<QLineEdit>(*main, "CANBaud")->text(), "1000   Kbps");
+  QTest::mouseClick(Control<QPushButton>(*main, "Slot_0"), Qt::LeftButton);
+  EXPECT_EQ(Control<QLineEdit>(*main, "ModuleTypeText")->text(), "DI");
   EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"This module is not supported!"});
 }
 
@@ -238,29 +250,29 @@ TEST_F(OfflineWindowFixture, ARefusedSaveReachesTheOperatorAndSavesNothing) {
     OpenOffline(c.application);
     Apply(0, "PX01");
     person.messages.clear();
-    w->CANNodeId->setText(c.nodeId);
-    w->CANBaudrate->setCurrentIndex(c.baud);
-    w->SetExit->click();
+    Control<QLineEdit>(*w, "CANNodeId")->setText(c.nodeId);
+    Control<QComboBox>(*w, "CANBaudrate")->setCurrentIndex(c.baud);
+    Control<QPushButton>(*w, "SetExit")->click();
     ASSERT_EQ(person.messages.size(), 1u);
     EXPECT_EQ(person.messages[0].text, c.message);
     EXPECT_EQ(person.messages[0].title, "Warning");
-    EXPECT_EQ(OfflineWindow::Find(*main), w);
+    EXPECT_EQ(OfflineWindow::Find(main->openWindows()), w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->Saved, 0);
     EXPECT_FALSE(state.RackKnown);
     EXPECT_EQ(state.InputBlockCount, 0);
     EXPECT_EQ(state.SlotTable[0].ModelName, "03");  // still the pending choice
     EXPECT_FALSE(main->isEnabled());
-    EXPECT_FALSE(main->Slot[0]->isVisible());
-    CloseOfflineWindow(*main);
-    main->OnOffline[0]->click();
+    EXPECT_FALSE(Control<QPushButton>(*main, "Slot_0")->isVisible());
+    CloseOfflineWindow(OfflineContextOf(*main));
+    Control<QRadioButton>(*main, "OnOffline_0")->click();
   }
 }
 
 TEST_F(OfflineWindowFixture, ASlotCountChangeDiscardsTheChoicesPressingItAgainDoesNot) {
   OpenOffline(kCanopen);
   ChooseSlots(0);
-  for (int s = 0; s < 8; ++s) EXPECT_TRUE(w->Slot[s]->isVisible()) << s;
+  for (int s = 0; s < 8; ++s) EXPECT_TRUE(Control<QPushButton>(*w, "Slot", s)->isVisible()) << s;
   Apply(0, "PX01");
   Apply(5, "SX101");
   ChooseSlots(0);  // the count already chosen
@@ -273,53 +285,55 @@ TEST_F(OfflineWindowFixture, ASlotCountChangeDiscardsTheChoicesPressingItAgainDo
   EXPECT_EQ(SlotChoices(), std::vector<std::string>(8, "None"));
   EXPECT_EQ(state.SlotTable[0].ModelName, "");
   EXPECT_EQ(state.SlotTable[5].KindText, "");
-  EXPECT_FALSE(w->ModuleSelect->isVisible());
+  EXPECT_FALSE(Control<QComboBox>(*w, "ModuleSelect")->isVisible());
   EXPECT_EQ(w->ChoiceOpen, 0);
   for (int s = 0; s < 8; ++s) {
-    EXPECT_EQ(w->Slot[s]->isVisible(), s < 4) << s;
-    EXPECT_FALSE(w->Slot[s]->isChecked()) << s;
+    EXPECT_EQ(Control<QPushButton>(*w, "Slot", s)->isVisible(), s < 4) << s;
+    EXPECT_FALSE(Control<QPushButton>(*w, "Slot", s)->isChecked()) << s;
     EXPECT_FALSE(Red(s)) << s;
   }
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(w->Trellis[i]->isVisible(), i == 1) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Control<RackPictureView>(*w, "Trellis", i)->isVisible(), i == 1) << i;
 }
 
 TEST_F(OfflineWindowFixture, SlotListsOpenCloseAndApplyOnlyToAnOpenSlot) {
   OpenOffline(kCanopen);
   ChooseSlots(1);
-  QTest::mouseClick(w->SettingParameter, Qt::LeftButton);  // nothing open: nothing applied
+  QTest::mouseClick(Control<QPushButton>(*w, "SettingParameter"),
+                    Qt::LeftButton);  // nothing open: nothing applied
   EXPECT_EQ(state.SlotTable[0].KindText, "");
 
   ClickSlot(1);
-  EXPECT_TRUE(w->Slot[1]->isChecked());
+  EXPECT_TRUE(Control<QPushButton>(*w, "Slot_1")->isChecked());
   EXPECT_TRUE(Red(1));
   EXPECT_EQ(w->EditSlot, 1);
   EXPECT_EQ(w->ChoiceOpen, 1);
-  EXPECT_TRUE(w->ModuleSelect->isVisible());
-  EXPECT_EQ(w->ModuleSelect->currentText(), "None");
-  EXPECT_EQ(w->Label1->text(), "None");
+  EXPECT_TRUE(Control<QComboBox>(*w, "ModuleSelect")->isVisible());
+  EXPECT_EQ(Control<QComboBox>(*w, "ModuleSelect")->currentText(), "None");
+  EXPECT_EQ(Control<QLabel>(*w, "Label1")->text(), "None");
   ClickSlot(2);  // another slot takes over the list
-  EXPECT_FALSE(w->Slot[1]->isChecked());
+  EXPECT_FALSE(Control<QPushButton>(*w, "Slot_1")->isChecked());
   EXPECT_FALSE(Red(1));
   EXPECT_EQ(w->EditSlot, 2);
   ClickSlot(2);  // and closes it again
-  EXPECT_FALSE(w->ModuleSelect->isVisible());
+  EXPECT_FALSE(Control<QComboBox>(*w, "ModuleSelect")->isVisible());
   EXPECT_EQ(w->EditSlot, NoSlot);
   EXPECT_EQ(w->ChoiceOpen, 0);
-  QTest::mouseClick(w->SettingParameter, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*w, "SettingParameter"), Qt::LeftButton);
   EXPECT_EQ(state.SlotTable[2].KindText, "");
 
   ClickSlot(3);
   ClickSlot(3, Qt::RightButton);  // any other button closes the list
-  EXPECT_FALSE(w->ModuleSelect->isVisible());
-  EXPECT_FALSE(w->Slot[3]->isChecked());
+  EXPECT_FALSE(Control<QComboBox>(*w, "ModuleSelect")->isVisible());
+  EXPECT_FALSE(Control<QPushButton>(*w, "Slot_3")->isChecked());
   EXPECT_FALSE(Red(3));
 
   Apply(3, "PX23");
   EXPECT_EQ(state.SlotTable[3].ModelName, "61");
   EXPECT_EQ(state.SlotTable[3].KindText, "PX");
-  EXPECT_FALSE(w->Slot[3]->isChecked());
-  EXPECT_FALSE(w->ModuleSelect->isVisible());
-  QTest::mouseClick(w->SettingParameter, Qt::LeftButton);  // the slot is no longer open
+  EXPECT_FALSE(Control<QPushButton>(*w, "Slot_3")->isChecked());
+  EXPECT_FALSE(Control<QComboBox>(*w, "ModuleSelect")->isVisible());
+  QTest::mouseClick(Control<QPushButton>(*w, "SettingParameter"),
+                    Qt::LeftButton);  // the slot is no longer open
   EXPECT_EQ(w->SlotChoice[3], "PX23");
 }
 
@@ -327,29 +341,29 @@ TEST_F(OfflineWindowFixture, PointingHighlightsASlotUnlessAListIsOpen) {
   OpenOffline(kCanopen);
   ChooseSlots(1);
   Apply(2, "SX113");
-  Enter(w->Slot[0]);
+  Enter(Control<QPushButton>(*w, "Slot_0"));
   EXPECT_EQ(w->PointedSlot, 0);
   EXPECT_TRUE(Red(0));
   EXPECT_FALSE(Red(2));
-  EXPECT_EQ(w->Label1->text(), "None");
-  Enter(w->Slot[2]);
-  EXPECT_EQ(w->Label1->text(), "SX113");
+  EXPECT_EQ(Control<QLabel>(*w, "Label1")->text(), "None");
+  Enter(Control<QPushButton>(*w, "Slot_2"));
+  EXPECT_EQ(Control<QLabel>(*w, "Label1")->text(), "SX113");
   EXPECT_FALSE(Red(0));
   EXPECT_TRUE(Red(2));
-  Enter(w->Slot[6]);  // beyond the rack: ignored
+  Enter(Control<QPushButton>(*w, "Slot_6"));  // beyond the rack: ignored
   EXPECT_EQ(w->PointedSlot, 2);
-  MoveOver(w->Frame2);
+  MoveOver(Control<QGroupBox>(*w, "Frame2"));
   EXPECT_EQ(w->PointedSlot, NoSlot);
-  EXPECT_TRUE(w->Label1->text().isEmpty());
+  EXPECT_TRUE(Control<QLabel>(*w, "Label1")->text().isEmpty());
   EXPECT_FALSE(Red(2));
 
   ClickSlot(1);
-  Enter(w->Slot[3]);
-  MoveOver(w->Frame2);
-  MoveOver(w->Trellis[1]);
+  Enter(Control<QPushButton>(*w, "Slot_3"));
+  MoveOver(Control<QGroupBox>(*w, "Frame2"));
+  MoveOver(Control<RackPictureView>(*w, "Trellis_1"));
   EXPECT_EQ(w->PointedSlot, 1);
-  EXPECT_EQ(w->Label1->text(), "None");
-  EXPECT_TRUE(w->ModuleSelect->isVisible());
+  EXPECT_EQ(Control<QLabel>(*w, "Label1")->text(), "None");
+  EXPECT_TRUE(Control<QComboBox>(*w, "ModuleSelect")->isVisible());
   EXPECT_FALSE(Red(3));
 }
 
@@ -357,37 +371,37 @@ TEST_F(OfflineWindowFixture, ClosingUnsavedAsksCancelKeepsEverythingOkGoesBackOn
   OpenOffline(kCanopen);
   ChooseSlots(2);
   Apply(1, "SX132");
-  w->CANNodeId->setText("7");
+  Control<QLineEdit>(*w, "CANNodeId")->setText("7");
 
   person.answers = {false};
   w->close();
   ASSERT_EQ(person.questions.size(), 1u);
   EXPECT_EQ(person.questions[0].text, "Off-line parameters do not save, are you sure to exit?");
   EXPECT_EQ(person.questions[0].title, "Warn");
-  EXPECT_EQ(OfflineWindow::Find(*main), w);
+  EXPECT_EQ(OfflineWindow::Find(main->openWindows()), w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->SlotChoice[1], "SX132");
-  EXPECT_EQ(w->CANNodeId->text(), "7");
+  EXPECT_EQ(Control<QLineEdit>(*w, "CANNodeId")->text(), "7");
   EXPECT_EQ(state.SlotTable[1].ModelName, "SX132");
   EXPECT_FALSE(main->isEnabled());
 
   person.answers = {true};
   w->close();
   EXPECT_EQ(person.questions.size(), 2u);
-  EXPECT_EQ(OfflineWindow::Find(*main), nullptr);
+  EXPECT_EQ(OfflineWindow::Find(main->openWindows()), nullptr);
   EXPECT_TRUE(main->isEnabled());
-  EXPECT_TRUE(main->OnOffline[0]->isChecked());
-  EXPECT_FALSE(main->OnOffline[1]->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(*main, "OnOffline_0")->isChecked());
+  EXPECT_FALSE(Control<QRadioButton>(*main, "OnOffline_1")->isChecked());
   EXPECT_FALSE(state.OfflineMode);
   EXPECT_FALSE(state.RackKnown);
-  EXPECT_TRUE(main->ComPort->isEnabled());
+  EXPECT_TRUE(Control<QComboBox>(*main, "ComPort")->isEnabled());
 }
 
 TEST_F(OfflineWindowFixture, TheMainWindowClosesItWithoutAsking) {
   OpenOffline(kDeviceNet);
-  CloseOfflineWindow(*main);
+  CloseOfflineWindow(OfflineContextOf(*main));
   EXPECT_TRUE(person.questions.empty());
-  EXPECT_EQ(OfflineWindow::Find(*main), nullptr);
+  EXPECT_EQ(OfflineWindow::Find(main->openWindows()), nullptr);
   EXPECT_TRUE(main->isEnabled());
 
   OpenOffline(kDeviceNet);  // a fresh window after the last one was closed
@@ -395,7 +409,7 @@ TEST_F(OfflineWindowFixture, TheMainWindowClosesItWithoutAsking) {
   main->close();  // exit: only the exit question
   ASSERT_EQ(person.questions.size(), 1u);
   EXPECT_EQ(person.questions[0].text, "Are you sure to exit this program?");
-  EXPECT_EQ(OfflineWindow::Find(*main), nullptr);
+  EXPECT_EQ(OfflineWindow::Find(main->openWindows()), nullptr);
 }
 
 }  // namespace

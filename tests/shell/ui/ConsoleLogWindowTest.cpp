@@ -19,14 +19,16 @@
 #include "files/EepromBackupFile.h"
 #include "shell/ui/ConsoleLogWindow.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/ProgressDisplay.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
+#include "widgets/ProgressDisplay.h"
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 namespace fs = std::filesystem;
 using testing::EmulatorLink;
@@ -73,10 +75,10 @@ struct ConsoleLogWindows : ::testing::Test {
     main = std::make_unique<MainWindow>(state, *link, person);
     main->BackupFolder = dir / "backups";
     main->show();
-    main->ApplicationSelect[0]->click();
+    Control<QRadioButton>(*main, "ApplicationSelect_0")->click();
   }
   void PressConnect() {
-    QTest::mouseClick(main->ConnectBtn, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
     ASSERT_TRUE(state.RackKnown) << person.LastStatus();
   }
 };
@@ -104,13 +106,15 @@ TEST_F(ConsoleLogWindows, AConnectLeavesEveryCommandInOrderAndItsOutcome) {
   EXPECT_EQ(lines[1].Text, "COM1 opened");
 
   // The window shows the same lines; Save As writes them whole.
-  QAction* action = main->ConsoleLogButton;
+  QAction* action = Control<QAction>(*main, "ConsoleLogButton");
   EXPECT_EQ(action->text(), "Console Log…");
   action->trigger();
   ConsoleLogWindow* window = main->OpenConsoleLog();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->LogText->document()->blockCount(), static_cast<int>(lines.size()));
-  EXPECT_EQ(window->LogText->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  EXPECT_EQ(Control<QPlainTextEdit>(*window, "LogText")->document()->blockCount(),
+            static_cast<int>(lines.size()));
+  EXPECT_EQ(Control<QPlainTextEdit>(*window, "LogText")->font(),
+            QFontDatabase::systemFont(QFontDatabase::FixedFont));
   const fs::path saved = dir / "log.txt";
   ASSERT_TRUE(window->SaveTo(QString::fromStdString(saved.string())));
   EXPECT_EQ(testing::FileText(saved), main->consoleLog().Text());
@@ -131,8 +135,9 @@ TEST_F(ConsoleLogWindows, TheWindowFollowsNewLinesAndClearEmptiesTheLog) {
   ConsoleLogWindow window(log, op);
   window.resize(400, 200);
   window.show();
-  EXPECT_EQ(window.LogText->toPlainText().toStdString(), FormatLogLine(log.Line(0)));
-  QScrollBar* bar = window.LogText->verticalScrollBar();
+  EXPECT_EQ(Control<QPlainTextEdit>(window, "LogText")->toPlainText().toStdString(),
+            FormatLogLine(log.Line(0)));
+  QScrollBar* bar = Control<QPlainTextEdit>(window, "LogText")->verticalScrollBar();
   for (int i = 0; i < 200; ++i) log.Note("line " + std::to_string(i), static_cast<std::uint64_t>(i));
   QCoreApplication::processEvents();
   EXPECT_GT(bar->maximum(), 0);
@@ -142,26 +147,29 @@ TEST_F(ConsoleLogWindows, TheWindowFollowsNewLinesAndClearEmptiesTheLog) {
   log.Note("the newest", 300);
   QCoreApplication::processEvents();
   EXPECT_EQ(bar->value(), bar->maximum());
-  EXPECT_EQ(window.LogText->document()->lastBlock().text().toStdString(),
+  EXPECT_EQ(Control<QPlainTextEdit>(window, "LogText")->document()->lastBlock().text().toStdString(),
             FormatLogLine(log.Line(log.Size() - 1)));
 
-  QTest::mouseClick(window.ClearLogButton, Qt::LeftButton);
-  EXPECT_EQ(window.ClearLogButton->objectName(), "ClearLog");
+  QTest::mouseClick(Control<QPushButton>(window, "ClearLog"), Qt::LeftButton);
+  EXPECT_EQ(Control<QPushButton>(window, "ClearLog")->objectName(), "ClearLog");
   EXPECT_EQ(log.Size(), 0u);
-  EXPECT_TRUE(window.LogText->toPlainText().isEmpty());
+  EXPECT_TRUE(Control<QPlainTextEdit>(window, "LogText")->toPlainText().isEmpty());
   log.Note("after Clear", 400);
-  EXPECT_EQ(window.LogText->toPlainText().toStdString(), FormatLogLine(log.Line(0)));
+  EXPECT_EQ(Control<QPlainTextEdit>(window, "LogText")->toPlainText().toStdString(),
+            FormatLogLine(log.Line(0)));
 }
 
 TEST_F(ConsoleLogWindows, ProgressShowsThePhaseAndTheWordsDone) {
   Start({"PX05", "SX101", "-", "-"});
-  EXPECT_FALSE(main->OperationProgress->isVisible());
+  EXPECT_FALSE(Control<QProgressBar>(*main, "OperationProgress")->isVisible());
   PressConnect();
   ASSERT_FALSE(person.progress.empty());
   const auto& last = person.progress.back();
-  EXPECT_TRUE(main->OperationProgress->isVisible());
-  EXPECT_EQ(main->OperationProgress->format(), ProgressText(last.phase, last.done, last.total));
-  EXPECT_EQ(main->OperationProgress->value(), main->OperationProgress->maximum());
+  EXPECT_TRUE(Control<QProgressBar>(*main, "OperationProgress")->isVisible());
+  EXPECT_EQ(Control<QProgressBar>(*main, "OperationProgress")->format(),
+            ProgressText(last.phase, last.done, last.total));
+  EXPECT_EQ(Control<QProgressBar>(*main, "OperationProgress")->value(),
+            Control<QProgressBar>(*main, "OperationProgress")->maximum());
 
   // A configuration window's own bar passes every report on.
   QProgressBar bar;
@@ -195,8 +203,8 @@ TEST_F(ConsoleLogWindows, RestoreRefusesABadFileBeforeSendingAnything) {
                                          ": $.format"),
             std::string::npos)
       << person.messages[0].text;
-  EXPECT_EQ(main->CommunicationState->text(), "EEPROM is not restored");
-  EXPECT_EQ(main->RestoreEEPROMButton->text(), "Restore EEPROM…");
+  EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "EEPROM is not restored");
+  EXPECT_EQ(Control<QAction>(*main, "RestoreEEPROMButton")->text(), "Restore EEPROM…");
 }
 
 TEST_F(ConsoleLogWindows, RestoreOntoAnotherRackAsksFirst) {
@@ -228,10 +236,12 @@ TEST_F(ConsoleLogWindows, RestoreOntoAnotherRackAsksFirst) {
               std::string::npos)
         << person.questions[0].text;
     EXPECT_EQ(link->emulator->ReadLong(1, 20) == 0xABCD, goOn);
-    if (goOn)
-      EXPECT_EQ(main->CommunicationState->text().toStdString(), "EEPROM is restored from " + file.string());
+    if (goOn) {
+      EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text().toStdString(),
+                "EEPROM is restored from " + file.string());
+    }
     EXPECT_TRUE(state.RackKnown);
-    EXPECT_TRUE(main->ConnectBtn->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(*main, "Connect")->isEnabled());
     EXPECT_FALSE(state.Busy);
   }
   const auto lines = main->consoleLog().Lines();

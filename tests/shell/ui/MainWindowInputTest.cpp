@@ -85,10 +85,8 @@ struct MainWindowInput : ::testing::Test {
     window->show();
   }
   template <typename T = QAbstractButton>
-  T* Control(const char* name) {
-    T* control = window->findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
+  T* Control(const char* name, std::source_location at = std::source_location::current()) {
+    return testing::Control<T>(*window, name, at);
   }
   void TearDown() override {
     person.defaultAnswer = true;
@@ -171,7 +169,7 @@ TEST_F(MainWindowInput, BackOnlineAfterAnOfflineSaveBothApplicationsCanBeChosen)
   link.ports = {{1, PortOpenResult::Status::Opened}};
   Open();
   Control("OnOffline_1")->click();
-  OfflineWindow* offline = OfflineWindow::Find(*window);
+  OfflineWindow* offline = OfflineWindow::Find(window->openWindows());
   ASSERT_NE(offline, nullptr);
   offline->findChild<QLineEdit*>("CANNodeId")->setText("5");
   offline->findChild<QComboBox*>("CANBaudrate")->setCurrentIndex(0);
@@ -193,7 +191,7 @@ TEST_F(MainWindowInput, EveryWindowFitsA1024By768Screen) {
   Open();
   const QSize available(1024, 768 - 48);
   Control("OnOffline_1")->click();
-  OfflineWindow* offline = OfflineWindow::Find(*window);
+  OfflineWindow* offline = OfflineWindow::Find(window->openWindows());
   ASSERT_NE(offline, nullptr);
   AboutWindow about;
   ModuleInfoWindow moduleInfo(state);

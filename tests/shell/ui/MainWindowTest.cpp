@@ -12,9 +12,12 @@
 #include "shell/ui/TimeOutDialog.h"
 #include "support/ProbeLink.h"
 #include "support/ScriptedOperator.h"
+#include "support/WindowTesting.h"
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 using testing::ProbeLink;
 using testing::ScriptedOperator;
@@ -69,22 +72,22 @@ TEST_F(MainWindowFixture, StartsOnlineWithDeviceNetAndEveryDocumentedControl) {
   for (const char* name : {"ExitProgram", "TimeOutSetting", "ConnectButton", "ResetEEPROMButton", "About"})
     EXPECT_NE(window->findChild<QAction*>(name), nullptr) << name;
   EXPECT_EQ(window->windowTitle(), "General Setting");
-  EXPECT_TRUE(window->OnOffline[0]->isChecked());
-  EXPECT_FALSE(window->OnOffline[1]->isChecked());
-  EXPECT_TRUE(window->ApplicationSelect[1]->isChecked());
-  EXPECT_FALSE(window->ApplicationSelect[0]->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(*window, "OnOffline_0")->isChecked());
+  EXPECT_FALSE(Control<QRadioButton>(*window, "OnOffline_1")->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(*window, "ApplicationSelect_1")->isChecked());
+  EXPECT_FALSE(Control<QRadioButton>(*window, "ApplicationSelect_0")->isChecked());
   EXPECT_EQ(state.SelectedApplication, Application::DeviceNet);
   EXPECT_EQ(state.BaudRateText[0], "  125   Kbps");
   EXPECT_EQ(state.ConsoleTimeoutMs, 300u);
   EXPECT_FALSE(state.RackKnown);
   EXPECT_FALSE(state.Busy);
-  EXPECT_TRUE(window->ModuleInfo->isHidden());
-  EXPECT_TRUE(window->SettingParameter->isHidden());
-  for (int s = 0; s < 8; ++s) EXPECT_TRUE(window->Slot[s]->isHidden()) << s;
-  for (int r = 0; r < 10; ++r) EXPECT_TRUE(window->ChannelValue[r]->isHidden()) << r;
+  EXPECT_TRUE(Control<QGroupBox>(*window, "ModuleInfo")->isHidden());
+  EXPECT_TRUE(Control<QPushButton>(*window, "SettingParameter")->isHidden());
+  for (int s = 0; s < 8; ++s) EXPECT_TRUE(Control<QPushButton>(*window, "Slot", s)->isHidden()) << s;
+  for (int r = 0; r < 10; ++r) EXPECT_TRUE(Control<QComboBox>(*window, "ChannelValue", r)->isHidden()) << r;
   EXPECT_EQ(window->KindNames[4], "DI&DO");
-  EXPECT_EQ(window->CommunicationState->text(), "");
-  EXPECT_EQ(window->ComPort->currentText(), "COM 1");
+  EXPECT_EQ(Control<QLineEdit>(*window, "CommunicationState")->text(), "");
+  EXPECT_EQ(Control<QComboBox>(*window, "ComPort")->currentText(), "COM 1");
 }
 
 TEST_F(MainWindowFixture, ProbingListsPresentAndOccupiedPortsOnly) {
@@ -92,10 +95,10 @@ TEST_F(MainWindowFixture, ProbingListsPresentAndOccupiedPortsOnly) {
                 {3, PortOpenResult::Status::InUse},
                 {7, PortOpenResult::Status::OtherError}};
   Open();
-  ASSERT_EQ(window->ComPort->count(), 3);
-  EXPECT_EQ(window->ComPort->itemText(0), "COM 1");
-  EXPECT_EQ(window->ComPort->itemText(1), "COM 3");
-  EXPECT_EQ(window->ComPort->itemText(2), "COM 7");
+  ASSERT_EQ(Control<QComboBox>(*window, "ComPort")->count(), 3);
+  EXPECT_EQ(Control<QComboBox>(*window, "ComPort")->itemText(0), "COM 1");
+  EXPECT_EQ(Control<QComboBox>(*window, "ComPort")->itemText(1), "COM 3");
+  EXPECT_EQ(Control<QComboBox>(*window, "ComPort")->itemText(2), "COM 7");
   EXPECT_EQ(state.PortNumbers[0], 1);
   EXPECT_EQ(state.PortNumbers[1], 3);
   EXPECT_EQ(state.PortNumbers[2], 7);
@@ -105,7 +108,7 @@ TEST_F(MainWindowFixture, ProbingListsPresentAndOccupiedPortsOnly) {
 
 TEST_F(MainWindowFixture, NoPortAtAllLeavesAnEmptyList) {
   Open();
-  EXPECT_EQ(window->ComPort->count(), 0);
+  EXPECT_EQ(Control<QComboBox>(*window, "ComPort")->count(), 0);
   EXPECT_EQ(window->SelectedPortNumber(), 0);
 }
 
@@ -113,14 +116,15 @@ TEST_F(MainWindowFixture, ApplicationChangeShowsZeroBaudForAnImageOfTheOtherLaye
   Open();
   state.EepromConfigValid = 1;
   state.StoredApplication = 1;  // a DeviceNet image was read
-  window->ApplicationSelect[0]->click();
-  EXPECT_EQ(window->CANBaud->text(), "0");
+  Control<QRadioButton>(*window, "ApplicationSelect_0")->click();
+  EXPECT_EQ(Control<QLineEdit>(*window, "CANBaud")->text(), "0");
   EXPECT_EQ(state.SelectedApplication, Application::CANopen);
   EXPECT_EQ(state.BaudRateText[7], "1000   Kbps");
-  EXPECT_FALSE(window->ApplicationSelect[1]->isChecked());
-  window->CANBaud->clear();
-  window->ApplicationSelect[1]->click();
-  EXPECT_EQ(window->CANBaud->text(), "");  // the image is DeviceNet: nothing to warn about
+  EXPECT_FALSE(Control<QRadioButton>(*window, "ApplicationSelect_1")->isChecked());
+  Control<QLineEdit>(*window, "CANBaud")->clear();
+  Control<QRadioButton>(*window, "ApplicationSelect_1")->click();
+  EXPECT_EQ(Control<QLineEdit>(*window, "CANBaud")->text(),
+            "");  // the image is DeviceNet: nothing to warn about
   EXPECT_EQ(state.BaudRateText[0], "  125   Kbps");
   EXPECT_EQ(state.BaudRateText[3], "  125   Kbps");
 }
@@ -130,17 +134,17 @@ TEST_F(MainWindowFixture, OfflineThenOnlineLeavesTheRackUnknown) {
   int offlineOpened = 0;
   window->openOfflineWindow = [&](MainWindow&) { ++offlineOpened; };
   state.RackKnown = true;
-  window->OnOffline[1]->click();
+  Control<QRadioButton>(*window, "OnOffline_1")->click();
   EXPECT_TRUE(state.OfflineMode);
-  EXPECT_FALSE(window->ComPort->isEnabled());
-  EXPECT_FALSE(window->ConnectBtn->isEnabled());
+  EXPECT_FALSE(Control<QComboBox>(*window, "ComPort")->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(*window, "Connect")->isEnabled());
   EXPECT_EQ(offlineOpened, 1);
-  window->OnOffline[0]->click();
+  Control<QRadioButton>(*window, "OnOffline_0")->click();
   EXPECT_FALSE(state.OfflineMode);
   EXPECT_FALSE(state.RackKnown);
-  EXPECT_TRUE(window->ConnectBtn->isEnabled());
-  EXPECT_TRUE(window->OnOffline[0]->isChecked());
-  EXPECT_FALSE(window->OnOffline[1]->isChecked());
+  EXPECT_TRUE(Control<QPushButton>(*window, "Connect")->isEnabled());
+  EXPECT_TRUE(Control<QRadioButton>(*window, "OnOffline_0")->isChecked());
+  EXPECT_FALSE(Control<QRadioButton>(*window, "OnOffline_1")->isChecked());
 }
 
 TEST_F(MainWindowFixture, ExitAskedAndNoKeepsTheWindow) {
@@ -173,23 +177,23 @@ TEST_F(MainWindowFixture, TimeOutDialogAcceptsOnlyValuesItsLabelAllows) {
 TEST_F(MainWindowFixture, TimeOutDialogReenablesTheMainWindowWhenClosed) {
   Open();
   window->show();
-  window->TimeOutSetting->trigger();
+  Control<QAction>(*window, "TimeOutSetting")->trigger();
   EXPECT_FALSE(window->isEnabled());
   auto* dialog = window->findChild<TimeOutDialog*>("TimeOut_F");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->windowTitle(), "TimeOut Setting");
-  EXPECT_EQ(dialog->TimeOutValue->text(), "300");
-  dialog->TimeOutValue->setText("abc");
+  EXPECT_EQ(Control<QLineEdit>(*dialog, "TimeOutValue")->text(), "300");
+  Control<QLineEdit>(*dialog, "TimeOutValue")->setText("abc");
   dialog->close();  // the close box: nothing changes
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window->isEnabled());
   EXPECT_EQ(state.ConsoleTimeoutMs, 300u);
 
-  window->TimeOutSetting->trigger();
+  Control<QAction>(*window, "TimeOutSetting")->trigger();
   dialog = window->findChild<TimeOutDialog*>("TimeOut_F");
   ASSERT_NE(dialog, nullptr);
-  dialog->TimeOutValue->setText("250");
-  QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+  Control<QLineEdit>(*dialog, "TimeOutValue")->setText("250");
+  QTest::mouseClick(Control<QPushButton>(*dialog, "OKButton"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(state.ConsoleTimeoutMs, 250u);
   EXPECT_TRUE(window->isEnabled());

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -23,6 +25,8 @@
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 using testing::Road;
 
@@ -91,23 +95,24 @@ const PressCase kPresses[] = {
     {"Heartbeat Protocol",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::Canopen);
-       return f.Canopen()->ErrControl[1];
+       return Control<QRadioButton>(*f.Canopen(), "ErrControl_1");
      },
      [](WindowInput& f) {
-       return Flag(f.state, 2) +
-              (f.Canopen()->ParameterSetting_frame[1]->isVisible() ? " heartbeat frame" : "");
+       return Flag(f.state, 2) + (Control<QGroupBox>(*f.Canopen(), "ParameterSetting_frame_1")->isVisible()
+                                      ? " heartbeat frame"
+                                      : "");
      },
      "set heartbeat frame"},
     {"Time Stamp Protocol",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::Canopen);
-       return f.Canopen()->TimeStamp[1];
+       return Control<QRadioButton>(*f.Canopen(), "TimeStamp_1");
      },
      [](WindowInput& f) { return Flag(f.state, 3); }, "set"},
     {"PDO Information",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::Canopen);
-       return f.Canopen()->ShowSettingResult;
+       return Control<QPushButton>(*f.Canopen(), "ShowSettingResult");
      },
      [](WindowInput& f) {
        return f.Canopen()->PdoView() ? f.Canopen()->PdoView()->windowTitle().toStdString() : "";
@@ -116,7 +121,7 @@ const PressCase kPresses[] = {
     {"CANopen Back",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::Canopen);
-       return f.Canopen()->BackButton;
+       return Control<QPushButton>(*f.Canopen(), "BackButton");
      },
      [](WindowInput& f) {
        return std::string(f.Canopen() ? "open" : "closed") + (f.main->isVisible() ? " main" : "");
@@ -125,50 +130,53 @@ const PressCase kPresses[] = {
     {"CANopen Finish",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::Canopen);
-       return f.Canopen()->FinishButton;
+       return Control<QPushButton>(*f.Canopen(), "FinishButton");
      },
-     [](WindowInput& f) { return f.main->CommunicationState->text().toStdString(); },
+     [](WindowInput& f) { return Control<QLineEdit>(*f.main, "CommunicationState")->text().toStdString(); },
      "Produce .EDS file is OK"},
     {"User define mode (inputs)",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::DeviceNet);
-       return f.Editor()->InPara[1];
+       return Control<QRadioButton>(*f.Editor(), "InPara_1");
      },
      [](WindowInput& f) {
-       return std::to_string(f.state.TxPdoCount) + " " + f.Editor()->InsType[1]->currentText().toStdString();
+       return std::to_string(f.state.TxPdoCount) + " " +
+              Control<QComboBox>(*f.Editor(), "InsType_1")->currentText().toStdString();
      },
      "0 New"},
     {"Next",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::DeviceNet);
-       return f.Editor()->NextButton;
+       return Control<QPushButton>(*f.Editor(), "NextButton");
      },
-     [](WindowInput& f) { return std::string(ConnectionWindow::Find(*f.main) ? "connection window" : ""); },
+     [](WindowInput& f) {
+       return std::string(ConnectionWindow::Find(f.main->openWindows()) ? "connection window" : "");
+     },
      "connection window"},
     {"COS default connection",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::DeviceNet);
-       f.Editor()->NextButton->click();
-       return ConnectionWindow::Find(*f.main)->IO_Info[2];
+       Control<QPushButton>(*f.Editor(), "NextButton")->click();
+       return Control<QRadioButton>(*ConnectionWindow::Find(f.main->openWindows()), "IO_Info_2");
      },
      [](WindowInput& f) { return std::to_string(f.state.DefaultConnection); }, "2"},
     {"DeviceNet Finish",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::DeviceNet);
-       f.Editor()->NextButton->click();
-       return ConnectionWindow::Find(*f.main)->FinishDeviceSet;
+       Control<QPushButton>(*f.Editor(), "NextButton")->click();
+       return Control<QPushButton>(*ConnectionWindow::Find(f.main->openWindows()), "FinishDeviceSet");
      },
-     [](WindowInput& f) { return f.main->CommunicationState->text().toStdString(); },
+     [](WindowInput& f) { return Control<QLineEdit>(*f.main, "CommunicationState")->text().toStdString(); },
      "Produce .EDS file is OK"},
     {"TimeOut OK",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::Canopen);
        f.Canopen()->Back();
        testing::Settle();
-       f.main->TimeOutSetting->trigger();
+       Control<QAction>(*f.main, "TimeOutSetting")->trigger();
        auto* dialog = f.main->findChild<TimeOutDialog*>("TimeOut_F");
-       dialog->TimeOutValue->setText("250");
-       return dialog->OKButton;
+       Control<QLineEdit>(*dialog, "TimeOutValue")->setText("250");
+       return Control<QPushButton>(*dialog, "OKButton");
      },
      [](WindowInput& f) {
        return std::to_string(f.state.ConsoleTimeoutMs) +
@@ -198,13 +206,16 @@ TEST_F(WindowInput, EveryControlTellsAccessibilityToolsWhatItIs) {
     TearDown();
     BuildEdsFile(road);
     if (road == Road::Canopen) {
-      main->TimeOutSetting->trigger();  // the main window is hidden, its menu still works
+      Control<QAction>(*main, "TimeOutSetting")
+          ->trigger();  // the main window is hidden, its menu still works
       ASSERT_NE(main->findChild<TimeOutDialog*>("TimeOut_F"), nullptr);
-      for (QPushButton* view : {Canopen()->ShowSettingResult, Canopen()->ShowObjDictionary}) view->click();
+      for (QPushButton* view : {Control<QPushButton>(*Canopen(), "ShowSettingResult"),
+                                Control<QPushButton>(*Canopen(), "ShowObjDictionary")})
+        view->click();
     } else {
-      Editor()->ShowSettingResult->click();
-      Editor()->AppObj->click();
-      Editor()->NextButton->click();
+      Control<QPushButton>(*Editor(), "ShowSettingResult")->click();
+      Control<QPushButton>(*Editor(), "AppObj")->click();
+      Control<QPushButton>(*Editor(), "NextButton")->click();
     }
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (!window->isVisible() || window == main.get()) continue;
@@ -218,8 +229,9 @@ TEST_F(WindowInput, EveryControlTellsAccessibilityToolsWhatItIs) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         ASSERT_NE(accessible, nullptr) << where;
         EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty()) << where;
-        if (qobject_cast<QRadioButton*>(control))
+        if (qobject_cast<QRadioButton*>(control)) {
           EXPECT_EQ(accessible->role(), QAccessible::RadioButton) << where;
+        }
       }
     }
   }
@@ -231,12 +243,12 @@ TEST_F(WindowInput, BoxesAreNamedByTheirLabels) {
     QWidget* box;
     const char* name;
   } cases[] = {
-      {Canopen()->EDSInfo[0], "Description:"},
-      {Canopen()->EDSInfo[1], "Created By:"},
-      {Canopen()->SYNC_t, "Synchronous Window Length (1us)"},
-      {Canopen()->Heartbeat_T, "Consumer Heartbeat Time (1ms)"},
-      {Canopen()->GuardTime_T[0], "Guard Time (1ms)"},
-      {Canopen()->GuardTime_T[1], "Life factor"},
+      {Control<QLineEdit>(*Canopen(), "EDSInfo_0"), "Description:"},
+      {Control<QLineEdit>(*Canopen(), "EDSInfo_1"), "Created By:"},
+      {Control<QLineEdit>(*Canopen(), "SYNC_t"), "Synchronous Window Length (1us)"},
+      {Control<QLineEdit>(*Canopen(), "Heartbeat_T"), "Consumer Heartbeat Time (1ms)"},
+      {Control<QLineEdit>(*Canopen(), "GuardTime_T_0"), "Guard Time (1ms)"},
+      {Control<QLineEdit>(*Canopen(), "GuardTime_T_1"), "Life factor"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(c.box)->text(QAccessible::Name), c.name);

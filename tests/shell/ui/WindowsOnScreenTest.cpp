@@ -21,16 +21,18 @@
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/ScreenFit.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "support/ConfigurationWindows.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/WindowTesting.h"
 #include "support/WindowsOnScreen.h"
+#include "widgets/ScreenFit.h"
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 using testing::EmulatorLink;
 using testing::FastConfig;
@@ -79,13 +81,13 @@ const WindowCase kWindows[] = {
     {"PdoResultView",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::Canopen);
-       f.Canopen()->ShowSettingResult->click();
+       Control<QPushButton>(*f.Canopen(), "ShowSettingResult")->click();
        return f.Canopen()->PdoView();
      }},
     {"DeviceObjectView",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::Canopen);
-       f.Canopen()->ShowObjDictionary->click();
+       Control<QPushButton>(*f.Canopen(), "ShowObjDictionary")->click();
        return f.Canopen()->DeviceView();
      }},
     {"IOAssemO",
@@ -96,27 +98,27 @@ const WindowCase kWindows[] = {
     {"DNSEdsSet",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::DeviceNet);
-       f.Editor()->NextButton->click();
-       return ConnectionWindow::Find(*f.main);
+       Control<QPushButton>(*f.Editor(), "NextButton")->click();
+       return ConnectionWindow::Find(f.main->openWindows());
      }},
     {"AppObjView",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::DeviceNet);
-       f.Editor()->AppObj->click();
-       return ApplicationObjectView::Loaded();
+       Control<QPushButton>(*f.Editor(), "AppObj")->click();
+       return ApplicationObjectView::Loaded(f.main->openWindows());
      }},
     {"AssObjView",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::DeviceNet);
-       f.Editor()->ShowSettingResult->click();
-       return AssemblyObjectView::Loaded();
+       Control<QPushButton>(*f.Editor(), "ShowSettingResult")->click();
+       return AssemblyObjectView::Loaded(f.main->openWindows());
      }},
     {"TimeOut_F",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::Canopen);
        f.Canopen()->Back();
        testing::Settle();
-       f.main->TimeOutSetting->trigger();
+       Control<QAction>(*f.main, "TimeOutSetting")->trigger();
        return f.main->findChild<TimeOutDialog*>("TimeOut_F");
      }},
 };

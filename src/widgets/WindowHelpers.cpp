@@ -1,4 +1,4 @@
-#include "shell/ui/WindowHelpers.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAbstractButton>
 #include <QPainter>

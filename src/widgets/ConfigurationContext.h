@@ -4,7 +4,6 @@
 // the clock, the chosen port and mode, and a small handle back to the main
 // window. The main window fills it in; a test may build its own.
 
-#include <QObject>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,16 +11,17 @@
 #include "base/DateTime.h"
 #include "base/EdsFormat.h"
 #include "base/SharedState.h"
-#include "files/BackupFolder.h"
+#include "link/BackupSave.h"
 #include "link/Operator.h"
 #include "link/SerialLink.h"
+#include "widgets/OpenWindows.h"
 
 namespace fieldset {
 
 struct ConfigurationContext {
-  // The window the configuration was started from: the windows go when it
-  // goes, and are found by it.
-  QObject& owner;
+  // The program's open windows, held by the main window the configuration
+  // was started from: the windows are found there and go when it goes.
+  OpenWindows& windows;
   SharedState& state;
   SerialLink& link;
   Operator& op;

@@ -1,4 +1,4 @@
-#include "shell/ui/TextGridView.h"
+#include "widgets/TextGridView.h"
 
 #include <QHeaderView>
 #include <QStyle>

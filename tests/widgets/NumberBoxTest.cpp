@@ -3,17 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 
-#include "shell/ui/NumberBox.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "support/ConfigurationWindows.h"
+#include "widgets/NumberBox.h"
 
 namespace fieldset {
 namespace {
+
+using testing::Control;
 
 TEST(NumberBox, EachKindLetsThroughOnlyWhatCanBecomeANumber) {
   const struct {
@@ -52,11 +55,12 @@ struct NumberBoxes : testing::ConfigurationWindows {};
 TEST_F(NumberBoxes, TheWindowsBoxesRefuseLettersTypedOrPasted) {
   BuildEdsFile(testing::Road::Canopen);
   CanopenWindow* w = Canopen();
-  main->TimeOutSetting->trigger();
+  Control<QAction>(*main, "TimeOutSetting")->trigger();
   auto* dialog = main->findChild<TimeOutDialog*>("TimeOut_F");
   ASSERT_NE(dialog, nullptr);
-  for (QLineEdit* box :
-       {w->SYNC_t, w->Heartbeat_T, w->GuardTime_T[0], w->GuardTime_T[1], dialog->TimeOutValue}) {
+  for (QLineEdit* box : {Control<QLineEdit>(*w, "SYNC_t"), Control<QLineEdit>(*w, "Heartbeat_T"),
+                         Control<QLineEdit>(*w, "GuardTime_T_0"), Control<QLineEdit>(*w, "GuardTime_T_1"),
+                         Control<QLineEdit>(*dialog, "TimeOutValue")}) {
     SCOPED_TRACE(box->objectName().toStdString());
     box->clear();
     QTest::keyClicks(box, "1a2.5e");
@@ -67,11 +71,11 @@ TEST_F(NumberBoxes, TheWindowsBoxesRefuseLettersTypedOrPasted) {
     EXPECT_EQ(box->text(), "");
   }
   // Text the program sets is shown as it is: the readers' rule decides.
-  w->SYNC_t->setText("abc");
-  EXPECT_EQ(w->SYNC_t->text(), "abc");
+  Control<QLineEdit>(*w, "SYNC_t")->setText("abc");
+  EXPECT_EQ(Control<QLineEdit>(*w, "SYNC_t")->text(), "abc");
   // The texts of the EDS file take anything.
-  QTest::keyClicks(w->EDSInfo[0], "Line 4");
-  EXPECT_EQ(w->EDSInfo[0]->text(), "Line 4");
+  QTest::keyClicks(Control<QLineEdit>(*w, "EDSInfo_0"), "Line 4");
+  EXPECT_EQ(Control<QLineEdit>(*w, "EDSInfo_0")->text(), "Line 4");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/ui/NumberBox.h"
+#include "widgets/NumberBox.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>

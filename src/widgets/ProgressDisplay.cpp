@@ -1,4 +1,4 @@
-#include "shell/ui/ProgressDisplay.h"
+#include "widgets/ProgressDisplay.h"
 
 #include <QSizePolicy>
 #include <algorithm>

@@ -9,6 +9,7 @@
 namespace fieldset {
 
 class TextGridView : public QTableWidget {
+  Q_OBJECT
  public:
   TextGridView(int rows, int columns, QWidget* parent = nullptr);
   // Clears every cell, then writes `grid` from the top-left cell.

@@ -1,4 +1,4 @@
-#include "shell/ui/ScreenFit.h"
+#include "widgets/ScreenFit.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
