@@ -77,6 +77,8 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
   SharedState& state = console.state();
   if (state.Busy) return FinishResult::NotStarted;
   if (!request.Online) return FinishOffline(console, op, request);
+  // Asked before the images are built: they replace the ones Connect read.
+  if (!ConfirmWrite(op, request.DescribeChanges, state)) return FinishResult::Cancelled;
 
   state.Busy = true;
   PrepareCanopenImages(state, request.Now);
@@ -89,6 +91,7 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
       ProcessCanopenError(console);
       return FinishResult::Failed;
     case OperationResult::NotStarted:
+    case OperationResult::Cancelled:  // opening a port asks nothing
       state.OutputErrorBytes.clear();
       state.Busy = false;
       return FinishResult::NotStarted;

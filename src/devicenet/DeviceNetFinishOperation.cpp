@@ -52,6 +52,8 @@ FinishResult FinishDeviceNet(Console& console, Operator& op, const FinishRequest
 
   SharedState& state = console.state();
   if (state.Busy) return FinishResult::NotStarted;
+  // Asked before the images are built: they replace the ones Connect read.
+  if (!ConfirmWrite(op, request.DescribeChanges, state)) return FinishResult::Cancelled;
   state.Busy = true;
   state.EepromBlock = 0;
 
@@ -68,6 +70,7 @@ FinishResult FinishDeviceNet(Console& console, Operator& op, const FinishRequest
       state.Busy = false;
       return FinishResult::Failed;
     case OperationResult::NotStarted:
+    case OperationResult::Cancelled:  // opening a port asks nothing
       state.Busy = false;
       return FinishResult::NotStarted;
   }

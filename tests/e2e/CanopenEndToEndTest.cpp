@@ -185,6 +185,7 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
   state_.SlotTable[3].ErrorMode[1] = 0;
   const std::vector<std::string> objects = DeviceObjects(w);
   ASSERT_FALSE(objects.empty());
+  person_.changeAnswers = {testing::kWrite};
   QTest::mouseClick(w->FinishButton, Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -227,6 +228,7 @@ TEST_F(CanopenEndToEnd, ResetEepromForgetsTheStoredConfiguration) {
   ASSERT_NE(w, nullptr);
   w->ErrControl[1]->click();
   w->Heartbeat_T->setText("1000");
+  person_.changeAnswers = {testing::kWrite};
   QTest::mouseClick(w->FinishButton, Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(window_->CommunicationState->text(), "Produce .EDS file is OK") << FirstMessage();
@@ -234,7 +236,8 @@ TEST_F(CanopenEndToEnd, ResetEepromForgetsTheStoredConfiguration) {
   ASSERT_EQ(state_.EepromConfigValid, 1);
   ASSERT_EQ(RangeRows(2)[0], 1);
 
-  // "Reset EEPROM", OK, and the Connect that follows it.
+  // "Reset EEPROM", OK, Write, and the Connect that follows it.
+  person_.changeAnswers = {testing::kWrite};
   window_->ResetEEPROMButton->trigger();
   ASSERT_EQ(person_.questions.size(), 1u);
   EXPECT_EQ(person_.questions[0].text,

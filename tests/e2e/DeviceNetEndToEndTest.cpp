@@ -116,6 +116,7 @@ TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
   const std::string produced = connection->InpPut[2]->currentText().toStdString();
   ASSERT_EQ(produced, "INPUT  17(DI,App.02)");
   person_.messages.clear();
+  person_.changeAnswers = {testing::kWrite};
   QTest::mouseClick(connection->FinishDeviceSet, Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(window_->CommunicationState->text(), "Produce .EDS file is OK")

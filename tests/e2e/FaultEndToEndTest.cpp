@@ -300,6 +300,7 @@ TEST_F(FaultEndToEnd, PortHeldByAnotherProgramIsReportedAsOccupied) {
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(other.open(QIODevice::ReadWrite));
   person_.messages.clear();
+  person_.changeAnswers = {testing::kWrite};  // asked before the port is opened
   QTest::mouseClick(w->FinishButton, Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(person_.MessageTexts(), std::vector<std::string>{"COM 1 has been occupied"});
@@ -328,6 +329,7 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
   ASSERT_NE(w, nullptr);
   w->ErrControl[1]->click();
   w->Heartbeat_T->setText("1000");
+  person_.changeAnswers = {testing::kWrite};
   QTest::mouseClick(w->FinishButton, Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(window_->CommunicationState->text(), "Produce .EDS file is OK") << Messages();
@@ -362,6 +364,7 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     const std::size_t line = 3 + static_cast<std::size_t>(s.where * (lines - 3));
     StartSim(kCanopenRack, {s.option, std::to_string(line)});
 
+    person_.changeAnswers = {testing::kWrite};
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(w->FinishButton, Qt::LeftButton);
@@ -426,6 +429,7 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     const std::size_t line = 1 + static_cast<std::size_t>(s.where * (lines - 1));
     StartSim(kDeviceNetRack, {s.option, std::to_string(line)});
     person_.messages.clear();
+    person_.changeAnswers = {testing::kWrite};
 
     QElapsedTimer clock;
     clock.start();

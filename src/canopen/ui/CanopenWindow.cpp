@@ -21,6 +21,7 @@
 #include "shell/ui/NumberBox.h"
 #include "shell/ui/ProgressDisplay.h"
 #include "shell/ui/ScreenFit.h"
+#include "shell/ui/WindowFinishRequest.h"
 
 namespace fieldset {
 
@@ -230,23 +231,18 @@ void CanopenWindow::Finish() {
   ApplyCanopenParameters(state_, check);
   state_.EdsDescription = EDSInfo[0]->text().toStdString();
   state_.EdsCreatedBy = EDSInfo[1]->text().toStdString();
-  FinishPDOLoad();
+  // Cancelled at the change list: the window stays as it was.
+  if (FinishPDOLoad() == FinishResult::Cancelled) return;
   close();
 }
 
-void CanopenWindow::FinishPDOLoad() {
+FinishResult CanopenWindow::FinishPDOLoad() {
   state_.Busy = false;
-  FinishPDO();
+  return FinishPDO();
 }
 
 FinishResult CanopenWindow::FinishPDO() {
-  FinishRequest request;
-  request.Online = context_.online();
-  request.PortNumber = context_.portNumber();
-  request.EdsFolder = context_.edsFolder();
-  request.Now = context_.now();
-  if (context_.edsFormat) request.Format = context_.edsFormat();
-  request.SaveBackup = context_.saveBackup;
+  const FinishRequest request = WindowFinishRequest(context_, Application::CANopen);
 
   // The window stays live while the controller answers; nothing in it may
   // start a second finish or close it meanwhile.

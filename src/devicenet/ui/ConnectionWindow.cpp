@@ -19,6 +19,7 @@
 #include "shell/ui/LayoutControls.h"
 #include "shell/ui/ProgressDisplay.h"
 #include "shell/ui/ScreenFit.h"
+#include "shell/ui/WindowFinishRequest.h"
 
 namespace fieldset {
 
@@ -193,15 +194,9 @@ void ConnectionWindow::ChooseConsumed(int kind, int position) {
 void ConnectionWindow::Finish() {
   SharedState& state = context_.state;
   if (state.Busy) return;
-  FinishRequest request;
-  request.Online = context_.online();
-  request.PortNumber = context_.portNumber();
-  request.EdsFolder = context_.edsFolder();
+  FinishRequest request = WindowFinishRequest(context_, Application::DeviceNet);
   request.Description = EDSInfo[0]->text().toStdString();
   request.Author = EDSInfo[1]->text().toStdString();
-  request.Now = context_.now();
-  if (context_.edsFormat) request.Format = context_.edsFormat();
-  request.SaveBackup = context_.saveBackup;
 
   // The window stays live while the controller answers; nothing in it may
   // start a second finish or leave meanwhile.
@@ -223,6 +218,7 @@ void ConnectionWindow::Finish() {
       if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.owner)) editor->ProcessError();
       return;
     case FinishResult::NotStarted:
+    case FinishResult::Cancelled:  // at the change list: the window stays as it was
     case FinishResult::FileFailed:
       return;
   }

@@ -160,6 +160,7 @@ TEST_F(CanopenWindows, FinishChecksTheBoxesOfTheChosenProtocol) {
     Type(w->GuardTime_T[0], c.guardTime);
     Type(w->GuardTime_T[1], c.lifeFactor);
     Type(w->SYNC_t, c.syncWindow);
+    person.changeAnswers = {testing::kWrite};  // asked only when the boxes are accepted
     QTest::mouseClick(w->FinishButton, Qt::LeftButton);
     Settle();
     if (*c.message == '\0') {
@@ -189,6 +190,7 @@ TEST_F(CanopenWindows, HeartbeatWrittenByFinishComesBackAfterTheNextConnect) {
   Type(w->SYNC_t, "2500");
   Type(w->EDSInfo[0], "Line 4 dosing rack");
   Type(w->EDSInfo[1], "Commissioning");
+  person.changeAnswers = {testing::kWrite};
   QTest::mouseClick(w->FinishButton, Qt::RightButton);  // any mouse button finishes
   Settle();
   EXPECT_EQ(CanopenWindow::Find(*main), nullptr);
@@ -361,6 +363,7 @@ TEST_F(CanopenWindows, AfterAFinishTheStatusLineTellsWhereTheFileWent) {
   Connect();
   CanopenWindow* w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
+  person.changeAnswers = {testing::kWrite};
   QTest::mouseClick(w->FinishButton, Qt::LeftButton);
   Settle();
   EXPECT_EQ(main->CommunicationState->text(), "Produce .EDS file is OK");

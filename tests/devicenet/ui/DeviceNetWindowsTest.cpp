@@ -221,6 +221,7 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
   connection->EDSInfo[1]->setText("Commissioning");
 
   person.messages.clear();
+  person.changeAnswers = {testing::kWrite};
   Click(connection->FinishDeviceSet);
   Settle();
   EXPECT_TRUE(person.messages.empty()) << person.messages[0].text;
@@ -294,6 +295,7 @@ TEST_F(DeviceNetWindows, FailedFinishGivesTheControlsBack) {
   silent.silentAfter = 10;
   link.Replace(silent);
   person.messages.clear();
+  person.changeAnswers = {testing::kWrite, testing::kWrite};  // both tries
   Click(connection->FinishDeviceSet);
   Settle();
   EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
@@ -405,6 +407,7 @@ TEST_F(DeviceNetWindows, AfterAFinishTheStatusLineTellsWhereTheFileWent) {
   ConnectAndBuild();
   Click(Editor()->NextButton);
   ASSERT_NE(Connection(), nullptr);
+  person.changeAnswers = {testing::kWrite};
   Click(Connection()->FinishDeviceSet);
   Settle();
   EXPECT_EQ(window->CommunicationState->text(), "Produce .EDS file is OK");

@@ -125,6 +125,7 @@ const PressCase kPresses[] = {
     {"CANopen Finish",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::Canopen);
+       f.person.changeAnswers = {testing::kWrite};
        return f.Canopen()->FinishButton;
      },
      [](WindowInput& f) { return f.main->CommunicationState->text().toStdString(); },
@@ -156,6 +157,7 @@ const PressCase kPresses[] = {
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::DeviceNet);
        f.Editor()->NextButton->click();
+       f.person.changeAnswers = {testing::kWrite};
        return ConnectionWindow::Find(*f.main)->FinishDeviceSet;
      },
      [](WindowInput& f) { return f.main->CommunicationState->text().toStdString(); },
