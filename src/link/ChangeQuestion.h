@@ -16,8 +16,9 @@ namespace fieldset {
 // The change lines for the state as it is right before the write.
 using DescribeChangesFunction = std::function<std::vector<std::string>(const SharedState&)>;
 
-// Status line after the person cancelled a write at its change list.
-inline constexpr const char* WriteCancelledStatus = "Cancelled: nothing was written to the controller";
+// Status line after the person cancelled a write at its change list (short:
+// the status box shows about 30 characters).
+inline constexpr const char* WriteCancelledStatus = "Cancelled: nothing written";
 
 // Asks the person with the lines `describe` gives for `state`; a cancel is
 // said in the status line. With no `describe` there is no question (a caller

@@ -1,13 +1,16 @@
 #include "shell/ui/ChangesDialog.h"
 
 #include <QClipboard>
-#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -17,10 +20,12 @@ namespace fieldset {
 
 namespace {
 
-// The dialog opens as wide as its longest line needs, up to this many
+// The dialog opens as wide as its longest line needs, between these many
 // average characters, and as tall as its list, up to this many lines; a
-// longer line wraps, a longer list scrolls.
-constexpr int kWidestLine = 90;
+// longer line wraps, a longer list scrolls, and a small screen makes the
+// dialog smaller still.
+constexpr int kNarrowest = 80;
+constexpr int kWidest = 110;
 constexpr int kTallestList = 18;
 constexpr int kShortestList = 4;
 
@@ -29,6 +34,25 @@ QString HeadingText(std::size_t count) {
   return QString("Write makes %1 %2 in the controller (what it holds → what it will hold):")
       .arg(count)
       .arg(count == 1 ? "change" : "changes");
+}
+
+// One paragraph per change; a line too long for the width wraps with a
+// hanging indent, so where a change starts stays plain to see.
+void FillList(QTextEdit* list, const QStringList& texts) {
+  const int indent = 2 * list->fontMetrics().averageCharWidth();
+  QTextBlockFormat format;
+  format.setLeftMargin(indent);
+  format.setTextIndent(-indent);
+  format.setBottomMargin(1);
+  QTextCursor cursor(list->document());
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    if (i == 0)
+      cursor.setBlockFormat(format);
+    else
+      cursor.insertBlock(format);
+    cursor.insertText(texts[i]);
+  }
+  list->moveCursor(QTextCursor::Start);
 }
 
 }  // namespace
@@ -45,50 +69,50 @@ ChangesDialog::ChangesDialog(const std::vector<std::string>& lines, QWidget* par
   QStringList texts;
   for (const std::string& line : lines) texts << QString::fromStdString(line);
   if (texts.isEmpty()) texts << NoChangesLine;
-  list_ = new QPlainTextEdit(this);
+  list_ = new QTextEdit(this);
   list_->setObjectName("ChangesList");
   list_->setAccessibleName("Changes to the controller");
   list_->setReadOnly(true);
+  list_->setAcceptRichText(false);
   list_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  list_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  list_->setPlainText(texts.join('\n'));
+  list_->setLineWrapMode(QTextEdit::WidgetWidth);
+  FillList(list_, texts);
   heading_->setBuddy(list_);
 
   copyButton_ = new QPushButton("Copy All", this);
   copyButton_->setObjectName("CopyButton");
-  copyButton_->setAutoDefault(false);
   writeButton_ = new QPushButton("&Write", this);
   writeButton_->setObjectName("WriteButton");
   cancelButton_ = new QPushButton("Cancel", this);
   cancelButton_->setObjectName("CancelButton");
+  for (QPushButton* button : {copyButton_, writeButton_, cancelButton_}) button->setAutoDefault(false);
   // A reflex Enter must not write: Cancel is the default.
   cancelButton_->setDefault(true);
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->setObjectName("ChangesButtons");
-  buttons->addButton(copyButton_, QDialogButtonBox::ActionRole);
-  buttons->addButton(writeButton_, QDialogButtonBox::AcceptRole);
-  buttons->addButton(cancelButton_, QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(copyButton_, &QPushButton::clicked, this, &ChangesDialog::CopyAll);
+  connect(writeButton_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(copyButton_);
+  buttons->addStretch(1);
+  buttons->addWidget(writeButton_);
+  buttons->addWidget(cancelButton_);
   auto* whole = new QVBoxLayout(this);
   whole->addWidget(heading_);
   whole->addWidget(list_, 1);
-  whole->addWidget(buttons);
+  whole->addLayout(buttons);
 
-  // Room for the lines as they are, within the bounds above; the screen may
-  // make it smaller still.
+  // Room for the lines as they are, within the bounds above.
   const QFontMetrics metrics(list_->font());
+  const int character = metrics.averageCharWidth();
   int widest = 0;
   for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
   const int chrome = 2 * list_->frameWidth() + 2 * static_cast<int>(list_->document()->documentMargin()) +
-                     list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
-  const int listWidth =
-      std::clamp(widest + chrome, 40 * metrics.averageCharWidth(), kWidestLine * metrics.averageCharWidth());
+                     list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * character;
+  const int listWidth = std::clamp(widest + chrome, kNarrowest * character, kWidest * character);
   const int rows = std::clamp(static_cast<int>(texts.size()), kShortestList, kTallestList);
-  const int listHeight = rows * metrics.lineSpacing() + chrome;
-  list_->setMinimumSize(20 * metrics.averageCharWidth(), kShortestList * metrics.lineSpacing());
+  const int listHeight = rows * (metrics.lineSpacing() + 1) + chrome;
+  list_->setMinimumSize(24 * character, kShortestList * metrics.lineSpacing());
   QSize wanted = sizeHint();
   wanted += QSize(std::max(listWidth - list_->sizeHint().width(), 0),
                   std::max(listHeight - list_->sizeHint().height(), 0));

@@ -10,7 +10,7 @@
 #include <vector>
 
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 
 namespace fieldset {
@@ -32,7 +32,7 @@ class ChangesDialog : public QDialog {
   void CopyAll();
 
   QLabel* heading_ = nullptr;
-  QPlainTextEdit* list_ = nullptr;
+  QTextEdit* list_ = nullptr;
   QPushButton* copyButton_ = nullptr;
   QPushButton* writeButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
