@@ -80,6 +80,8 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
   // captures it.
   state.SettingsHeld = true;
   if (!request.Online) return FinishOffline(console, op, request);
+  // Asked before the images are built: they replace the ones Connect read.
+  if (!ConfirmWrite(op, request.DescribeChanges, state)) return FinishResult::Cancelled;
 
   state.Busy = true;
   PrepareCanopenImages(state, request.Now);
@@ -92,6 +94,7 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
       ProcessCanopenError(console);
       return FinishResult::Failed;
     case OperationResult::NotStarted:
+    case OperationResult::Cancelled:  // opening a port asks nothing
       state.OutputErrorBytes.clear();
       state.Busy = false;
       return FinishResult::NotStarted;

@@ -293,6 +293,9 @@ std::vector<ChangeLine> ChangesBeforeRestore(const SharedState& state, const Eep
 }
 
 std::vector<ChangeLine> ChangesBeforeReset(const SharedState& state) {
+  // Without a Connect nothing is known of what the controller holds: an
+  // empty list would claim that nothing changes.
+  if (!state.RackKnown) return {{ChangeGroup::Whole, -1, {}, {}, {}, NotReadErasedLine}};
   return DescribeChanges(StoredConfiguration(state), ErasedConfiguration());
 }
 

@@ -8,6 +8,7 @@
 // Lines, in this order:
 //   "no stored configuration"                   the controller holds none (alone)
 //   "the whole configuration is erased"         the write leaves none (alone)
+//   NotReadErasedLine                           Reset EEPROM before any Connect (alone)
 //   "Application: CANopen → DeviceNet"
 //   "Node ID: 3 → 5"                            only when both sides know it
 //   "Baud: 125 Kbps → 500 Kbps"
@@ -77,7 +78,10 @@ std::vector<ChangeLine> ChangesBeforeFinish(const SharedState& state, Applicatio
 // backup's words.
 std::vector<ChangeLine> ChangesBeforeRestore(const SharedState& state, const EepromBackup& backup);
 
-// Reset EEPROM: what the controller holds vs nothing.
+// Reset EEPROM: what the controller holds vs nothing. Before any Connect
+// (RackKnown false) what it holds is not known: the one line NotReadErasedLine.
+inline constexpr const char* NotReadErasedLine =
+    "the whole configuration is erased, whatever it is (the controller was not read)";
 std::vector<ChangeLine> ChangesBeforeReset(const SharedState& state);
 
 // The lines' texts, one per line, each ending with "\n" (for the dialog's

@@ -10,7 +10,7 @@
 #include "base/NumberText.h"
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenFinish.h"
-#include "changes/ConfigurationChanges.h"
+#include "changes/ChangeQuestions.h"
 #include "cli/MultiPortWrite.h"
 #include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetFinishOperation.h"
@@ -38,8 +38,32 @@ enum Exit { kDone = 0, kFailed = 1, kUsage = 2 };
 // each report rewrites; anywhere else (a pipe, a file) there is none.
 class StreamOperator : public Operator {
  public:
+  // What becomes of the change list a write shows before it writes.
+  enum class ChangeList {
+    Silent,       // --quiet: not shown, the write goes on
+    BeforeWrite,  // on standard error, then the write goes on
+    Only,         // diff and --dry-run: on standard output, and the write stops there
+  };
+
   StreamOperator(std::ostream& err, bool keepOld, bool progress)
       : err_(err), keepOld_(keepOld), progress_(progress) {}
+  void ShowChangeList(ChangeList mode, std::ostream& out) {
+    listMode_ = mode;
+    listOut_ = &out;
+  }
+  bool ConfirmChanges(const std::vector<std::string>& lines) override {
+    listed_ = true;
+    changes_ = lines.size();
+    if (listMode_ == ChangeList::Silent) return true;
+    EndProgressLine();
+    for (const std::string& line : lines) *listOut_ << line << "\n";
+    *listOut_ << std::flush;
+    return listMode_ != ChangeList::Only;
+  }
+  bool ListOnly() const { return listMode_ == ChangeList::Only; }
+  // The write reached its change list, which had `ChangeCount` lines.
+  bool ChangesListed() const { return listed_; }
+  std::size_t ChangeCount() const { return changes_; }
   void ShowMessage(const std::string& text, const std::string&, Icon) override {
     EndProgressLine();
     err_ << text << "\n";
@@ -70,6 +94,10 @@ class StreamOperator : public Operator {
   bool keepOld_;
   bool progress_;
   bool lineOpen_ = false;
+  ChangeList listMode_ = ChangeList::Silent;
+  std::ostream* listOut_ = nullptr;
+  bool listed_ = false;
+  std::size_t changes_ = 0;
 };
 
 using BackupSaver = SaveBackupHook;
@@ -79,25 +107,11 @@ struct Failure {
   std::string text;  // already printed when empty
 };
 
-// What the controller will hold differently, shown right before a finish
-// writes: on standard error ahead of a write, or alone (diff, --dry-run), in
-// which case the finish does not run.
-struct ChangePreview {
-  enum class Mode { Off, BeforeWrite, Only };
-  Mode mode = Mode::Off;
-  std::ostream* out = nullptr;
-  bool differs = false;
-};
-
-// True when the finish must not run.
-bool ShowChanges(const SharedState& state, Application application, StreamOperator& op,
-                 ChangePreview& preview) {
-  if (preview.mode == ChangePreview::Mode::Off) return false;
-  const std::vector<ChangeLine> lines = ChangesBeforeFinish(state, application);
-  preview.differs = !lines.empty();
-  op.EndProgressLine();
-  *preview.out << ChangeListText(lines) << std::flush;
-  return preview.mode == ChangePreview::Mode::Only;
+// A finish that ended at its change list (diff, --dry-run) has done what it
+// was asked; any other end but Done is a failure, already reported.
+std::optional<Failure> FinishOutcome(FinishResult result) {
+  if (result == FinishResult::Done || result == FinishResult::Cancelled) return std::nullopt;
+  return Failure{kFailed, {}};
 }
 
 struct Options {
@@ -139,7 +153,7 @@ struct CliOptions {
   QCommandLineOption dryRun{"dry-run",
                             "write and restore print what they would change in the controller and "
                             "write nothing (no EDS file either)."};
-  QCommandLineOption quiet{"quiet", "write does not list the changes on standard error."};
+  QCommandLineOption quiet{"quiet", "write and restore do not list the changes on standard error."};
   QCommandLineOption help{QStringList{"h", "help"}, "Shows this help."};
   QCommandLineOption version{"version", "Shows the version."};
 };
@@ -167,14 +181,13 @@ std::optional<Failure> ApplyRack(SharedState& state, const RackFile& rack, RackT
   return Failure{applied.outcome == RackApplyResult::Outcome::BadRack ? kUsage : kFailed, applied.message};
 }
 
-// The finish of the applied rack's application, after the changes are shown.
+// The finish of the applied rack's application; online, it shows the changes
+// first (FinishChangeList).
 std::optional<Failure> RunFinish(SharedState& state, Console& console, StreamOperator& op, bool online,
                                  const std::filesystem::path& folder, const LocalDateTime& now,
                                  const std::optional<LocalDateTime>& edsTime, EdsFormat format,
-                                 const BackupSaver& saveBackup = {}, ChangePreview* preview = nullptr) {
-  ChangePreview off;
+                                 const BackupSaver& saveBackup = {}) {
   const Application application = state.SelectedApplication;
-  if (ShowChanges(state, application, op, preview ? *preview : off)) return std::nullopt;
   FinishRequest request;
   request.Online = online;
   request.PortNumber = kPort;
@@ -183,14 +196,11 @@ std::optional<Failure> RunFinish(SharedState& state, Console& console, StreamOpe
   request.EdsTime = edsTime;
   request.Format = format;
   request.SaveBackup = saveBackup;
-  if (application == Application::CANopen) {
-    if (FinishPDO(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
-  } else {
-    request.Description = state.EdsDescription;
-    request.Author = state.EdsCreatedBy;
-    if (FinishDeviceNet(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
-  }
-  return std::nullopt;
+  request.DescribeChanges = FinishChangeList(application);
+  if (application == Application::CANopen) return FinishOutcome(FinishPDO(console, op, request));
+  request.Description = state.EdsDescription;
+  request.Author = state.EdsCreatedBy;
+  return FinishOutcome(FinishDeviceNet(console, op, request));
 }
 
 std::filesystem::path EdsPath(const SharedState& state, const std::filesystem::path& folder) {
@@ -318,11 +328,11 @@ std::string CliUsage() {
          "  fieldset-cli diff RACK.json --port DEVICE [--keep-old yes|no]\n"
          "  fieldset-cli reset --port DEVICE\n"
          "  fieldset-cli backup --port DEVICE --out FILE [--app canopen|devicenet]\n"
-         "  fieldset-cli restore FILE --port DEVICE [--force] [--dry-run]\n"
+         "  fieldset-cli restore FILE --port DEVICE [--force] [--dry-run] [--quiet]\n"
          "scan, write, diff, reset, backup and restore take --log FILE; write and reset --backup-dir DIR.\n"
-         "write lists the changes to the controller on standard error before it writes (not with --quiet);\n"
-         "diff and --dry-run print them and write nothing. diff exits 0 when there are none, 1 when there "
-         "are.\n"
+         "write and restore list the changes to the controller on standard error before they write (not\n"
+         "with --quiet); diff and --dry-run print them and write nothing. diff exits 0 when there are none,\n"
+         "1 when there are.\n"
          "write to several ports writes them all at once; each port's lines start with \"DEVICE: \", and\n"
          "its EDS file and backups go to folders of its own (DIR/NAME), its log to FILE-NAME, NAME being\n"
          "the device path without /dev/ (\"/dev/ttyUSB0\": ttyUSB0).\n";
@@ -381,23 +391,13 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     return kDone;
   }
 
-  if (command == "restore" && o.dryRun) {
-    // What RestoreEeprom checks before it writes, and the changes instead of the write.
-    SelectApplication(state, restoring->App);
-    if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
-    if (const auto difference = FirstRackDifference(*restoring, state); difference && !o.force) {
-      err << difference->Message() << "\nrestore writes into a different rack only with --force\n";
-      return kFailed;
-    }
-    op.EndProgressLine();
-    context.out << ChangeListText(ChangesBeforeRestore(state, *restoring));
-    return kDone;
-  }
-
   if (command == "restore") {
     SelectApplication(state, restoring->App);
     const OperationResult restored =
-        RestoreEeprom(console, op, kPort, *restoring, o.force ? RackMismatch::Force : RackMismatch::Refuse);
+        RestoreEeprom(console, op, kPort, *restoring, o.force ? RackMismatch::Force : RackMismatch::Refuse,
+                      RestoreChangeList(*restoring));
+    // --dry-run: the list is printed, nothing more is sent.
+    if (restored == OperationResult::Cancelled && op.ListOnly()) return kDone;
     if (restored != OperationResult::Done) {
       if (FirstRackDifference(*restoring, state) && !o.force && state.RackKnown)
         err << "restore writes into a different rack only with --force\n";
@@ -414,22 +414,11 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
   if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
   if (auto f = ApplyRack(state, *rack, RackTarget::Controller, op)) return Finish(f, err);
   const EdsFormat format = o.edsFormat ? *EdsFormatFromKey(*o.edsFormat) : EdsFormat::ControllerTools;
-  // diff and --dry-run print the changes and stop before the finish writes;
-  // write lists them on standard error first.
-  ChangePreview preview;
-  if (command == "diff" || o.dryRun) {
-    preview.mode = ChangePreview::Mode::Only;
-    preview.out = &context.out;
-  } else if (!o.quiet) {
-    preview.mode = ChangePreview::Mode::BeforeWrite;
-    preview.out = &err;
-  }
   const int code = Finish(
-      RunFinish(state, console, op, true, folder, context.now, context.edsTime, format, saveBackup, &preview),
-      err);
-  if (preview.mode == ChangePreview::Mode::Only) {
+      RunFinish(state, console, op, true, folder, context.now, context.edsTime, format, saveBackup), err);
+  if (op.ListOnly()) {
     if (code != kDone) return code;
-    return command == "diff" && preview.differs ? kFailed : kDone;
+    return command == "diff" && op.ChangeCount() > 0 ? kFailed : kDone;
   }
   if (code == kDone) TellStrictTextChange(op, err);
   if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
@@ -486,7 +475,8 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
       (o.edsFormat && ((command != "eds" && command != "write") || !EdsFormatFromKey(*o.edsFormat))) ||
       (command == "backup" && !o.out) || (o.log && command == "eds") ||
       (o.backupDir && command != "write" && command != "reset") || (o.force && command != "restore") ||
-      (o.dryRun && command != "write" && command != "restore") || (o.quiet && command != "write") ||
+      (o.dryRun && command != "write" && command != "restore") ||
+      (o.quiet && command != "write" && command != "restore") ||
       (command == "diff" && (o.out || o.edsFormat)) || (o.ports.size() > 1 && command != "write")) {
     err << CliUsage();
     return kUsage;
@@ -498,6 +488,12 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   SharedState state;
   state.ConsoleTimeoutMs = context.timeoutMs;
   StreamOperator op(err, !o.keepOld || *o.keepOld == "yes", context.progressToTerminal);
+  // diff and --dry-run print the change list and stop before anything is
+  // written; write and restore list it on standard error first.
+  if (command == "diff" || o.dryRun)
+    op.ShowChangeList(StreamOperator::ChangeList::Only, context.out);
+  else if (!o.quiet)
+    op.ShowChangeList(StreamOperator::ChangeList::BeforeWrite, err);
 
   if (command == "eds") {
     const auto rack = LoadRack(o.positional[0], err);
@@ -533,7 +529,11 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   {
     LoggedOperation logged(link, command);
     code = RunOnController(command, o, link, state, op, context, folder, restoring);
-    logged.Outcome(code == kDone ? "done" : "failed");
+    // diff's status 1 says the controller differs: its work is done.
+    const bool differs = command == "diff" && code == kFailed && op.ChangesListed() && op.ChangeCount() > 0;
+    logged.Outcome(code == kDone ? "done"
+                   : differs     ? "done: " + std::to_string(op.ChangeCount()) + " changes"
+                                 : "failed");
   }
   op.EndProgressLine();
   if (o.log) {

@@ -56,6 +56,8 @@ FinishResult FinishDeviceNet(Console& console, Operator& op, const FinishRequest
   state.EdsCreatedBy = request.Author;
   state.SettingsHeld = true;
   if (!request.Online) return FinishOffline(console, op, request);
+  // Asked before the images are built: they replace the ones Connect read.
+  if (!ConfirmWrite(op, request.DescribeChanges, state)) return FinishResult::Cancelled;
 
   state.Busy = true;
   state.EepromBlock = 0;
@@ -73,6 +75,7 @@ FinishResult FinishDeviceNet(Console& console, Operator& op, const FinishRequest
       state.Busy = false;
       return FinishResult::Failed;
     case OperationResult::NotStarted:
+    case OperationResult::Cancelled:  // opening a port asks nothing
       state.Busy = false;
       return FinishResult::NotStarted;
   }

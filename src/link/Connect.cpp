@@ -365,12 +365,14 @@ int ResetEepromWordLimit(std::uint8_t slotCount) {
 }
 
 OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNumber,
-                            const SaveBackupFunction& saveBackup, const LocalDateTime& now) {
+                            const SaveBackupFunction& saveBackup, const LocalDateTime& now,
+                            const DescribeChangesFunction& describeChanges) {
   SharedState& state = console.state();
   if (!op.AskOkCancel(
           "Are you sure to delete data stored in TrellisCAN EEPROM, and reconnect to TrellisCAN") ||
       state.Busy)
     return OperationResult::NotStarted;
+  if (!ConfirmWrite(op, describeChanges, state)) return OperationResult::Cancelled;
   const OperationResult opened = OpenControllerPort(console.link(), op, portNumber);
   if (opened != OperationResult::Done) return opened;
   state.EepromBlock = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/DateTime.h"
+#include "link/ChangeQuestion.h"
 #include "link/Console.h"
 #include "link/EepromBackup.h"
 #include "link/Operator.h"
@@ -14,7 +15,8 @@
 namespace fieldset {
 
 enum class OperationResult {
-  NotStarted,  // busy, cancelled, or the port could not be opened: nothing changed
+  NotStarted,  // busy, declined, or the port could not be opened: nothing changed
+  Cancelled,   // the person cancelled at the change list: nothing was written
   Failed,      // reported to the person; the port is closed and Busy is clear
   Done,
 };
@@ -33,10 +35,13 @@ OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber)
 // failed at block 0, address A: wrote 0, read Y", title "Error"). With
 // `saveBackup` given, the words about to be zeroed are read first and handed
 // to it, dated `now`; a backup that cannot be taken or saved stops the reset
-// before anything is zeroed. The caller runs Connect afterwards when this
-// returns Done.
+// before anything is zeroed. With `describeChanges` given, the change list is
+// put to the person after the question, before the port is opened; Cancel
+// returns Cancelled with nothing sent. The caller runs Connect afterwards
+// when this returns Done.
 OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNumber,
-                            const SaveBackupFunction& saveBackup = nullptr, const LocalDateTime& now = {});
+                            const SaveBackupFunction& saveBackup = nullptr, const LocalDateTime& now = {},
+                            const DescribeChangesFunction& describeChanges = nullptr);
 
 // "1.02---2007/11/05"
 std::string FirmwareText(const SharedState& state);

@@ -10,6 +10,7 @@
 
 #include "base/DateTime.h"
 #include "base/EdsFormat.h"
+#include "link/ChangeQuestion.h"
 #include "link/EepromBackup.h"
 
 namespace fieldset {
@@ -40,6 +41,10 @@ struct FinishRequest {
   // overwritten. A save that fails stops the finish with nothing written.
   // Null: no backup.
   SaveBackupFunction SaveBackup = nullptr;
+  // Online, before anything is sent or built: the change list the person
+  // confirms ("Write") or cancels. The windows fill it through
+  // WindowFinishRequest, fieldset-cli with FinishChangeList. Null: no question.
+  DescribeChangesFunction DescribeChanges = nullptr;
 
   LocalDateTime EdsDateTime() const { return EdsTime.value_or(Now); }
 };
@@ -55,6 +60,9 @@ enum class FinishResult {
   // file, nothing counted as stored. The EEPROM may be partly written, with
   // its image marker 0.
   Failed,
+  // The person cancelled at the change list: nothing was sent, built or
+  // written, the state is as it was (status WriteCancelledStatus).
+  Cancelled,
   // The EDS file could not be written: reported with its path and reason.
   // Online the EEPROM was written before.
   FileFailed,

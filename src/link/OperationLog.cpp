@@ -20,6 +20,8 @@ const char* OutcomeText(OperationResult result) {
   switch (result) {
     case OperationResult::NotStarted:
       return "not started";
+    case OperationResult::Cancelled:
+      return "cancelled";
     case OperationResult::Failed:
       return "failed";
     case OperationResult::Done:
@@ -34,6 +36,8 @@ const char* OutcomeText(FinishResult result) {
       return "not started";
     case FinishResult::Failed:
       return "failed";
+    case FinishResult::Cancelled:
+      return "cancelled";
     case FinishResult::FileFailed:
       return "EDS file not written";
     case FinishResult::Done:

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace fieldset {
 
@@ -19,6 +20,12 @@ class Operator {
   virtual bool AskYesNo(const std::string& text, const std::string& title = {}) = 0;
   virtual bool AskOkCancel(const std::string& text, const std::string& title = {}) = 0;
   virtual void SetStatus(const std::string& text) = 0;
+  // Right before a write to the controller: what the write changes there, one
+  // line per changed setting (an empty list: no setting changes). True: the
+  // person chose "Write"; false: "Cancel", and nothing more is sent. Every
+  // front end answers it itself, wrappers pass it on: a default answer could
+  // let a write through unseen.
+  virtual bool ConfirmChanges(const std::vector<std::string>& lines) = 0;
   // An operation has taken the controller: the front end disables whatever
   // could start another one. Given back by the front end when the operation returns.
   virtual void OperationStarted() {}

@@ -3,7 +3,8 @@
 namespace fieldset {
 
 OperationResult RestoreEeprom(Console& console, Operator& op, std::uint8_t portNumber,
-                              const EepromBackup& backup, RackMismatch mismatch) {
+                              const EepromBackup& backup, RackMismatch mismatch,
+                              const DescribeChangesFunction& describeChanges) {
   SharedState& state = console.state();
   if (state.Busy) return OperationResult::NotStarted;
   // The rack first: the words of a backup mean something only in its own rack.
@@ -25,6 +26,8 @@ OperationResult RestoreEeprom(Console& console, Operator& op, std::uint8_t portN
         break;
     }
   }
+
+  if (!ConfirmWrite(op, describeChanges, state)) return OperationResult::Cancelled;
 
   const OperationResult opened = OpenControllerPort(console.link(), op, portNumber);
   if (opened != OperationResult::Done) return opened;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "link/ChangeQuestion.h"
 #include "link/Connect.h"
 #include "link/EepromBackup.h"
 
@@ -20,8 +21,12 @@ enum class RackMismatch {
 inline constexpr const char* RestoredStatus = "EEPROM is restored";
 
 // Failed also when the rack differs and is refused (reported with the first
-// slot that differs); NotStarted when the person declines.
+// slot that differs); NotStarted when the person declines the different rack.
+// With `describeChanges` given, the change list is put to the person once
+// the rack is read and accepted, before the port is opened again; Cancel
+// returns Cancelled with nothing more sent.
 OperationResult RestoreEeprom(Console& console, Operator& op, std::uint8_t portNumber,
-                              const EepromBackup& backup, RackMismatch mismatch);
+                              const EepromBackup& backup, RackMismatch mismatch,
+                              const DescribeChangesFunction& describeChanges = nullptr);
 
 }  // namespace fieldset

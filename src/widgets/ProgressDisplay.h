@@ -30,6 +30,7 @@ class ProgressOperator : public Operator {
   bool AskOkCancel(const std::string& text, const std::string& title) override {
     return inner_.AskOkCancel(text, title);
   }
+  bool ConfirmChanges(const std::vector<std::string>& lines) override { return inner_.ConfirmChanges(lines); }
   void SetStatus(const std::string& text) override { inner_.SetStatus(text); }
   void OperationStarted() override { inner_.OperationStarted(); }
   void ReportProgress(const std::string& phase, std::size_t done, std::size_t total) override {

@@ -270,6 +270,7 @@ SharedState Connected(SharedState state, const ConfigurationImages& images) {
   state.Block2Image = images.Block2;
   state.Block2ImageCopy = images.Block2;
   state.EepromConfigValid = 1;
+  state.RackKnown = true;
   return state;
 }
 
@@ -306,6 +307,13 @@ TEST(ConfigurationChanges, ResetErasesTheWholeConfiguration) {
   }
   // Nothing to erase: nothing changes.
   EXPECT_TRUE(DescribeChanges(ErasedConfiguration(), ErasedConfiguration()).empty());
+  // Before any Connect the program cannot tell: the list says so instead of
+  // showing nothing.
+  SharedState unread = BaseRack(Application::CANopen);
+  unread.RackKnown = false;
+  const auto lines = ChangesBeforeReset(unread);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].Text, NotReadErasedLine);
 }
 
 TEST(ConfigurationChanges, FinishPreviewComparesTheImagesReadWithTheOnesToBeWrittenAndChangesNothing) {

@@ -494,7 +494,69 @@ TEST_F(CliFixture, DiffAndWriteListTheChangesToTheController) {
   EXPECT_EQ(Run({"diff", three}), 2);
   EXPECT_EQ(Run({"diff", three, "--port", "/dev/x", "--out", dir.string()}), 2);
   EXPECT_EQ(Run({"scan", "--port", "/dev/x", "--dry-run"}), 2);
-  EXPECT_EQ(Run({"restore", three, "--port", "/dev/x", "--quiet"}), 2);
+  EXPECT_EQ(Run({"reset", "--port", "/dev/x", "--quiet"}), 2);  // reset lists nothing
+  EXPECT_EQ(Run({"scan", "--port", "/dev/x", "--quiet"}), 2);
+}
+
+// Differences are what diff is asked to find: its log ends "done" with their
+// number, not "failed"; a diff that could not compare still fails.
+TEST_F(CliFixture, DiffLogsDifferencesAsItsResultNotAsAFailure) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  const auto three = RackFile("three.json", RackWithRange(3));
+  ASSERT_EQ(Run({"write", three, "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0) << err.str();
+  const struct {
+    const char* name;
+    std::string rack;
+    int status;
+    const char* end;
+  } cases[] = {
+      {"equal", three, 0, "diff: done\n"},
+      {"four changes", RackFile("one.json", RackWithRange(1)), 1, "diff: done: 4 changes\n"},
+      {"another rack", RackFile("other.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5,
+          "baudCode": 3, "slots": ["PX05", "SX105", "None", "None"]})"),
+       1, "diff: failed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log = (dir / "diff.log").string();
+    EXPECT_EQ(Run({"diff", c.rack, "--port", "/dev/x", "--log", log}), c.status) << err.str();
+    const std::string text = Read(log);
+    EXPECT_EQ(text.substr(text.size() - std::strlen(c.end)), c.end) << text.substr(text.size() - 80);
+  }
+}
+
+// restore lists what it changes on standard error before it writes, as write
+// does; --quiet leaves the list out, --dry-run prints it alone.
+TEST_F(CliFixture, RestoreListsTheChangesBeforeItWrites) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  ASSERT_EQ(Run({"write", RackFile("a.json", RackWithRange(3)), "--port", "/dev/x", "--out", dir.string()}),
+            0)
+      << err.str();
+  const std::string file = (dir / "three.json").string();
+  ASSERT_EQ(Run({"backup", "--port", "/dev/x", "--out", file}), 0) << err.str();
+  const std::string one = RackFile("one.json", RackWithRange(1));
+  const std::string list =
+      "Slot 1 (SX101) CH 0: Pt100 0~100℃ → Pt100 0~600℃\n"
+      "Slot 1 (SX101) CH 1: Pt100 0~100℃ → Pt100 0~600℃\n"
+      "Slot 1 (SX101) CH 2: Pt100 0~100℃ → Pt100 0~600℃\n"
+      "Slot 1 (SX101) CH 3: Pt100 0~100℃ → Pt100 0~600℃\n";
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "--quiet" : "plain");
+    ASSERT_EQ(Run({"write", one, "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0) << err.str();
+    const std::vector<std::uint32_t> before = Eeprom(*controller);
+    std::vector<std::string> args = {"restore", file, "--port", "/dev/x"};
+    if (quiet) args.push_back("--quiet");
+    ASSERT_EQ(Run(args), 0) << err.str();
+    EXPECT_EQ(err.str(), quiet ? "" : list);
+    EXPECT_EQ(out.str(), "The EEPROM is restored from " + file + ".\n");
+    EXPECT_NE(Eeprom(*controller), before);
+  }
+  ASSERT_EQ(Run({"write", one, "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0) << err.str();
+  const std::vector<std::uint32_t> before = Eeprom(*controller);
+  ASSERT_EQ(Run({"restore", file, "--port", "/dev/x", "--dry-run"}), 0) << err.str();
+  EXPECT_EQ(out.str(), list);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(Eeprom(*controller), before);
 }
 
 // --dry-run prints what would change and leaves the controller word for word

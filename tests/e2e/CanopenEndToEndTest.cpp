@@ -190,6 +190,7 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
   state_.SlotTable[3].ErrorMode[1] = 0;
   const std::vector<std::string> objects = DeviceObjects(w);
   ASSERT_FALSE(objects.empty());
+  person_.changeAnswers = {testing::kWrite};
   QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -233,6 +234,7 @@ TEST_F(CanopenEndToEnd, ResetEepromForgetsTheStoredConfiguration) {
   ASSERT_NE(w, nullptr);
   Control<QRadioButton>(*w, "ErrControl_1")->click();
   Control<QLineEdit>(*w, "Heartbeat_T")->setText("1000");
+  person_.changeAnswers = {testing::kWrite};
   QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK")
@@ -242,6 +244,7 @@ TEST_F(CanopenEndToEnd, ResetEepromForgetsTheStoredConfiguration) {
   ASSERT_EQ(RangeRows(2)[0], 1);
 
   // "Reset EEPROM", OK, and the Connect that follows it.
+  person_.changeAnswers = {testing::kWrite};
   Control<QAction>(*window_, "ResetEEPROMButton")->trigger();
   ASSERT_EQ(person_.questions.size(), 1u);
   EXPECT_EQ(person_.questions[0].text,

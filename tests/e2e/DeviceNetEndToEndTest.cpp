@@ -119,6 +119,7 @@ TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
   const std::string produced = Control<QComboBox>(*connection, "InpPut_2")->currentText().toStdString();
   ASSERT_EQ(produced, "INPUT  17(DI,App.02)");
   person_.messages.clear();
+  person_.changeAnswers = {testing::kWrite};
   QTest::mouseClick(Control<QPushButton>(*connection, "FinishDeviceSet"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK")

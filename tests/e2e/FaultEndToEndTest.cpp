@@ -308,6 +308,7 @@ TEST_F(FaultEndToEnd, PortHeldByAnotherProgramIsReportedAsOccupied) {
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(other.open(QIODevice::ReadWrite));
   person_.messages.clear();
+  person_.changeAnswers = {testing::kWrite};  // asked before the port is opened
   QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(person_.MessageTexts(), std::vector<std::string>{"COM 1 has been occupied"});
@@ -336,6 +337,7 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
   ASSERT_NE(w, nullptr);
   Control<QRadioButton>(*w, "ErrControl_1")->click();
   Control<QLineEdit>(*w, "Heartbeat_T")->setText("1000");
+  person_.changeAnswers = {testing::kWrite};
   QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK")
@@ -371,6 +373,7 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     const std::size_t line = 3 + static_cast<std::size_t>(s.where * (lines - 3));
     StartSim(kCanopenRack, {s.option, std::to_string(line)});
 
+    person_.changeAnswers = {testing::kWrite};
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
@@ -435,6 +438,7 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     const std::size_t line = 1 + static_cast<std::size_t>(s.where * (lines - 1));
     StartSim(kDeviceNetRack, {s.option, std::to_string(line)});
     person_.messages.clear();
+    person_.changeAnswers = {testing::kWrite};
 
     QElapsedTimer clock;
     clock.start();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,13 +19,19 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
 
 #include "SimProcess.h"
+#include "link/ChangeQuestion.h"
 #include "link/qt/QtSerialLink.h"
 #include "modules/ui/OfflineWindow.h"
 #include "shell/ui/MainWindow.h"
+#include "support/ChangesDialogAnswer.h"
 #include "support/ProbeLink.h"
 #include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
 #include "support/WindowTesting.h"
 
 namespace fieldset {
@@ -175,6 +182,90 @@ TEST_F(RealPointer, OfflineWindowSlotsHighlightUnderThePointer) {
     main.close();
   }
   testing::Settle();
+}
+
+// Reset EEPROM stops at "Changes to the controller"; the real pointer clicks
+// "Cancel": nothing is written, and the status line still says so once the
+// main window has its focus back (in a range box, whose focus handler must
+// not take the line over).
+TEST_F(RealPointer, CancelInTheChangesDialogWritesNothing) {
+  namespace fs = std::filesystem;
+  const fs::path folder = testing::TestFolder("fieldset-real-pointer");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path eeprom = folder / "eeprom.bin";
+  sim::SimProcess sim;
+  ASSERT_TRUE(sim.Start(TRELLIS_SIM_PATH, {"--slots", "4", "--rack", "PX05,SX105,PX02,-", "--node", "5",
+                                           "--app", "canopen", "--eeprom", eeprom.string()}))
+      << sim.Error();
+  // A stored configuration, for Reset EEPROM to erase.
+  const fs::path rack = folder / "rack.json";
+  std::ofstream(rack) << R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
+      "slots": ["PX05", "SX105", "PX02", "None"], "ranges": {"2": [1, 1, 1, 1]},
+      "canopen": {"errorControl": "heartbeat", "heartbeatTime": 1000}})";
+  QProcess cli;
+  cli.setStandardOutputFile(QProcess::nullDevice());
+  cli.setStandardErrorFile(QProcess::nullDevice());
+  cli.start(FIELDSET_CLI_PATH,
+            {"write", QString::fromStdString(rack.string()), "--port",
+             QString::fromStdString(sim.DevicePath()), "--out", QString::fromStdString(folder.string()),
+             "--backup-dir", QString::fromStdString((folder / "backups").string())});
+  ASSERT_TRUE(cli.waitForFinished(30000));
+  ASSERT_EQ(cli.exitCode(), 0);
+  const std::string stored = testing::FileText(eeprom);
+
+  ComPortMap map;
+  map.Assign(1, sim.DevicePath());
+  QtSerialLink link(map);
+  SharedState state;
+  testing::DialogPerson person;
+  {
+    MainWindow window(state, link, person);
+    window.BackupFolder = folder / "backups";
+    person.parent = &window;
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QRadioButton*>("ApplicationSelect_0")->click();
+    QTest::mouseClick(window.findChild<QPushButton*>("Connect"), Qt::LeftButton);
+    ASSERT_TRUE(state.RackKnown) << (person.messages.empty() ? "no message" : person.messages[0].text);
+    QTest::mouseClick(window.findChild<QPushButton*>("Slot_2"), Qt::LeftButton);  // PX02: its range rows
+    auto* row = window.findChild<QComboBox*>("ChannelValue_0");
+    ASSERT_TRUE(row && row->isVisible());
+    row->setFocus(Qt::MouseFocusReason);
+    auto* status = window.findChild<QLineEdit*>("CommunicationState");
+
+    bool missed = false;
+    testing::ChangesDialogHand hand([&](QDialog* dialog) {
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+      // Should the click miss, the dialog must not stay open for good.
+      QTimer::singleShot(10000, dialog, [&missed, dialog] {
+        missed = true;
+        dialog->reject();
+      });
+      PointAtCentre(dialog->findChild<QPushButton*>("CancelButton"));
+      ASSERT_EQ(QProcess::execute("xdotool", {"click", "1"}), 0) << "xdotool click";
+    });
+    person.answers = {true};  // "Are you sure …"
+    window.findChild<QAction*>("ResetEEPROMButton")->trigger();
+    EXPECT_FALSE(missed) << "the pointer did not reach Cancel";
+    ASSERT_EQ(hand.shown.size(), 1u);
+    EXPECT_EQ(hand.shown[0], "the whole configuration is erased");
+    EXPECT_EQ(person.changeLists.size(), 1u);
+    // The window is active again, as a window manager makes it when the
+    // dialog goes, and its range box has the focus back.
+    window.activateWindow();
+    EXPECT_TRUE(Within([&] { return window.isActiveWindow() && row->hasFocus(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(status->text().toStdString(), WriteCancelledStatus);
+    EXPECT_EQ(window.consoleLog().Lines().back().Text, "Reset EEPROM: cancelled");
+    EXPECT_EQ(testing::FileText(eeprom), stored);
+    EXPECT_TRUE(window.findChild<QAction*>("ResetEEPROMButton")->isEnabled());
+    window.close();
+  }
+  testing::Settle();
+  sim.Stop();
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ class SafetyEndToEnd : public ::testing::Test {
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
     CanopenWindow* w = CanopenWindow::Find(window_->openWindows());
     ASSERT_NE(w, nullptr);
+    person_.changeAnswers = {testing::kWrite};
     QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
     testing::Settle();
     ASSERT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK")
@@ -149,6 +150,7 @@ TEST_F(SafetyEndToEnd, RestoreEepromBringsBackTheRangesOfABackupMadeBefore) {
   PressConnect();
   ASSERT_EQ(RangeRows(2), (std::vector<int>{1, 0, 1, 0}));
 
+  person_.changeAnswers = {testing::kWrite};
   window_->RestoreEepromFrom(backup);
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
   EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text().toStdString(),
@@ -182,6 +184,7 @@ TEST_F(SafetyEndToEnd, TheBackupAFinishSavesBeforeItWritesRestoresTheOldRanges) 
   ASSERT_EQ(made.size(), 1u) << "one backup per finish";
   EXPECT_NE(window_->consoleLog().Text().find(made[0].string()), std::string::npos) << "the log names it";
 
+  person_.changeAnswers = {testing::kWrite};
   window_->RestoreEepromFrom(made[0]);
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
   EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text().toStdString(),

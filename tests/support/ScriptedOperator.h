@@ -3,6 +3,7 @@
 // answered from a queue (then from a default answer).
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,24 @@ class ScriptedOperator : public Operator {
   }
   bool AskYesNo(const std::string& text, const std::string& title) override { return Answer(text, title); }
   bool AskOkCancel(const std::string& text, const std::string& title) override { return Answer(text, title); }
+  bool ConfirmChanges(const std::vector<std::string>& lines) override {
+    changeLists.push_back(lines);
+    if (atChangeList) atChangeList(lines);
+    ChangeAnswer answer = unscriptedChangeAnswer;
+    if (!changeAnswers.empty()) {
+      answer = changeAnswers.front();
+      changeAnswers.pop_front();
+    }
+    return answer == ChangeAnswer::Write;
+  }
   void SetStatus(const std::string& text) override { statuses.push_back(text); }
   void OperationStarted() override { ++operationsStarted; }
   void ReportProgress(const std::string& phase, std::size_t done, std::size_t total) override {
     progress.push_back({phase, done, total});
   }
+
+  // The buttons of "Changes to the controller".
+  enum class ChangeAnswer { Write, Cancel };
 
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> texts;
@@ -49,6 +63,14 @@ class ScriptedOperator : public Operator {
   std::deque<bool> answers;
   bool defaultAnswer = true;
   int operationsStarted = 0;
+  // Every change list shown, and the answers to them, in order. A list the
+  // test did not script an answer for is cancelled, so a write that meets
+  // the question unawares writes nothing and the test sees it.
+  std::vector<std::vector<std::string>> changeLists;
+  std::deque<ChangeAnswer> changeAnswers;
+  ChangeAnswer unscriptedChangeAnswer = ChangeAnswer::Cancel;
+  // Runs while the list is shown (what has been sent so far, say).
+  std::function<void(const std::vector<std::string>&)> atChangeList;
   std::vector<Progress> progress;
 
  private:
@@ -60,5 +82,9 @@ class ScriptedOperator : public Operator {
     return a;
   }
 };
+
+// The answers to a change list, as a test scripts them.
+inline constexpr ScriptedOperator::ChangeAnswer kWrite = ScriptedOperator::ChangeAnswer::Write;
+inline constexpr ScriptedOperator::ChangeAnswer kCancel = ScriptedOperator::ChangeAnswer::Cancel;
 
 }  // namespace fieldset::testing

@@ -21,6 +21,7 @@
 #include "widgets/NumberBox.h"
 #include "widgets/ProgressDisplay.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/WindowFinishRequest.h"
 
 namespace fieldset {
 
@@ -227,23 +228,18 @@ void CanopenWindow::Finish() {
   ApplyCanopenParameters(state_, check);
   state_.EdsDescription = edsTextBoxes_[0]->text().toStdString();
   state_.EdsCreatedBy = edsTextBoxes_[1]->text().toStdString();
-  FinishPDOLoad();
+  // Cancelled at the change list: the window stays as it was.
+  if (FinishPDOLoad() == FinishResult::Cancelled) return;
   close();
 }
 
-void CanopenWindow::FinishPDOLoad() {
+FinishResult CanopenWindow::FinishPDOLoad() {
   state_.Busy = false;
-  FinishPDO();
+  return FinishPDO();
 }
 
 FinishResult CanopenWindow::FinishPDO() {
-  FinishRequest request;
-  request.Online = context_.online();
-  request.PortNumber = context_.portNumber();
-  request.EdsFolder = context_.edsFolder();
-  request.Now = context_.now();
-  if (context_.edsFormat) request.Format = context_.edsFormat();
-  request.SaveBackup = context_.saveBackup;
+  const FinishRequest request = WindowFinishRequest(context_, Application::CANopen);
 
   // The window stays live while the controller answers; nothing in it may
   // start a second finish or close it meanwhile.

@@ -39,7 +39,7 @@ class CanopenWindow : public QWidget {
   // Operations named as the other windows know them.
   void RxPDODef();
   void TxPDODef();
-  void FinishPDOLoad();
+  FinishResult FinishPDOLoad();
   FinishResult FinishPDO();
   void ProcessError();
 

@@ -18,6 +18,7 @@
 #include "widgets/LayoutControls.h"
 #include "widgets/ProgressDisplay.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/WindowFinishRequest.h"
 
 namespace fieldset {
 
@@ -190,15 +191,9 @@ void ConnectionWindow::ChooseConsumed(int kind, int position) {
 void ConnectionWindow::Finish() {
   SharedState& state = context_.state;
   if (state.Busy) return;
-  FinishRequest request;
-  request.Online = context_.online();
-  request.PortNumber = context_.portNumber();
-  request.EdsFolder = context_.edsFolder();
+  FinishRequest request = WindowFinishRequest(context_, Application::DeviceNet);
   request.Description = edsTextBoxes_[0]->text().toStdString();
   request.Author = edsTextBoxes_[1]->text().toStdString();
-  request.Now = context_.now();
-  if (context_.edsFormat) request.Format = context_.edsFormat();
-  request.SaveBackup = context_.saveBackup;
 
   // The window stays live while the controller answers; nothing in it may
   // start a second finish or leave meanwhile.
@@ -220,6 +215,7 @@ void ConnectionWindow::Finish() {
       if (AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(context_.windows)) editor->ProcessError();
       return;
     case FinishResult::NotStarted:
+    case FinishResult::Cancelled:  // at the change list: the window stays as it was
     case FinishResult::FileFailed:
       return;
   }

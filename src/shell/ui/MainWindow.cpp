@@ -23,6 +23,7 @@
 
 #include "base/NumberText.h"
 #include "canopen/ui/CanopenWindow.h"
+#include "changes/ChangeQuestions.h"
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "files/EepromBackupFile.h"
 #include "link/BuildEds.h"
@@ -55,6 +56,9 @@ class MainWindow::StatusOperator : public Operator {
   }
   bool AskOkCancel(const std::string& text, const std::string& title) override {
     return person_.AskOkCancel(text, title);
+  }
+  bool ConfirmChanges(const std::vector<std::string>& lines) override {
+    return person_.ConfirmChanges(lines);
   }
   void SetStatus(const std::string& text) override {
     window_.statusBox_->setText(QString::fromStdString(text));
@@ -98,6 +102,14 @@ QLineEdit* Box(const char* name, const QString& accessibleName) {
   edit->setReadOnly(true);
   edit->setAccessibleName(accessibleName.trimmed());
   return edit;
+}
+
+// The person moved into a control (pointer, Tab, shortcut); not the focus
+// coming back with the window after a message box or dialog closed, which
+// must not overwrite the status line the box left.
+bool EntersByPerson(Qt::FocusReason reason) {
+  return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+         reason == Qt::ShortcutFocusReason;
 }
 
 // Hidden rows keep their place, so the window does not jump as the rack changes.
@@ -540,7 +552,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (type == QEvent::FocusIn) {
+  if (type == QEvent::FocusIn && EntersByPerson(static_cast<QFocusEvent*>(event)->reason())) {
     for (auto* row : rangeLists_)
       if (watched == row) op().SetStatus("Waiting for configuration");
   }
@@ -602,7 +614,7 @@ void MainWindow::ResetEeprom() {
     LoggedOperation logged(link_, "Reset EEPROM");
     Console console(state_, link_);
     result = fieldset::ResetEeprom(console, op(), SelectedPortNumber(), BackupSaver(),
-                                   Now ? Now() : LocalDateTime{});
+                                   Now ? Now() : LocalDateTime{}, ResetChangeList());
     logged.Outcome(OutcomeText(result));
   }
   if (result == OperationResult::Failed) RestoreIdleState();
@@ -662,16 +674,20 @@ void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
     LoggedOperation logged(link_, "Restore EEPROM");
     LogNote(link_, "backup file " + file.string());
     Console console(state_, link_);
-    result = fieldset::RestoreEeprom(console, op(), SelectedPortNumber(), *read.backup, RackMismatch::Ask);
+    result = fieldset::RestoreEeprom(console, op(), SelectedPortNumber(), *read.backup, RackMismatch::Ask,
+                                     RestoreChangeList(*read.backup));
     logged.Outcome(OutcomeText(result));
   }
   if (result == OperationResult::Failed) {
     RestoreIdleState();
     return;
   }
-  // Declined or done: a rack was read, and is shown as read.
+  // Declined, cancelled or done: a rack was read, and is shown as read. The
+  // status line keeps why nothing was written.
+  const std::string why = statusBox_->text().toStdString();
   if (state_.RackKnown) ShowConnected();
   if (result == OperationResult::NotStarted && state_.RackKnown) op().SetStatus("EEPROM is not restored");
+  if (result == OperationResult::Cancelled) op().SetStatus(why);
   if (result == OperationResult::Done) {
     op().SetStatus(std::string(RestoredStatus) + " from " + file.string());
     statusBox_->setToolTip(QString::fromStdString(file.string()));

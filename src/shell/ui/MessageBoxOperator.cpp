@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "shell/ui/ChangesDialog.h"
+
 namespace fieldset {
 
 namespace {
@@ -39,6 +41,11 @@ bool MessageBoxOperator::AskYesNo(const std::string& text, const std::string& ti
 bool MessageBoxOperator::AskOkCancel(const std::string& text, const std::string& title) {
   return QMessageBox::question(parent_, TitleOf(title), QString::fromStdString(text),
                                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool MessageBoxOperator::ConfirmChanges(const std::vector<std::string>& lines) {
+  ChangesDialog dialog(lines, parent_);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace fieldset

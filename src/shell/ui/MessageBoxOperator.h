@@ -17,6 +17,8 @@ class MessageBoxOperator : public Operator {
   void ShowMessage(const std::string& text, const std::string& title, Icon icon) override;
   bool AskYesNo(const std::string& text, const std::string& title) override;
   bool AskOkCancel(const std::string& text, const std::string& title) override;
+  // "Changes to the controller" (ChangesDialog): true on "Write".
+  bool ConfirmChanges(const std::vector<std::string>& lines) override;
   void SetStatus(const std::string&) override {}
 
  private:

@@ -163,6 +163,7 @@ TEST_F(CanopenWindows, FinishChecksTheBoxesOfTheChosenProtocol) {
     Type(Control<QLineEdit>(*w, "GuardTime_T_0"), c.guardTime);
     Type(Control<QLineEdit>(*w, "GuardTime_T_1"), c.lifeFactor);
     Type(Control<QLineEdit>(*w, "SYNC_t"), c.syncWindow);
+    person.changeAnswers = {testing::kWrite};  // asked only when the boxes are accepted
     QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
     Settle();
     if (*c.message == '\0') {
@@ -192,6 +193,7 @@ TEST_F(CanopenWindows, HeartbeatWrittenByFinishComesBackAfterTheNextConnect) {
   Type(Control<QLineEdit>(*w, "SYNC_t"), "2500");
   Type(Control<QLineEdit>(*w, "EDSInfo_0"), "Line 4 dosing rack");
   Type(Control<QLineEdit>(*w, "EDSInfo_1"), "Commissioning");
+  person.changeAnswers = {testing::kWrite};
   QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::RightButton);  // any mouse button finishes
   Settle();
   EXPECT_EQ(CanopenWindow::Find(main->openWindows()), nullptr);
@@ -366,6 +368,7 @@ TEST_F(CanopenWindows, AfterAFinishTheStatusLineTellsWhereTheFileWent) {
   Connect();
   CanopenWindow* w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
+  person.changeAnswers = {testing::kWrite};
   QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
   Settle();
   EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce .EDS file is OK");

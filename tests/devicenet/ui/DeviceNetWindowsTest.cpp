@@ -226,6 +226,7 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
   Control<QLineEdit>(*connection, "EDSInfo_1")->setText("Commissioning");
 
   person.messages.clear();
+  person.changeAnswers = {testing::kWrite};
   Click(Control<QPushButton>(*connection, "FinishDeviceSet"));
   Settle();
   EXPECT_TRUE(person.messages.empty()) << person.messages[0].text;
@@ -299,6 +300,7 @@ TEST_F(DeviceNetWindows, FailedFinishGivesTheControlsBack) {
   silent.silentAfter = 10;
   link.Replace(silent);
   person.messages.clear();
+  person.changeAnswers = {testing::kWrite, testing::kWrite};  // both tries
   Click(Control<QPushButton>(*connection, "FinishDeviceSet"));
   Settle();
   EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
@@ -416,6 +418,7 @@ TEST_F(DeviceNetWindows, AfterAFinishTheStatusLineTellsWhereTheFileWent) {
   ConnectAndBuild();
   Click(Control<QPushButton>(*Editor(), "NextButton"));
   ASSERT_NE(Connection(), nullptr);
+  person.changeAnswers = {testing::kWrite};
   Click(Control<QPushButton>(*Connection(), "FinishDeviceSet"));
   Settle();
   EXPECT_EQ(Control<QLineEdit>(*window, "CommunicationState")->text(), "Produce .EDS file is OK");

@@ -230,6 +230,7 @@ TEST_F(ConsoleLogWindows, RestoreOntoAnotherRackAsksFirst) {
     SCOPED_TRACE(goOn ? "yes" : "no");
     person.questions.clear();
     person.answers = {goOn};
+    person.changeAnswers = {testing::kWrite};  // asked once the rack is accepted
     main->RestoreEepromFrom(file);
     ASSERT_EQ(person.questions.size(), 1u);
     EXPECT_NE(person.questions[0].text.find("slot 1: the backup has SX101, the controller has SX105"),

@@ -130,6 +130,7 @@ const PressCase kPresses[] = {
     {"CANopen Finish",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::Canopen);
+       f.person.changeAnswers = {testing::kWrite};
        return Control<QPushButton>(*f.Canopen(), "FinishButton");
      },
      [](WindowInput& f) { return Control<QLineEdit>(*f.main, "CommunicationState")->text().toStdString(); },
@@ -164,6 +165,7 @@ const PressCase kPresses[] = {
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::DeviceNet);
        Control<QPushButton>(*f.Editor(), "NextButton")->click();
+       f.person.changeAnswers = {testing::kWrite};
        return Control<QPushButton>(*ConnectionWindow::Find(f.main->openWindows()), "FinishDeviceSet");
      },
      [](WindowInput& f) { return Control<QLineEdit>(*f.main, "CommunicationState")->text().toStdString(); },

@@ -20,6 +20,7 @@
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
+#include "shell/ui/ChangesDialog.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "support/ConfigurationWindows.h"
@@ -112,6 +113,22 @@ const WindowCase kWindows[] = {
        f.BuildEdsFile(Road::DeviceNet);
        Control<QPushButton>(*f.Editor(), "ShowSettingResult")->click();
        return AssemblyObjectView::Loaded(f.main->openWindows());
+     }},
+    {"ChangesDialog",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::DeviceNet);
+       // A long list with lines longer than the screen is wide.
+       std::vector<std::string> lines = {"Default connection: Poll \u2192 COS"};
+       for (int a = 1; a <= 16; ++a)
+         lines.push_back("Output assembly " + std::to_string(a) +
+                         ": added (slot 0 DO 00~07, slot 0 DO 08~15, slot 2 AO 0, slot 2 AO 1, slot 2 AO 2, "
+                         "slot 2 AO 3, slot 4 DO 00~07, slot 4 DO 08~15, slot 6 AO 0, slot 6 AO 1)");
+       for (int ch = 0; ch < 8; ++ch)
+         lines.push_back("Slot 1 (SX105) CH " + std::to_string(ch) +
+                         ": Pt100 0~600\u2103 \u2192 Pt100 0~100\u2103");
+       auto* dialog = new ChangesDialog(lines, f.main.get());
+       dialog->show();
+       return dialog;
      }},
     {"TimeOut_F",
      [](WindowsOnScreen& f) -> QWidget* {

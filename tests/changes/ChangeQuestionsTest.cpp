@@ -1,0 +1,311 @@
+// The change list each write to the controller puts to the person, asked
+// inside the operations (both finishes, Restore EEPROM, Reset EEPROM) once
+// the reads are done: "Write" goes on exactly as the write did without the
+// question, "Cancel" sends nothing more, takes no backup and leaves the
+// EEPROM and the state as they were.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "canopen/CanopenFinish.h"
+#include "canopen/CanopenParameters.h"
+#include "canopen/DefaultPdos.h"
+#include "canopen/OutputErrors.h"
+#include "changes/ChangeQuestions.h"
+#include "devicenet/AssemblyEditor.h"
+#include "devicenet/ConnectionSettings.h"
+#include "devicenet/DeviceNetFinishOperation.h"
+#include "link/BuildEds.h"
+#include "link/Connect.h"
+#include "link/RestoreOperation.h"
+#include "support/EmulatorLink.h"
+#include "support/ScriptedOperator.h"
+
+namespace fieldset {
+namespace {
+
+using testing::EmulatorLink;
+using testing::FastConfig;
+using testing::ScriptedOperator;
+
+const LocalDateTime kNow{2026, 12, 11, 14, 35, 7};
+
+using Eeprom = std::map<std::pair<int, int>, std::uint32_t>;  // (block, address) -> long
+
+Eeprom Snapshot(const sim::ControllerEmulator& emulator) {
+  Eeprom all;
+  for (int block = 0; block < 16; ++block)
+    for (int address = 0; address < 256; address += 4)
+      all[{block, address}] = emulator.ReadLong(block, address);
+  return all;
+}
+
+// Keeps every byte sent, so the conversation of two runs can be compared.
+struct RecordingLink : EmulatorLink {
+  using EmulatorLink::EmulatorLink;
+  void Write(const std::string& bytes) override {
+    if (IsOpen()) sent += bytes;
+    EmulatorLink::Write(bytes);
+  }
+  std::string sent;
+};
+
+// What the write changes in the state it would otherwise leave alone.
+struct StoredState {
+  std::vector<std::uint32_t> block0, block1, block2;
+  int configValid = 0;
+  bool rackKnown = false;
+  std::uint8_t userDefinedFlags = 0;
+  friend bool operator==(const StoredState&, const StoredState&) = default;
+};
+
+StoredState Stored(const SharedState& state) {
+  return {state.Block0Image,       state.Block1Image, state.Block2ImageCopy,
+          state.EepromConfigValid, state.RackKnown,   state.UserDefinedFlags};
+}
+
+enum class Question { None, Write, Cancel };
+
+struct WriteRun {
+  int result = -1;  // the operation's result, as an int of its own enum
+  std::string sentByWrite;
+  std::string sentAfterQuestion;
+  Eeprom before, after;
+  StoredState stateBefore, stateAfter;
+  int backupsTaken = 0;
+  std::vector<std::vector<std::string>> lists;
+  std::string status;
+  bool busy = false;
+  bool open = false;
+};
+
+class ChangeQuestionRig {
+ public:
+  explicit ChangeQuestionRig(sim::Application app) {
+    auto config = FastConfig(4, {"PX05", "SX105", "PX02", "-"});
+    config.nodeId = 5;
+    config.application = app;
+    link = std::make_unique<RecordingLink>(config);
+    application = app == sim::Application::Canopen ? Application::CANopen : Application::DeviceNet;
+  }
+
+  void Connect() {
+    LoadBaudRateText(state, application);
+    state.SelectedApplication = application;
+    Console console(state, *link);
+    ASSERT_EQ(fieldset::Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+  }
+
+  // The CANopen window as it opens, then its Finish with this heartbeat.
+  FinishResult CanopenFinish(const char* heartbeat, const DescribeChangesFunction& describe = nullptr) {
+    EXPECT_EQ(ChooseConfigurationRoad(state), ConfigurationRoad::Canopen);
+    GenerateDefaultPdos(state, "Rx");
+    GenerateDefaultPdos(state, "Tx");
+    LoadCanopenParameters(state);
+    PrepareErrorSettings(state);
+    CanopenParameterInput input;
+    input.Heartbeat = true;
+    input.HeartbeatText = heartbeat;
+    input.GuardTimeText = "0";
+    input.LifeFactorText = "0";
+    input.SyncWindowText = "0";
+    const CanopenParameterCheck check = ValidateCanopenParameters(input);
+    EXPECT_TRUE(check.Ok()) << check.Message;
+    ApplyCanopenParameters(state, check);
+    Console console(state, *link);
+    return FinishPDO(console, person, Request(describe));
+  }
+
+  // The editor's Next and the connection window with this default connection, then its Finish.
+  FinishResult DeviceNetFinish(int defaultConnection, const DescribeChangesFunction& describe = nullptr) {
+    EXPECT_EQ(ChooseConfigurationRoad(state), ConfigurationRoad::DeviceNet);
+    AssemblyEditor editor(state, false);
+    editor.Open();
+    editor.Next();
+    ConnectionSettings connections(state);
+    connections.Open();
+    connections.SelectDefault(defaultConnection);
+    Console console(state, *link);
+    return FinishDeviceNet(console, person, Request(describe));
+  }
+
+  FinishRequest Request(const DescribeChangesFunction& describe) {
+    FinishRequest request{.Online = true, .PortNumber = 1, .EdsFolder = {}, .Now = kNow};
+    request.EdsFolder = std::filesystem::temp_directory_path();
+    request.SaveBackup = CountingSaver();
+    request.DescribeChanges = describe;
+    return request;
+  }
+
+  SaveBackupFunction CountingSaver() {
+    return [this](const EepromBackup&) {
+      ++backupsTaken;
+      return BackupSaveResult{true, "/backups/b.json", {}};
+    };
+  }
+
+  // The whole EEPROM as fieldset-cli backup takes it, for the rack connected.
+  EepromBackup Backup() {
+    EepromBackup backup = BackupHeader(state, kNow);
+    for (int block = 0; block < 8; ++block) {
+      EepromRun run{block, 0, {}};
+      for (int address = 0; address < 256; address += 4)
+        run.Words.push_back(link->emulator->ReadLong(block, address));
+      backup.Blocks.push_back(run);
+    }
+    return backup;
+  }
+
+  SharedState state;
+  ScriptedOperator person;
+  std::unique_ptr<RecordingLink> link;
+  Application application;
+  int backupsTaken = 0;
+  EepromBackup backup;  // Restore EEPROM's
+};
+
+struct WriteCase {
+  const char* name;
+  sim::Application app;
+  // What the person did before: a configuration stored and read back (the
+  // restore's backup taken of it first), so that the write changes it.
+  std::function<void(ChangeQuestionRig&)> before;
+  // The write, with the question's list or none; its result as an int.
+  std::function<int(ChangeQuestionRig&, const DescribeChangesFunction&)> write;
+  // The list the windows hand to the write.
+  std::function<DescribeChangesFunction(ChangeQuestionRig&)> list;
+  // What the person sees.
+  std::vector<std::string> lines;
+  int cancelled;
+};
+
+void StoreHeartbeat(ChangeQuestionRig& r, const char* heartbeat) {
+  r.Connect();
+  ASSERT_EQ(r.CanopenFinish(heartbeat), FinishResult::Done) << r.person.LastStatus();
+  r.Connect();
+}
+
+const WriteCase kWrites[] = {
+    {"CANopen finish",
+     sim::Application::Canopen,
+     [](ChangeQuestionRig& r) { StoreHeartbeat(r, "0"); },
+     [](ChangeQuestionRig& r, const DescribeChangesFunction& d) { return int(r.CanopenFinish("1000", d)); },
+     [](ChangeQuestionRig&) { return FinishChangeList(Application::CANopen); },
+     {"Heartbeat: 0 \u2192 1000 ms"},
+     int(FinishResult::Cancelled)},
+    {"DeviceNet finish",
+     sim::Application::DeviceNet,
+     [](ChangeQuestionRig& r) {
+       r.Connect();
+       ASSERT_EQ(r.DeviceNetFinish(0), FinishResult::Done) << r.person.LastStatus();
+       r.Connect();
+     },
+     [](ChangeQuestionRig& r, const DescribeChangesFunction& d) { return int(r.DeviceNetFinish(2, d)); },
+     [](ChangeQuestionRig&) { return FinishChangeList(Application::DeviceNet); },
+     {"Default connection: Poll \u2192 COS"},
+     int(FinishResult::Cancelled)},
+    {"Restore EEPROM",
+     sim::Application::Canopen,
+     [](ChangeQuestionRig& r) {
+       StoreHeartbeat(r, "0");
+       r.backup = r.Backup();
+       StoreHeartbeat(r, "1000");
+     },
+     [](ChangeQuestionRig& r, const DescribeChangesFunction& d) {
+       Console console(r.state, *r.link);
+       return int(RestoreEeprom(console, r.person, 1, r.backup, RackMismatch::Refuse, d));
+     },
+     [](ChangeQuestionRig& r) { return RestoreChangeList(r.backup); },
+     {"Heartbeat: 1000 \u2192 0 ms"},
+     int(OperationResult::Cancelled)},
+    {"Reset EEPROM",
+     sim::Application::Canopen,
+     [](ChangeQuestionRig& r) { StoreHeartbeat(r, "1000"); },
+     [](ChangeQuestionRig& r, const DescribeChangesFunction& d) {
+       Console console(r.state, *r.link);
+       return int(ResetEeprom(console, r.person, 1, r.CountingSaver(), kNow, d));
+     },
+     [](ChangeQuestionRig&) { return ResetChangeList(); },
+     {"the whole configuration is erased"},
+     int(OperationResult::Cancelled)},
+};
+
+WriteRun RunWrite(const WriteCase& c, Question question) {
+  ChangeQuestionRig r(c.app);
+  c.before(r);
+  WriteRun run;
+  if (::testing::Test::HasFatalFailure()) return run;
+  run.before = Snapshot(*r.link->emulator);
+  run.stateBefore = Stored(r.state);
+  r.backupsTaken = 0;
+  r.person = {};
+  r.person.answers = {true};  // Reset EEPROM's own question
+  r.person.changeAnswers = {question == Question::Write ? testing::kWrite : testing::kCancel};
+  std::size_t sentAtQuestion = 0;
+  r.person.atChangeList = [&](const std::vector<std::string>&) { sentAtQuestion = r.link->sent.size(); };
+  r.link->sent.clear();
+  run.result = c.write(r, question == Question::None ? nullptr : c.list(r));
+  run.sentByWrite = r.link->sent;
+  if (!r.person.changeLists.empty()) run.sentAfterQuestion = r.link->sent.substr(sentAtQuestion);
+  run.after = Snapshot(*r.link->emulator);
+  run.stateAfter = Stored(r.state);
+  run.backupsTaken = r.backupsTaken;
+  run.lists = r.person.changeLists;
+  run.status = r.person.LastStatus();
+  run.busy = r.state.Busy;
+  run.open = r.link->IsOpen();
+  return run;
+}
+
+TEST(ChangeQuestion, WriteGoesOnExactlyAsTheWriteWithoutTheQuestion) {
+  for (const WriteCase& c : kWrites) {
+    SCOPED_TRACE(c.name);
+    const WriteRun plain = RunWrite(c, Question::None);
+    const WriteRun written = RunWrite(c, Question::Write);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(plain.lists.empty());
+    EXPECT_EQ(written.lists, std::vector<std::vector<std::string>>{c.lines});
+    EXPECT_NE(written.result, c.cancelled);
+    EXPECT_EQ(written.result, plain.result);
+    EXPECT_EQ(written.sentByWrite, plain.sentByWrite);  // line for line
+    EXPECT_EQ(written.after, plain.after);
+    EXPECT_NE(written.after, written.before);
+    EXPECT_EQ(written.backupsTaken, plain.backupsTaken);
+    EXPECT_EQ(written.status, plain.status);
+  }
+}
+
+TEST(ChangeQuestion, CancelSendsNothingAfterTheReadsAndLeavesEverythingAsItWas) {
+  for (const WriteCase& c : kWrites) {
+    SCOPED_TRACE(c.name);
+    const WriteRun cancelled = RunWrite(c, Question::Cancel);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(cancelled.lists, std::vector<std::vector<std::string>>{c.lines});
+    EXPECT_EQ(cancelled.result, c.cancelled);
+    EXPECT_EQ(cancelled.sentAfterQuestion, "");
+    EXPECT_EQ(cancelled.after, cancelled.before);
+    EXPECT_EQ(cancelled.stateAfter, cancelled.stateBefore);
+    EXPECT_EQ(cancelled.backupsTaken, 0);
+    EXPECT_EQ(cancelled.status, WriteCancelledStatus);
+    EXPECT_FALSE(cancelled.busy);
+    EXPECT_FALSE(cancelled.open);
+  }
+}
+
+// A list that has nothing to say is still put to the person: the write may
+// be a mistake all the same (another controller than meant).
+TEST(ChangeQuestion, AnUnchangedConfigurationIsStillAskedAbout) {
+  ChangeQuestionRig r(sim::Application::Canopen);
+  StoreHeartbeat(r, "1000");
+  ASSERT_FALSE(HasFatalFailure());
+  r.person.changeAnswers = {testing::kCancel};
+  EXPECT_EQ(r.CanopenFinish("1000", FinishChangeList(Application::CANopen)), FinishResult::Cancelled);
+  EXPECT_EQ(r.person.changeLists, std::vector<std::vector<std::string>>{{}});
+}
+
+}  // namespace
+}  // namespace fieldset
