@@ -43,6 +43,7 @@ void ResetAtStartup(SharedState& state) {
   state.EepromConfigValid = 0;
   state.ConsoleTimeoutMs = 300;
   state.OfflineMode = false;
+  state.SettingsHeld = false;
   state.RxPdoCount = 0;
   state.TxPdoCount = 0;
   state.InputBlocks.fill(IoBlock{});
@@ -56,6 +57,7 @@ void ResetForConnect(SharedState& state) {
   state.EepromConfigInvalid = false;
   state.RangesAreListIndices = false;
   state.EepromConfigValid = 0;
+  state.SettingsHeld = false;
   state.EepromBlock = 0;
   state.SlotCount = 0;
   state.RxPdoCount = 0;

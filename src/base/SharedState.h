@@ -51,6 +51,13 @@ struct SharedState {
   std::string StoredImageDamage;
   bool RangesAreListIndices = false;
   std::array<bool, MaxSlots> SlotIsNew{};
+  // The settings of the selected application below (communication
+  // parameters, output error settings, assemblies, connection choices, EDS
+  // texts) are the ones the person chose: a rack file applied them or a
+  // finish used them. Connect and a new offline rack clear it: the settings
+  // are then those of the stored configuration, as the configuration
+  // windows load it when they open, or the defaults.
+  bool SettingsHeld = false;
 
   // --- Stored configuration images -----------------------------------------
   std::vector<std::uint32_t> Block0Image;

@@ -76,6 +76,9 @@ void ProcessCanopenError(Console& console) {
 FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& request) {
   SharedState& state = console.state();
   if (state.Busy) return FinishResult::NotStarted;
+  // What the finish takes is what the person chose: a rack file saved now
+  // captures it.
+  state.SettingsHeld = true;
   if (!request.Online) return FinishOffline(console, op, request);
 
   state.Busy = true;

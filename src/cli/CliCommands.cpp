@@ -5,33 +5,26 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <iomanip>
 #include <limits>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "base/EchoText.h"
 #include "base/NumberText.h"
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenFinish.h"
-#include "canopen/CanopenLoad.h"
 #include "changes/ConfigurationChanges.h"
-#include "cli/BackupFolder.h"
-#include "cli/EepromBackupFile.h"
-#include "cli/InputFile.h"
-#include "cli/RackFile.h"
-#include "devicenet/AssemblyEditor.h"
-#include "devicenet/ConnectionSettings.h"
 #include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetFinishOperation.h"
-#include "link/BuildEds.h"
+#include "files/BackupFolder.h"
+#include "files/EepromBackupFile.h"
+#include "files/RackFileJson.h"
 #include "link/Connect.h"
 #include "link/LoggingLink.h"
 #include "link/OperationLog.h"
 #include "link/RestoreOperation.h"
 #include "modules/ChannelRanges.h"
-#include "modules/OfflineSetting.h"
+#include "rack/RackApply.h"
 
 namespace fieldset {
 
@@ -153,20 +146,9 @@ std::optional<std::string> Value(const QCommandLineParser& parser, const QComman
 }
 
 std::optional<RackFile> LoadRack(const std::string& path, std::ostream& err) {
-  const InputFileResult file = ReadInputFile(path, "a rack file");
-  if (!file.bytes) {
-    err << file.error << "\n";
-    return std::nullopt;
-  }
-  const RackFileResult result = ReadRackFile(*file.bytes);
-  if (!result.rack) err << EscapeText(path) << ": " << result.error << "\n";
-  return result.rack;
-}
-
-std::string NumberText(double value) {
-  std::ostringstream text;
-  text << std::setprecision(17) << value;
-  return text.str();
+  RackFileResult result = LoadRackFile(path);
+  if (!result.rack) err << result.error << "\n";
+  return std::move(result.rack);
 }
 
 void SelectApplication(SharedState& state, Application application) {
@@ -174,194 +156,35 @@ void SelectApplication(SharedState& state, Application application) {
   LoadBaudRateText(state, application);
 }
 
-// The range panel's choice for every slot the file names, stored with Set.
-std::optional<Failure> ApplyRanges(SharedState& state, const RackFile& rack) {
-  for (const auto& [slot, positions] : rack.ranges) {
-    const std::string path = "$.ranges." + std::to_string(slot);
-    const ChannelRangePanel panel = ShowChannelRanges(state, slot);
-    if (!panel.HasFamily)
-      return Failure{kUsage, path + ": the module of slot " + std::to_string(slot) + " has no range list"};
-    if (static_cast<int>(positions.size()) > panel.Rows)
-      return Failure{kUsage, path + ": the module has " + std::to_string(panel.Rows) + " range rows"};
-    for (std::size_t ch = 0; ch < positions.size(); ++ch)
-      if (positions[ch] >= static_cast<int>(panel.Items.size()))
-        return Failure{kUsage, path + "[" + std::to_string(ch) + "]: the list has " +
-                                   std::to_string(panel.Items.size()) + " items"};
-    SetChannelRanges(state, slot, positions);
-  }
-  return std::nullopt;
+std::optional<Failure> ApplyRack(SharedState& state, const RackFile& rack, RackTarget target,
+                                 StreamOperator& op) {
+  const RackApplyResult applied = ApplyRackFile(state, rack, target, op);
+  if (applied.Applied()) return std::nullopt;
+  return Failure{applied.outcome == RackApplyResult::Outcome::BadRack ? kUsage : kFailed, applied.message};
 }
 
-std::optional<Failure> BuildOfflineRack(SharedState& state, const RackFile& rack) {
-  SelectApplication(state, rack.application);
-  state.OfflineMode = true;
-  state.RackKnown = false;
-  ResetForOfflineSetting(state);
-  ChooseOfflineSlotCount(state, static_cast<std::uint8_t>(rack.slotCount));
-  for (int s = 0; s < rack.slotCount; ++s)
-    ApplyOfflineChoice(state, static_cast<std::uint8_t>(s), rack.slots[static_cast<std::size_t>(s)]);
-  const OfflineSaveResult saved = SaveOfflineSetting(state, std::to_string(rack.nodeId), rack.baudCode);
-  if (!saved.Saved) return Failure{kUsage, "$.nodeId: " + saved.Message};
-  return ApplyRanges(state, rack);
-}
-
-std::optional<Failure> RunCanopen(SharedState& state, const RackFile& rack, Console& console,
-                                  StreamOperator& op, bool online, const std::filesystem::path& folder,
-                                  const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime,
-                                  EdsFormat format, const BackupSaver& saveBackup, ChangePreview& preview) {
-  for (const auto& message : LoadCanopenConfiguration(state).messages) op.ShowMessage(message, {}, {});
-  const auto& c = rack.canopen;
-  CanopenParameterInput input;
-  input.Heartbeat = c.heartbeat;
-  input.TimeStamp = c.timeStamp;
-  input.HeartbeatText = NumberText(c.heartbeatTime);
-  input.GuardTimeText = NumberText(c.guardTime);
-  input.LifeFactorText = NumberText(c.lifeTimeFactor);
-  input.SyncWindowText = NumberText(c.syncWindowLength);
-  const CanopenParameterCheck check = ValidateCanopenParameters(input);
-  if (!check.Ok()) return Failure{kFailed, check.Message};
-  ApplyCanopenParameters(state, check);
-  state.EdsDescription = c.description;
-  state.EdsCreatedBy = c.createdBy;
-  FinishRequest request;
-  request.Online = online;
-  request.PortNumber = kPort;
-  request.EdsFolder = folder;
-  request.Now = now;
-  request.EdsTime = edsTime;
-  request.Format = format;
-  request.SaveBackup = saveBackup;
-  if (ShowChanges(state, Application::CANopen, op, preview)) return std::nullopt;
-  if (FinishPDO(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
-  return std::nullopt;
-}
-
-std::optional<Failure> ReportOutcome(const EditorOutcome& outcome, StreamOperator& op,
-                                     const std::string& path) {
-  if (outcome.Messages.empty()) return std::nullopt;
-  std::string text;
-  for (const auto& m : outcome.Messages) text += (text.empty() ? "" : "; ") + m.Text;
-  (void)op;
-  return Failure{kUsage, path + ": " + text};
-}
-
-int IndexOf(const std::vector<std::string>& items, const std::string& wanted) {
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (TrimSpaces(items[i]) == wanted) return static_cast<int>(i);
-  return -1;
-}
-
-// Composes one direction's assemblies by hand, unit by unit, as the editor's Set and Add do.
-std::optional<Failure> DefineAssemblies(AssemblyEditor& editor, SharedState& state, Side side,
-                                        const std::vector<std::vector<RackUnit>>& assemblies,
-                                        StreamOperator& op, const std::string& path) {
-  if (!editor.Controls().OutputModeEnabled && side == Side::Output)
-    return Failure{kUsage, path + ": the rack has no output modules"};
-  if (!editor.Controls().InputModeEnabled && side == Side::Input)
-    return Failure{kUsage, path + ": the rack has no input modules"};
-  if (auto f = ReportOutcome(editor.ClickMode(side, AssemblyMode::UserDefined), op, path)) return f;
-  const int direction =
-      IndexOf(editor.Controls().InsType[0].Items, side == Side::Output ? "Output" : "Input");
-  editor.SelectDirection(direction);
-  // What the controller held for this side gives way to the file's assemblies.
-  while (AssemblyCount(state, side) > 0) {
-    editor.SelectInstance(0);
-    editor.Delete();
-  }
-  for (std::size_t a = 0; a < assemblies.size(); ++a) {
-    const std::string ap = path + "[" + std::to_string(a) + "]";
-    editor.SelectInstance(IndexOf(editor.Controls().InsType[1].Items, NewInstanceItem));
-    for (std::size_t u = 0; u < assemblies[a].size(); ++u) {
-      const RackUnit& unit = assemblies[a][u];
-      const std::string up = ap + "[" + std::to_string(u) + "]";
-      const int module = IndexOf(editor.Controls().InsMap[0].Items, std::to_string(unit.slot));
-      if (module < 0)
-        return Failure{kUsage, up + ".slot: slot " + std::to_string(unit.slot) + " has no such data"};
-      editor.SelectModule(module);
-      if (unit.unit >= static_cast<int>(editor.Controls().InsMap[1].Items.size()))
-        return Failure{kUsage, up + ".unit: the module has " +
-                                   std::to_string(editor.Controls().InsMap[1].Items.size()) + " units"};
-      editor.SelectUnit(unit.unit);
-      const int before = editor.StagedAssembly().MapCount;
-      if (auto f = ReportOutcome(editor.Set(), op, up)) return f;
-      if (editor.StagedAssembly().MapCount == before)
-        return Failure{kUsage, up + ": the counter does not fit"};
-    }
-    if (auto f = ReportOutcome(editor.Add(), op, ap)) return f;
-  }
-  return std::nullopt;
-}
-
-std::optional<Failure> RunDeviceNet(SharedState& state, const RackFile& rack, Console& console,
-                                    StreamOperator& op, bool online, const std::filesystem::path& folder,
-                                    const LocalDateTime& now, const std::optional<LocalDateTime>& edsTime,
-                                    EdsFormat format, const BackupSaver& saveBackup, ChangePreview& preview) {
-  const auto& d = rack.devicenet;
-  AssemblyEditor editor(state, !online);
-  for (const auto& m : editor.Open().Messages) op.ShowMessage(m.Text, m.Title, {});
-  if (!online && (d.outputs || d.inputs))
-    return Failure{kUsage, "$.devicenet: user-defined assemblies need a controller (use write)"};
-  if (d.outputs)
-    if (auto f = DefineAssemblies(editor, state, Side::Output, *d.outputs, op, "$.devicenet.outputs"))
-      return f;
-  if (d.inputs)
-    if (auto f = DefineAssemblies(editor, state, Side::Input, *d.inputs, op, "$.devicenet.inputs")) return f;
-  editor.Next();
-
-  ConnectionSettings settings(state);
-  for (const auto& m : settings.Open()) op.ShowMessage(m.Text, m.Title, {});
-  const ConnectionControls& controls = settings.Controls();
-  for (std::size_t j = 0; j < 3; ++j) {
-    const int position = d.produced[j];
-    const std::string path = "$.devicenet.produced[" + std::to_string(j) + "]";
-    if (position >= static_cast<int>(controls.ProducedList.size()))
-      return Failure{kUsage, path + ": the produced list has " +
-                                 std::to_string(controls.ProducedList.size()) + " items"};
-    if (!controls.ProducedEnabled[j]) {
-      if (position != 0) return Failure{kUsage, path + ": the produced list is not available"};
-      continue;
-    }
-    if (auto refusal = settings.SelectProduced(j, position)) return Failure{kFailed, refusal->Text};
-  }
-  if (d.consumed >= static_cast<int>(controls.ConsumedList.size()))
-    return Failure{kUsage, "$.devicenet.consumed: the consumed list has " +
-                               std::to_string(controls.ConsumedList.size()) + " items"};
-  if (controls.ConsumedEnabled[0])
-    settings.SelectConsumed(0, d.consumed);
-  else if (d.consumed != 0)
-    return Failure{kUsage, "$.devicenet.consumed: the consumed list is not available"};
-  settings.SelectDefault(d.defaultConnection);
-
-  FinishRequest request;
-  request.Online = online;
-  request.PortNumber = kPort;
-  request.EdsFolder = folder;
-  request.Description = d.description;
-  request.Author = d.createdBy;
-  request.Now = now;
-  request.EdsTime = edsTime;
-  request.Format = format;
-  request.SaveBackup = saveBackup;
-  if (ShowChanges(state, Application::DeviceNet, op, preview)) return std::nullopt;
-  if (FinishDeviceNet(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
-  return std::nullopt;
-}
-
-std::optional<Failure> RunRoad(SharedState& state, const RackFile& rack, Console& console, StreamOperator& op,
-                               bool online, const std::filesystem::path& folder, const LocalDateTime& now,
-                               const std::optional<LocalDateTime>& edsTime, EdsFormat format,
-                               const BackupSaver& saveBackup = {}, ChangePreview* preview = nullptr) {
+// The finish of the applied rack's application, after the changes are shown.
+std::optional<Failure> RunFinish(SharedState& state, Console& console, StreamOperator& op, bool online,
+                                 const std::filesystem::path& folder, const LocalDateTime& now,
+                                 const std::optional<LocalDateTime>& edsTime, EdsFormat format,
+                                 const BackupSaver& saveBackup = {}, ChangePreview* preview = nullptr) {
   ChangePreview off;
-  ChangePreview& shown = preview ? *preview : off;
-  switch (ChooseConfigurationRoad(state)) {
-    case ConfigurationRoad::RackUnknown:
-      return Failure{kFailed, "Connect to Trellis first"};
-    case ConfigurationRoad::NodeIdError:
-      return Failure{kFailed, "NodeID Error"};
-    case ConfigurationRoad::Canopen:
-      return RunCanopen(state, rack, console, op, online, folder, now, edsTime, format, saveBackup, shown);
-    case ConfigurationRoad::DeviceNet:
-      return RunDeviceNet(state, rack, console, op, online, folder, now, edsTime, format, saveBackup, shown);
+  const Application application = state.SelectedApplication;
+  if (ShowChanges(state, application, op, preview ? *preview : off)) return std::nullopt;
+  FinishRequest request;
+  request.Online = online;
+  request.PortNumber = kPort;
+  request.EdsFolder = folder;
+  request.Now = now;
+  request.EdsTime = edsTime;
+  request.Format = format;
+  request.SaveBackup = saveBackup;
+  if (application == Application::CANopen) {
+    if (FinishPDO(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
+  } else {
+    request.Description = state.EdsDescription;
+    request.Author = state.EdsCreatedBy;
+    if (FinishDeviceNet(console, op, request) != FinishResult::Done) return Failure{kFailed, {}};
   }
   return std::nullopt;
 }
@@ -433,24 +256,6 @@ void PrintScan(const SharedState& state, bool json, std::ostream& out) {
                                                              : "discarded"},
       {"slots", slots}};
   out << QJsonDocument(scan).toJson(QJsonDocument::Indented).toStdString();
-}
-
-// The modules found must be the rack file's, slot for slot.
-std::optional<Failure> CheckModules(const SharedState& state, const RackFile& rack) {
-  if (state.SlotCount != rack.slotCount)
-    return Failure{kFailed, "The rack has " + std::to_string(state.SlotCount) + " slots, the rack file " +
-                                std::to_string(rack.slotCount)};
-  for (int s = 0; s < rack.slotCount; ++s) {
-    const auto& wanted = rack.slots[static_cast<std::size_t>(s)];
-    const std::string expected = wanted == "None" || wanted == "SX110" ? "" : wanted;
-    const SlotRecord& r = state.SlotTable[static_cast<std::size_t>(s)];
-    const std::string found =
-        r.ModuleCode == UnknownModule ? "" : state.SlotLabel[static_cast<std::size_t>(s)];
-    if (found != expected)
-      return Failure{kFailed, "Slot " + std::to_string(s) + " holds " + (found.empty() ? "None" : found) +
-                                  ", the rack file names " + wanted};
-  }
-  return std::nullopt;
 }
 
 // Offline nothing may reach a controller: a port that never opens.
@@ -583,10 +388,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
   if (!rack) return kUsage;
   SelectApplication(state, rack->application);
   if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
-  if (auto f = CheckModules(state, *rack)) return Finish(f, err);
-  // The layer of the rack file is the one stored, whatever the image held.
-  SelectApplication(state, rack->application);
-  if (auto f = ApplyRanges(state, *rack)) return Finish(f, err);
+  if (auto f = ApplyRack(state, *rack, RackTarget::Controller, op)) return Finish(f, err);
   const EdsFormat format = o.edsFormat ? *EdsFormatFromKey(*o.edsFormat) : EdsFormat::ControllerTools;
   // diff and --dry-run print the changes and stop before the finish writes;
   // write lists them on standard error first.
@@ -598,9 +400,9 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     preview.mode = ChangePreview::Mode::BeforeWrite;
     preview.out = &err;
   }
-  const int code = Finish(RunRoad(state, *rack, console, op, true, folder, context.now, context.edsTime,
-                                  format, saveBackup, &preview),
-                          err);
+  const int code = Finish(
+      RunFinish(state, console, op, true, folder, context.now, context.edsTime, format, saveBackup, &preview),
+      err);
   if (preview.mode == ChangePreview::Mode::Only) {
     if (code != kDone) return code;
     return command == "diff" && preview.differs ? kFailed : kDone;
@@ -675,11 +477,11 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   if (command == "eds") {
     const auto rack = LoadRack(o.positional[0], err);
     if (!rack) return kUsage;
-    if (auto f = BuildOfflineRack(state, *rack)) return Finish(f, err);
+    if (auto f = ApplyRack(state, *rack, RackTarget::Offline, op)) return Finish(f, err);
     OfflineLink noLink;
     Console console(state, noLink);
     const int code =
-        Finish(RunRoad(state, *rack, console, op, false, folder, context.now, context.edsTime, format), err);
+        Finish(RunFinish(state, console, op, false, folder, context.now, context.edsTime, format), err);
     if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
     if (code == kDone) TellStrictTextChange(op, err);
     return code;

@@ -48,10 +48,15 @@ FinishResult FinishOffline(Console& console, Operator& op, const FinishRequest& 
 }  // namespace
 
 FinishResult FinishDeviceNet(Console& console, Operator& op, const FinishRequest& request) {
+  SharedState& state = console.state();
+  if (request.Online && state.Busy) return FinishResult::NotStarted;
+  // What the finish takes is what the person chose: a rack file saved now
+  // captures it, texts included.
+  state.EdsDescription = request.Description;
+  state.EdsCreatedBy = request.Author;
+  state.SettingsHeld = true;
   if (!request.Online) return FinishOffline(console, op, request);
 
-  SharedState& state = console.state();
-  if (state.Busy) return FinishResult::NotStarted;
   state.Busy = true;
   state.EepromBlock = 0;
 

@@ -88,6 +88,7 @@ std::vector<std::string> OfflineBaudChoices(const SharedState& state) {
 }
 
 void ResetForOfflineSetting(SharedState& state) {
+  state.SettingsHeld = false;
   state.RxPdoCount = 0;
   state.TxPdoCount = 0;
   ClearRackSummary(state);

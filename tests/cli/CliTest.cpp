@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "cli/CliCommands.h"
-#include "cli/EepromBackupFile.h"
+#include "files/EepromBackupFile.h"
 #include "link/ConsoleLog.h"
 #include "support/EdsRules.h"
 #include "support/EmulatorLink.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "cli/EepromBackupFile.h"
+#include "files/EepromBackupFile.h"
 
 using namespace fieldset;
 

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "base/EchoText.h"
-#include "cli/JsonTextCheck.h"
-#include "cli/RackFile.h"
+#include "files/JsonTextCheck.h"
+#include "files/RackFileJson.h"
 
 using namespace fieldset;
 

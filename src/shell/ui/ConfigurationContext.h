@@ -11,7 +11,7 @@
 #include "base/DateTime.h"
 #include "base/EdsFormat.h"
 #include "base/SharedState.h"
-#include "cli/BackupFolder.h"
+#include "files/BackupFolder.h"
 #include "link/Operator.h"
 #include "link/SerialLink.h"
 #include "shell/ui/OpenWindows.h"

@@ -23,8 +23,8 @@
 
 #include "base/NumberText.h"
 #include "canopen/ui/CanopenWindow.h"
-#include "cli/EepromBackupFile.h"
 #include "devicenet/ui/AssemblyEditorWindow.h"
+#include "files/EepromBackupFile.h"
 #include "link/BuildEds.h"
 #include "link/Connect.h"
 #include "link/OperationLog.h"

@@ -13,7 +13,7 @@
 #include "base/DateTime.h"
 #include "base/EdsFormat.h"
 #include "base/SharedState.h"
-#include "cli/BackupFolder.h"
+#include "files/BackupFolder.h"
 #include "link/ConsoleLog.h"
 #include "link/LoggingLink.h"
 #include "link/Operator.h"

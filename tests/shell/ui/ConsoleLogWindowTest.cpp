@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/EepromBackupFile.h"
+#include "files/EepromBackupFile.h"
 #include "shell/ui/ConsoleLogWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/ProgressDisplay.h"

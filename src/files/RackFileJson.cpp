@@ -1,15 +1,19 @@
-#include "cli/RackFile.h"
+#include "files/RackFileJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "base/EchoText.h"
-#include "cli/JsonTextCheck.h"
+#include "files/InputFile.h"
+#include "files/JsonTextCheck.h"
+#include "modules/Catalogue.h"
 #include "modules/OfflineSetting.h"
 
 namespace fieldset {
@@ -38,6 +42,8 @@ class Members {
     if (!v) throw Bad{path_, "needs \"" + std::string(key) + "\""};
     return *v;
   }
+  // A member the reader passes over whatever it holds.
+  void Ignore(std::string_view key) { known_.emplace_back(key); }
   std::string PathOf(std::string_view key) const { return path_ + "." + EchoText(key); }
   void CheckNoOthers() const {
     for (const QString& key : object_.keys()) {
@@ -94,7 +100,45 @@ std::string Item(const std::string& path, qsizetype i) {
   return path + "[" + std::to_string(i) + "]";
 }
 
-void ReadCanopen(const QJsonValue& v, const std::string& path, RackFile::Canopen& c) {
+// A member whose keys are slot numbers ("0" .. slotCount - 1), as in
+// "ranges" and "outputErrors": calls `read` with the slot, its list and path.
+template <typename ReadSlot>
+void ReadBySlot(Members& parent, std::string_view key, int slotCount, ReadSlot read) {
+  const auto member = parent.Optional(key);
+  if (!member) return;
+  Members bySlot(*member, parent.PathOf(key));
+  const QJsonObject object = member->toObject();
+  for (auto item = object.constBegin(); item != object.constEnd(); ++item) {
+    const std::string name = item.key().toStdString();
+    const std::string path = bySlot.PathOf(name);
+    if (name.size() != 1 || name[0] < '0' || name[0] - '0' >= slotCount)
+      throw Bad{path, "must name a slot from 0 to " + std::to_string(slotCount - 1)};
+    bySlot.Optional(name);
+    read(name[0] - '0', item.value(), path);
+  }
+}
+
+// Per slot one entry for each digital output byte or analog output channel.
+void ReadOutputErrors(Members& m, int slotCount, RackFile::Canopen& c) {
+  ReadBySlot(m, "outputErrors", slotCount, [&](int slot, const QJsonValue& list, const std::string& path) {
+    const QJsonArray items = Array(list, path);
+    if (items.size() > static_cast<qsizetype>(std::tuple_size_v<decltype(SlotRecord::ErrorMode)>))
+      throw Bad{path, "holds at most " + std::to_string(std::tuple_size_v<decltype(SlotRecord::ErrorMode)>) +
+                          " outputs"};
+    std::vector<RackOutputError> settings;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      Members e(items[i], Item(path, i));
+      RackOutputError setting;
+      setting.mode = static_cast<int>(Integer(e.Required("mode"), e.PathOf("mode"), 0, 255));
+      setting.value = Number(e.Required("value"), e.PathOf("value"));
+      e.CheckNoOthers();
+      settings.push_back(setting);
+    }
+    c.outputErrors[slot] = std::move(settings);
+  });
+}
+
+void ReadCanopen(const QJsonValue& v, const std::string& path, int slotCount, RackFile::Canopen& c) {
   Members m(v, path);
   if (auto e = m.Optional("errorControl")) {
     const std::string kind = Text(*e, m.PathOf("errorControl"));
@@ -109,6 +153,7 @@ void ReadCanopen(const QJsonValue& v, const std::string& path, RackFile::Canopen
   if (auto x = m.Optional("timeStamp")) c.timeStamp = Boolean(*x, m.PathOf("timeStamp"));
   if (auto x = m.Optional("description")) c.description = EdsText(*x, m.PathOf("description"));
   if (auto x = m.Optional("createdBy")) c.createdBy = EdsText(*x, m.PathOf("createdBy"));
+  ReadOutputErrors(m, slotCount, c);
   m.CheckNoOthers();
 }
 
@@ -165,9 +210,42 @@ std::string PlaceOf(std::string_view text, qsizetype offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
 }
 
+// Every model a slot may name: the offline module list and the catalogue
+// models it leaves out, which a controller still reports (and scan prints).
+bool KnownModule(const std::string& name) {
+  const auto offered = OfflineModuleList();
+  if (std::find(offered.begin(), offered.end(), name) != offered.end()) return true;
+  for (const CatalogueEntry& row : SerialCatalogue())
+    if (row.Key == name) return true;
+  return false;
+}
+
+// A newer program's file may mean something this one cannot do: its version
+// is refused before any member is judged.
+void ReadFormat(Members& m) {
+  if (const auto format = m.Optional("format")) {
+    const std::string text = Text(*format, m.PathOf("format"));
+    if (text != RackFileFormat)
+      throw Bad{m.PathOf("format"),
+                "\"" + EchoText(text) + "\" is not a rack file (must be \"" + RackFileFormat + "\")"};
+  }
+  if (const auto version = m.Optional("version")) {
+    const QJsonValue v = *version;
+    if (!v.isDouble() || std::floor(v.toDouble()) != v.toDouble())
+      throw Bad{m.PathOf("version"), "must be a whole number"};
+    if (v.toDouble() != RackFileVersion)
+      throw Bad{m.PathOf("version"),
+                "version " +
+                    QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toStdString() +
+                    " is not known; this program reads version " + std::to_string(RackFileVersion)};
+  }
+  m.Ignore("controller");
+}
+
 RackFile Read(const QJsonValue& root) {
   RackFile rack;
   Members m(root, "$");
+  ReadFormat(m);
   const std::string app = Text(m.Required("application"), m.PathOf("application"));
   if (app != "CANopen" && app != "DeviceNet")
     throw Bad{m.PathOf("application"), "must be \"CANopen\" or \"DeviceNet\""};
@@ -185,40 +263,126 @@ RackFile Read(const QJsonValue& root) {
   const QJsonArray slots = Array(m.Required("slots"), slotsPath);
   if (static_cast<int>(slots.size()) != rack.slotCount)
     throw Bad{slotsPath, "must name exactly " + std::to_string(rack.slotCount) + " modules"};
-  const auto known = OfflineModuleList();
   for (qsizetype i = 0; i < slots.size(); ++i) {
     std::string name = Text(slots[i], Item(slotsPath, i));
-    if (std::find(known.begin(), known.end(), name) == known.end())
+    if (!KnownModule(name))
       throw Bad{Item(slotsPath, i), "\"" + EchoText(name) + "\" is not in the module list"};
     rack.slots.push_back(std::move(name));
   }
 
-  if (const auto ranges = m.Optional("ranges")) {
-    Members r(*ranges, m.PathOf("ranges"));
-    const QJsonObject bySlot = ranges->toObject();
-    for (auto member = bySlot.constBegin(); member != bySlot.constEnd(); ++member) {
-      const std::string key = member.key().toStdString();
-      const QJsonValue list = member.value();
-      const std::string path = r.PathOf(key);
-      if (key.size() != 1 || key[0] < '0' || key[0] - '0' >= rack.slotCount)
-        throw Bad{path, "must name a slot from 0 to " + std::to_string(rack.slotCount - 1)};
-      std::vector<int> positions;
-      const QJsonArray items = Array(list, path);
-      if (items.size() > 17) throw Bad{path, "holds at most 17 channels"};
-      for (qsizetype ch = 0; ch < items.size(); ++ch)
-        positions.push_back(static_cast<int>(Integer(items[ch], Item(path, ch), 0, 255)));
-      rack.ranges[key[0] - '0'] = std::move(positions);
-      r.Optional(key);
-    }
-  }
-  if (const auto c = m.Optional("canopen")) ReadCanopen(*c, m.PathOf("canopen"), rack.canopen);
+  ReadBySlot(m, "ranges", rack.slotCount, [&](int slot, const QJsonValue& list, const std::string& path) {
+    std::vector<int> positions;
+    const QJsonArray items = Array(list, path);
+    if (items.size() > 17) throw Bad{path, "holds at most 17 channels"};
+    for (qsizetype ch = 0; ch < items.size(); ++ch)
+      positions.push_back(static_cast<int>(Integer(items[ch], Item(path, ch), 0, 255)));
+    rack.ranges[slot] = std::move(positions);
+  });
+  if (const auto c = m.Optional("canopen"))
+    ReadCanopen(*c, m.PathOf("canopen"), rack.slotCount, rack.canopen);
   if (const auto d = m.Optional("devicenet"))
     ReadDeviceNet(*d, m.PathOf("devicenet"), rack.slotCount, rack.devicenet);
   m.CheckNoOthers();
   return rack;
 }
 
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+template <typename Value, typename ToJson>
+QJsonObject BySlot(const std::map<int, Value>& values, ToJson toJson) {
+  QJsonObject object;
+  for (const auto& [slot, value] : values) object.insert(QString::number(slot), toJson(value));
+  return object;
+}
+
+QJsonArray Assemblies(const std::vector<std::vector<RackUnit>>& assemblies) {
+  QJsonArray list;
+  for (const auto& assembly : assemblies) {
+    QJsonArray units;
+    for (const RackUnit& unit : assembly) units.append(QJsonObject{{"slot", unit.slot}, {"unit", unit.unit}});
+    list.append(units);
+  }
+  return list;
+}
+
+QJsonObject CanopenJson(const RackFile::Canopen& c) {
+  return QJsonObject{
+      {"errorControl", c.heartbeat ? "heartbeat" : "guarding"},
+      {"heartbeatTime", c.heartbeatTime},
+      {"guardTime", c.guardTime},
+      {"lifeTimeFactor", c.lifeTimeFactor},
+      {"syncWindowLength", c.syncWindowLength},
+      {"timeStamp", c.timeStamp},
+      {"description", Q(c.description)},
+      {"createdBy", Q(c.createdBy)},
+      {"outputErrors", BySlot(c.outputErrors,
+                              [](const std::vector<RackOutputError>& settings) {
+                                QJsonArray list;
+                                for (const RackOutputError& e : settings)
+                                  list.append(QJsonObject{{"mode", e.mode}, {"value", e.value}});
+                                return list;
+                              })},
+  };
+}
+
+QJsonObject DeviceNetJson(const RackFile::DeviceNet& d) {
+  QJsonObject object{
+      {"produced", QJsonArray{d.produced[0], d.produced[1], d.produced[2]}},
+      {"consumed", d.consumed},
+      {"defaultConnection", d.defaultConnection},
+      {"description", Q(d.description)},
+      {"createdBy", Q(d.createdBy)},
+  };
+  if (d.outputs) object.insert("outputs", Assemblies(*d.outputs));
+  if (d.inputs) object.insert("inputs", Assemblies(*d.inputs));
+  return object;
+}
+
 }  // namespace
+
+std::string RackFileJson(const RackFile& rack) {
+  const bool canopen = rack.application == Application::CANopen;
+  QJsonArray slots;
+  for (const std::string& name : rack.slots) slots.append(Q(name));
+  QJsonObject root{
+      {"format", RackFileFormat},
+      {"version", RackFileVersion},
+      {"application", canopen ? "CANopen" : "DeviceNet"},
+      {"slotCount", rack.slotCount},
+      {"nodeId", static_cast<qint64>(rack.nodeId)},
+      {"baudCode", rack.baudCode},
+      {"slots", slots},
+      {"ranges", BySlot(rack.ranges,
+                        [](const std::vector<int>& positions) {
+                          QJsonArray list;
+                          for (int position : positions) list.append(position);
+                          return list;
+                        })},
+  };
+  if (canopen)
+    root.insert("canopen", CanopenJson(rack.canopen));
+  else
+    root.insert("devicenet", DeviceNetJson(rack.devicenet));
+  if (rack.controller)
+    root.insert("controller", QJsonObject{{"firmware", Q(rack.controller->firmware)},
+                                          {"baud", Q(rack.controller->baud)},
+                                          {"storedConfiguration", Q(rack.controller->storedConfiguration)}});
+  return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
+}
+
+FileWriteResult SaveRackFile(const std::filesystem::path& path, const RackFile& rack) {
+  return WriteFileWhole(path, RackFileJson(rack));
+}
+
+RackFileResult LoadRackFile(const std::filesystem::path& path) {
+  const InputFileResult file = ReadInputFile(path, "a rack file");
+  if (!file.bytes) return {std::nullopt, file.error};
+  RackFileResult result = ReadRackFile(*file.bytes);
+  if (!result.rack) result.error = EscapeText(path.string()) + ": " + result.error;
+  return result;
+}
 
 RackFileResult ReadRackFile(std::string_view text) {
   RackFileResult result;

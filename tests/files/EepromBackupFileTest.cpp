@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/EepromBackupFile.h"
+#include "files/EepromBackupFile.h"
 #include "link/Connect.h"
 #include "link/EepromBackup.h"
 #include "support/EmulatorLink.h"

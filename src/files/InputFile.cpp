@@ -1,4 +1,4 @@
-#include "cli/InputFile.h"
+#include "files/InputFile.h"
 
 #include <cerrno>
 #include <fstream>

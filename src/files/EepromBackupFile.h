@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "base/FileOutput.h"
-#include "cli/InputFile.h"
+#include "files/InputFile.h"
 #include "link/EepromBackup.h"
 
 namespace fieldset {

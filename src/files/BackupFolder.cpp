@@ -1,10 +1,10 @@
-#include "cli/BackupFolder.h"
+#include "files/BackupFolder.h"
 
 #include <QStandardPaths>
 #include <QString>
 #include <system_error>
 
-#include "cli/EepromBackupFile.h"
+#include "files/EepromBackupFile.h"
 
 namespace fieldset {
 

@@ -1,4 +1,4 @@
-#include "cli/JsonTextCheck.h"
+#include "files/JsonTextCheck.h"
 
 #include <cstdint>
 #include <set>

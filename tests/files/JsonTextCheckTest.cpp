@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/JsonTextCheck.h"
+#include "files/JsonTextCheck.h"
 
 namespace fieldset {
 namespace {

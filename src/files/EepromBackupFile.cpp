@@ -1,4 +1,4 @@
-#include "cli/EepromBackupFile.h"
+#include "files/EepromBackupFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,8 +14,8 @@
 #include <system_error>
 
 #include "base/EchoText.h"
-#include "cli/InputFile.h"
-#include "cli/JsonTextCheck.h"
+#include "files/InputFile.h"
+#include "files/JsonTextCheck.h"
 
 namespace fieldset {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/BackupFolder.h"
-#include "cli/EepromBackupFile.h"
+#include "files/BackupFolder.h"
+#include "files/EepromBackupFile.h"
 #include "support/TestFolder.h"
 
 namespace fieldset {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/InputFile.h"
+#include "files/InputFile.h"
 #include "support/TestFolder.h"
 
 namespace fieldset {

@@ -1,0 +1,149 @@
+#include "rack/RackCapture.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "canopen/CanopenLoad.h"
+#include "canopen/CanopenParameters.h"
+#include "canopen/OutputErrors.h"
+#include "devicenet/AssemblyEditor.h"
+#include "devicenet/AssemblyTypes.h"
+#include "devicenet/ConnectionSettings.h"
+#include "link/BuildEds.h"
+#include "modules/ChannelRanges.h"
+
+namespace fieldset {
+
+namespace {
+
+// A float setting as the shortest decimal that reads back as the same float,
+// so a file shows 12.498, not 12.498000144958496.
+double FloatValue(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  double shortest = 0;
+  std::from_chars(text, end, shortest);
+  return shortest;
+}
+
+// What the configuration windows load as they open, on the state given.
+void LoadAsWindowsOpen(SharedState& state) {
+  if (ChooseConfigurationRoad(state) == ConfigurationRoad::RackUnknown) return;
+  if (state.SelectedApplication == Application::CANopen) {
+    LoadCanopenConfiguration(state);
+  } else {
+    AssemblyEditor editor(state, /*offline=*/false);
+    editor.Open();
+    editor.Next();
+    ConnectionSettings connections(state);
+    connections.Open();
+    state.EdsDescription.clear();
+    state.EdsCreatedBy.clear();
+  }
+}
+
+std::vector<RackOutputError> OutputErrorsOf(const SlotRecord& record) {
+  std::vector<RackOutputError> settings;
+  const int bytes = DigitalOutputBytesOf(record);
+  for (int g = 0; g < bytes; ++g) {
+    const auto i = static_cast<std::size_t>(g);
+    settings.push_back({record.ErrorMode[i], static_cast<double>(record.DoErrorValue[i])});
+  }
+  if (bytes > 0 || record.ModuleCode == UnknownModule ||
+      ModuleClassOf(record.ModuleType) != ClassAnalogOutput)
+    return settings;
+  const std::size_t channels = std::min<std::size_t>(record.ChannelCount, record.AoErrorValue.size());
+  for (std::size_t ch = 0; ch < channels; ++ch)
+    settings.push_back({record.ErrorMode[ch], FloatValue(record.AoErrorValue[ch])});
+  return settings;
+}
+
+RackFile::Canopen CanopenOf(const SharedState& state) {
+  RackFile::Canopen c;
+  c.heartbeat = (state.UserDefinedFlags & HeartbeatFlag) != 0;
+  c.timeStamp = (state.UserDefinedFlags & TimeStampFlag) != 0;
+  c.heartbeatTime = state.HeartbeatTime;
+  c.guardTime = state.GuardTime;
+  c.lifeTimeFactor = state.LifeTimeFactor;
+  c.syncWindowLength = state.SyncWindowLength;
+  c.description = state.EdsDescription;
+  c.createdBy = state.EdsCreatedBy;
+  for (int s = 0; s < std::min<int>(state.SlotCount, MaxSlots); ++s)
+    if (auto settings = OutputErrorsOf(state.SlotTable[static_cast<std::size_t>(s)]); !settings.empty())
+      c.outputErrors[s] = std::move(settings);
+  return c;
+}
+
+// The units of each assembly in the order Set appended them: a mapping entry
+// carries the slot and the unit's position in the editor's unit list, and
+// fills UnitWidth byte positions.
+std::vector<std::vector<RackUnit>> AssembliesOf(const SharedState& state, Side side) {
+  std::vector<std::vector<RackUnit>> assemblies;
+  const PdoTable& table = AssemblyTable(state, side);
+  const std::size_t count = std::min<std::size_t>(AssemblyCount(state, side), table.size());
+  for (std::size_t a = 0; a < count; ++a) {
+    const PdoRecord& record = table[a];
+    std::vector<RackUnit> units;
+    const std::size_t used = std::min<std::size_t>(record.MapCount, PdoPositions);
+    for (std::size_t p = 0; p < used;) {
+      const std::uint32_t entry = record.Mapping[p];
+      units.push_back({static_cast<int>(EntrySlot(entry)), static_cast<int>(EntryIndex(entry))});
+      const std::uint32_t kind = EntryKind(entry);
+      const int width =
+          kind >= DoByte && kind <= CounterValue ? UnitWidth(static_cast<std::uint8_t>(kind)) : 1;
+      p += static_cast<std::size_t>(std::max(width, 1));
+    }
+    assemblies.push_back(std::move(units));
+  }
+  return assemblies;
+}
+
+RackFile::DeviceNet DeviceNetOf(const SharedState& state) {
+  RackFile::DeviceNet d;
+  for (std::size_t j = 0; j < d.produced.size(); ++j) d.produced[j] = state.ProducedChoice[j];
+  d.consumed = state.ConsumedChoice[0];
+  d.defaultConnection = state.DefaultConnection;
+  d.description = state.EdsDescription;
+  d.createdBy = state.EdsCreatedBy;
+  if (state.NextUserDefinedFlags & UserDefinedBit(Side::Output))
+    d.outputs = AssembliesOf(state, Side::Output);
+  if (state.NextUserDefinedFlags & UserDefinedBit(Side::Input)) d.inputs = AssembliesOf(state, Side::Input);
+  return d;
+}
+
+bool SettingsHeldFor(const SharedState& state) {
+  const std::uint8_t layer = state.SelectedApplication == Application::CANopen ? 0 : 1;
+  return state.SettingsHeld && state.StoredApplication == layer;
+}
+
+}  // namespace
+
+RackFile CaptureRackFile(const SharedState& state) {
+  SharedState loaded;
+  const bool held = SettingsHeldFor(state);
+  if (!held) {
+    loaded = state;
+    LoadAsWindowsOpen(loaded);
+  }
+  const SharedState& source = held ? state : loaded;
+
+  RackFile rack;
+  rack.application = state.SelectedApplication;
+  rack.slotCount = state.SlotCount;
+  rack.nodeId = state.NodeId;
+  rack.baudCode = state.BaudCode;
+  for (int s = 0; s < std::min<int>(state.SlotCount, MaxSlots); ++s) {
+    const auto slot = static_cast<std::size_t>(s);
+    const bool empty = state.SlotTable[slot].ModuleCode == UnknownModule || state.SlotLabel[slot].empty();
+    rack.slots.push_back(empty ? "None" : state.SlotLabel[slot]);
+    const ChannelRangePanel panel = ShowChannelRanges(state, s);
+    if (panel.HasFamily) rack.ranges[s] = panel.Selected;
+  }
+  if (rack.application == Application::CANopen)
+    rack.canopen = CanopenOf(source);
+  else
+    rack.devicenet = DeviceNetOf(source);
+  return rack;
+}
+
+}  // namespace fieldset
