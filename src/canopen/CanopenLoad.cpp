@@ -8,12 +8,18 @@ namespace fieldset {
 CanopenLoadResult LoadCanopenConfiguration(SharedState& state) {
   CanopenLoadResult result;
   state.TransTypeText = {"0", "255"};
-  state.EdsDescription.clear();
-  state.EdsCreatedBy.clear();
+  // The PDOs are always the generated ones: the controller builds them again.
   for (const char* direction : {"Rx", "Tx"}) {
     const PdoGenerationResult pdos = GenerateDefaultPdos(state, direction);
     if (!pdos.Complete()) result.messages.push_back(pdos.Message);
   }
+  if (state.SettingsHeld) {
+    result.view = ParameterViewOf(state);
+    KeepErrorValuesInRange(state);
+    return result;
+  }
+  state.EdsDescription.clear();
+  state.EdsCreatedBy.clear();
   result.view = LoadCanopenParameters(state);
   PrepareErrorSettings(state);
   return result;
