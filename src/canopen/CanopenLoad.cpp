@@ -14,6 +14,14 @@ CanopenLoadResult LoadCanopenConfiguration(SharedState& state) {
     if (!pdos.Complete()) result.messages.push_back(pdos.Message);
   }
   if (state.SettingsHeld) {
+    // Only the times of the chosen protocol are kept (in the EEPROM and in a
+    // rack file): the other one's start at 0, as a stored configuration loads.
+    if (state.UserDefinedFlags & HeartbeatFlag) {
+      state.GuardTime = 0;
+      state.LifeTimeFactor = 0;
+    } else {
+      state.HeartbeatTime = 0;
+    }
     result.view = ParameterViewOf(state);
     KeepErrorValuesInRange(state);
     return result;

@@ -70,6 +70,26 @@ TEST(HeldSettings, TheCanopenWindowOpensWithTheRackFilesSettings) {
   }
 }
 
+// Only the chosen protocol's times are kept, in the EEPROM and in a rack
+// file; a time typed for the other protocol before switching starts at 0,
+// as it would after the file is opened again.
+TEST(HeldSettings, TheOtherProtocolsTimesStartAtZero) {
+  ScriptedOperator person;
+  for (const bool heartbeat : {true, false}) {
+    SCOPED_TRACE(heartbeat ? "heartbeat" : "node guarding");
+    SharedState state = Opened(CanopenRack(heartbeat), person);
+    state.HeartbeatTime = 700;
+    state.GuardTime = 300;
+    state.LifeTimeFactor = 5;
+    const CanopenParameterView view = OpenCanopenWindow(state);
+    EXPECT_EQ(view.HeartbeatText, heartbeat ? "700" : "0");
+    EXPECT_EQ(view.GuardTimeText, heartbeat ? "0" : "300");
+    EXPECT_EQ(view.LifeFactorText, heartbeat ? "0" : "5");
+    EXPECT_EQ(state.HeartbeatTime, heartbeat ? 700u : 0u);
+    EXPECT_EQ(state.GuardTime, heartbeat ? 0u : 300u);
+  }
+}
+
 TEST(HeldSettings, ASyncWindowWithAFractionShowsAsEntered) {
   SharedState state;
   state.SyncWindowLength = 2500.5;

@@ -171,9 +171,11 @@ void CanopenWindow::BuildControls() {
 }
 
 void CanopenWindow::Load() {
-  for (QLineEdit* box : edsTextBoxes_) box->clear();
   const CanopenLoadResult loaded = LoadCanopenConfiguration(state_);
   for (const std::string& message : loaded.messages) context_.op.ShowMessage(message);
+  // The texts chosen earlier (a rack file, a finish), or none.
+  edsTextBoxes_[0]->setText(QString::fromStdString(state_.EdsDescription));
+  edsTextBoxes_[1]->setText(QString::fromStdString(state_.EdsCreatedBy));
   const CanopenParameterView& view = loaded.view;
   syncWindowBox_->setText(QString::fromStdString(view.SyncWindowText));
   heartbeatBox_->setText(QString::fromStdString(view.HeartbeatText));
@@ -227,6 +229,7 @@ void CanopenWindow::Finish() {
   ApplyCanopenParameters(state_, check);
   state_.EdsDescription = edsTextBoxes_[0]->text().toStdString();
   state_.EdsCreatedBy = edsTextBoxes_[1]->text().toStdString();
+  finished_ = true;
   FinishPDOLoad();
   close();
 }
@@ -316,7 +319,10 @@ void CanopenWindow::closeEvent(QCloseEvent* event) {
   }
   CloseViews();
   event->accept();
-  if (!quiet_ && context_.showMainWindow) context_.showMainWindow();
+  if (quiet_) return;
+  // Left without a finish: what the window changed is not kept.
+  if (!finished_ && context_.configurationLeft) context_.configurationLeft();
+  if (context_.showMainWindow) context_.showMainWindow();
 }
 
 bool CanopenWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -86,7 +86,7 @@ OfflineWindow::OfflineWindow(MainWindow& main)
   ShowSlotCount();
   ChoiceOpen = 0;
   Saved = 0;
-  firmwareBox_->setText("Unknow");
+  firmwareBox_->setText(OfflineFirmwareText);
   adjustSize();
   CentreOnScreen(this);
 }

@@ -18,6 +18,9 @@ class QRadioButton;
 
 namespace fieldset {
 
+// The firmware text of every rack built without hardware.
+inline constexpr const char* OfflineFirmwareText = "Unknow";
+
 class MainWindow;
 class OpenWindows;
 class RackPictureView;
