@@ -157,6 +157,11 @@ bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
     op().ShowMessage(kRefused + Shown(file) + ": " + applied.message, kWriteTitle, Operator::Icon::Warning);
     return false;
   }
+  // Connect showed the application the controller held; the file's is the
+  // one written.
+  SetOptionChecked(applicationButtons_[layer], applicationButtons_[1 - layer]);
+  OnApplicationSelected(layer);
+  baudBox_->setText(QString::fromStdString(BaudDisplayText(state_)));
 
   FinishRequest request;
   request.Online = true;

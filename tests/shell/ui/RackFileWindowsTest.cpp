@@ -276,6 +276,11 @@ TEST_P(RackFileRoads, SaveThenOpenGivesTheSameWindowsAndEdsFile) {
   Use(online, "WriteRackToController", Saved(given, "given.json"));
   ASSERT_EQ(Status(online), "Produce .EDS file is OK")
       << (person.messages.empty() ? "" : person.messages[0].text);
+  // The erased controller named no application; the file's is shown.
+  const bool canopen = given.application == Application::CANopen;
+  EXPECT_TRUE(Control<QRadioButton>(*online.main, "ApplicationSelect", canopen ? 0 : 1)->isChecked());
+  EXPECT_EQ(Control<QLineEdit>(*online.main, "CANBaud")->text().toStdString(),
+            online.state.BaudRateText[static_cast<std::size_t>(given.baudCode)]);
 
   // A person's session on that controller: Connect, a range, the windows, Finish.
   Connect(online);
@@ -291,7 +296,6 @@ TEST_P(RackFileRoads, SaveThenOpenGivesTheSameWindowsAndEdsFile) {
       << (person.messages.empty() ? "" : person.messages[0].text);
   // Opened again, the windows show what was finished.
   const Snapshot finished = OpenConfiguration(online);
-  const bool canopen = given.application == Application::CANopen;
   EXPECT_EQ(finished.at(canopen ? "canopen.EDSInfo_1" : "connection.EDSInfo_1"), "Abnahme");
   EXPECT_EQ(finished.at(canopen ? "canopen.SYNC_t" : "connection.IO_Info_1"), canopen ? "7000.5" : "chosen");
   Back(online);
