@@ -44,6 +44,19 @@ std::string Shown(const std::filesystem::path& file) {
   return EscapeText(file.string());
 }
 
+// Why a rack file of `rack` could not be opened again (empty: it could).
+// What a controller's switches say need not fit the application chosen in
+// the window (a baud code beyond the list, shown as "Error").
+std::string ReopenFault(const RackFile& rack, const SharedState& state) {
+  const RackFileResult read = ReadRackFile(RackFileJson(rack));
+  if (!read.rack) return read.error;
+  SharedState trial;
+  ResetAtStartup(trial);
+  trial.ConsoleTimeoutMs = state.ConsoleTimeoutMs;
+  QuietOperator quiet;
+  return ApplyRackFile(trial, *read.rack, RackTarget::Offline, quiet).message;
+}
+
 }  // namespace
 
 void MainWindow::UpdateRackActions() {
@@ -118,7 +131,15 @@ bool MainWindow::SaveRackTo(const std::filesystem::path& file) {
     op().SetStatus("Connect to Trellis first");
     return false;
   }
-  const FileWriteResult written = SaveRackFile(file, CaptureRackFile(state_));
+  const RackFile rack = CaptureRackFile(state_);
+  // A file that could not be opened again is not written.
+  if (const std::string fault = ReopenFault(rack, state_); !fault.empty()) {
+    op().SetStatus("The rack is not saved");
+    op().ShowMessage("The rack cannot be saved as a rack file: " + fault, kSaveTitle,
+                     Operator::Icon::Warning);
+    return false;
+  }
+  const FileWriteResult written = SaveRackFile(file, rack);
   if (!written.Ok) {
     op().SetStatus("The rack is not saved");
     op().ShowMessage(written.Error, kSaveTitle, Operator::Icon::Warning);

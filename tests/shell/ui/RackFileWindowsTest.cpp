@@ -575,5 +575,29 @@ TEST_F(RackFileWindows, ASaveThatFailsSaysWhy) {
   EXPECT_FALSE(fs::exists(nowhere));
 }
 
+// A rack that could not be opened again is not saved: the controller's baud
+// switches read 3, beyond the DeviceNet list, while DeviceNet is chosen.
+TEST_F(RackFileWindows, ARackThatCouldNotBeOpenedAgainIsNotSaved) {
+  auto config = FastConfig(2, {"PX05", "SX105"});
+  config.application = sim::Application::DeviceNet;
+  config.nodeId = 12;
+  config.baudCode = 3;
+  Program& p = Start(config);
+  Connect(p);
+  ASSERT_EQ(Control<QLineEdit>(*p.main, "CANBaud")->text(), "Error");
+  person.messages.clear();
+  const fs::path file = folder / "rack.json";
+  Use(p, "SaveRackAs", file);
+  ASSERT_EQ(person.messages.size(), 1u);
+  EXPECT_EQ(person.messages[0].text,
+            "The rack cannot be saved as a rack file: $.baudCode: must be from 0 to 2");
+  EXPECT_EQ(Status(p), "The rack is not saved");
+  EXPECT_FALSE(fs::exists(file));
+  // As CANopen, the same switches name a baud rate.
+  Control<QRadioButton>(*p.main, "ApplicationSelect_0")->click();
+  Use(p, "SaveRackAs", file);
+  EXPECT_TRUE(fs::exists(file));
+}
+
 }  // namespace
 }  // namespace fieldset
