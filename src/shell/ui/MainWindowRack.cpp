@@ -151,7 +151,8 @@ bool MainWindow::SaveRackTo(const std::filesystem::path& file) {
 }
 
 bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
-  if (state_.Busy) return false;
+  // Offline there is no controller to write to.
+  if (state_.Busy || !OnlineSelected()) return false;
   // The file is judged whole before anything is sent.
   const RackFileResult read = LoadRackFile(file);
   if (!read.rack) {
