@@ -47,12 +47,11 @@ std::string Shown(const std::filesystem::path& file) {
 // Why a rack file of `rack` could not be opened again (empty: it could).
 // What a controller's switches say need not fit the application chosen in
 // the window (a baud code beyond the list, shown as "Error").
-std::string ReopenFault(const RackFile& rack, const SharedState& state) {
+std::string ReopenFault(const RackFile& rack) {
   const RackFileResult read = ReadRackFile(RackFileJson(rack));
   if (!read.rack) return read.error;
   SharedState trial;
   ResetAtStartup(trial);
-  trial.ConsoleTimeoutMs = state.ConsoleTimeoutMs;
   QuietOperator quiet;
   return ApplyRackFile(trial, *read.rack, RackTarget::Offline, quiet).message;
 }
@@ -133,7 +132,7 @@ bool MainWindow::SaveRackTo(const std::filesystem::path& file) {
   }
   const RackFile rack = CaptureRackFile(state_);
   // A file that could not be opened again is not written.
-  if (const std::string fault = ReopenFault(rack, state_); !fault.empty()) {
+  if (const std::string fault = ReopenFault(rack); !fault.empty()) {
     op().SetStatus("The rack is not saved");
     op().ShowMessage("The rack cannot be saved as a rack file: " + fault, kSaveTitle,
                      Operator::Icon::Warning);
