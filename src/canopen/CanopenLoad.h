@@ -1,7 +1,9 @@
 #pragma once
 // What the CANopen window does as it opens, for any front end: the default
-// PDOs of both directions, the communication parameters (stored or
-// defaults) and the output error settings.
+// PDOs of both directions, the communication parameters and the output error
+// settings: the ones the person chose earlier while the state holds them
+// (SettingsHeld: a rack file opened or written, a finish), otherwise the
+// stored ones or the defaults, with the EDS texts emptied.
 
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "canopen/CanopenParameters.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "base/NumberText.h"
 
@@ -20,7 +21,25 @@ void SetFlag(std::uint8_t& flags, std::uint8_t flag, bool on) {
   flags = static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);
 }
 
+// The shortest decimal that reads back as the same number: "5000", "2500.5".
+std::string DecimalText(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
 }  // namespace
+
+CanopenParameterView ParameterViewOf(const SharedState& state) {
+  CanopenParameterView view;
+  view.Heartbeat = (state.UserDefinedFlags & HeartbeatFlag) != 0;
+  view.TimeStamp = (state.UserDefinedFlags & TimeStampFlag) != 0;
+  view.HeartbeatText = std::to_string(state.HeartbeatTime);
+  view.GuardTimeText = std::to_string(state.GuardTime);
+  view.LifeFactorText = std::to_string(state.LifeTimeFactor);
+  view.SyncWindowText = DecimalText(state.SyncWindowLength);
+  return view;
+}
 
 CanopenParameterView LoadCanopenParameters(SharedState& state) {
   CanopenParameterView view;

@@ -33,6 +33,11 @@ struct CanopenParameterView {
 // options chosen (as the option clicks would set them).
 CanopenParameterView LoadCanopenParameters(SharedState& state);
 
+// What the window shows of parameters the state holds already (chosen
+// earlier from a rack file or in a finish): the options from the flag bits,
+// the boxes from the times, the synchronous window as its shortest decimal.
+CanopenParameterView ParameterViewOf(const SharedState& state);
+
 // The texts of the boxes and the options as "Finish" reads them.
 struct CanopenParameterInput {
   std::string HeartbeatText;

@@ -171,6 +171,23 @@ void PrepareErrorSettings(SharedState& state) {
     SetDefaults(state);
 }
 
+void KeepErrorValuesInRange(SharedState& state) {
+  for (std::size_t slot = 0; slot < UsedSlots(state); ++slot) {
+    SlotRecord& record = state.SlotTable[slot];
+    for (std::size_t ch = 0; ch < AnalogOutputChannelsOf(record); ++ch) {
+      // A channel without a range has no code to spill.
+      if (record.RangeSpan[ch] == 0) continue;
+      const double low = record.RangeMin[ch];
+      const double high = low + static_cast<double>(record.RangeSpan[ch]);
+      // Float ranges and decimal values meet within a rounding step.
+      const double slack = 1e-6 * std::max({1.0, std::fabs(low), std::fabs(high)});
+      const double value = record.AoErrorValue[ch];
+      if (!(value >= low - slack && value <= high + slack))
+        record.AoErrorValue[ch] = DefaultAnalogValue(record, ch);
+    }
+  }
+}
+
 std::vector<std::uint8_t> CollectOutputErrorBytes(const SharedState& state) {
   std::vector<std::uint8_t> bytes;
   for (std::size_t slot = 0; slot < UsedSlots(state); ++slot) {

@@ -54,6 +54,13 @@ int DigitalOutputBytesOf(const SlotRecord& record);
 // value at the bottom of its range when that is not negative, else 0).
 void PrepareErrorSettings(SharedState& state);
 
+// The settings a person chose earlier (a rack file, a finish) stay as they
+// are, but an analog error value outside its channel's range (the range was
+// set again since) starts again at the channel's default value: beyond the
+// range the controller's output code would spill into the mode half of its
+// EEPROM word. The channel's error mode stays.
+void KeepErrorValuesInRange(SharedState& state);
+
 // The digital output error bytes in block-1 order: for each digital output
 // byte of the rack its ErrorMode then its DoErrorValue.
 std::vector<std::uint8_t> CollectOutputErrorBytes(const SharedState& state);

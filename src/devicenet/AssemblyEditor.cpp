@@ -86,10 +86,17 @@ EditorOutcome AssemblyEditor::Open() {
 
   const bool storedDeviceNet = state_.EepromConfigValid == 1 && state_.StoredApplication == 1;
   state_.UserDefinedFlags = storedDeviceNet ? StoredAssemblyFlags(state_) : 0;
+  const bool held = state_.SettingsHeld;
+  // The EDS texts are not stored in the controller.
+  if (!held) {
+    state_.EdsDescription.clear();
+    state_.EdsCreatedBy.clear();
+  }
+  const std::uint8_t modes = held ? state_.NextUserDefinedFlags : state_.UserDefinedFlags;
   const auto modeOfBit = [&](Side side) {
-    return (state_.UserDefinedFlags & UserDefinedBit(side)) ? AssemblyMode::UserDefined
-                                                            : AssemblyMode::Default;
+    return (modes & UserDefinedBit(side)) ? AssemblyMode::UserDefined : AssemblyMode::Default;
   };
+  keepHeld_ = held;
 
   const bool outputs = HasModules(Side::Output);
   const bool inputs = HasModules(Side::Input);
@@ -106,6 +113,7 @@ EditorOutcome AssemblyEditor::Open() {
     RunModeHandling(Side::Input, modeOfBit(Side::Input), outcome);
     stagedSide_ = Side::Input;
   }
+  keepHeld_ = false;
   return outcome;
 }
 
@@ -123,6 +131,8 @@ void AssemblyEditor::RunModeHandling(Side side, AssemblyMode mode, EditorOutcome
   if (mode == AssemblyMode::Default) {
     const AssemblyGenerationResult result = GenerateDefaultAssemblies(state_, direction);
     if (!result.Complete) outcome.Messages.push_back({result.LeftOut, ""});
+  } else if (keepHeld_) {
+    // The assemblies the person composed (or a rack file gave) stay.
   } else if ((state_.UserDefinedFlags & UserDefinedBit(side)) && state_.EepromConfigValid == 1) {
     if (!LoadStoredAssemblies(state_, direction)) {
       outcome.Messages.push_back(

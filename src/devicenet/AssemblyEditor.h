@@ -77,7 +77,10 @@ class AssemblyEditor {
   AssemblyEditor(SharedState& state, bool offline);
 
   // Loading the window: restores the modes from the stored section and
-  // generates, restores or clears each side.
+  // generates, restores or clears each side. While the state holds settings
+  // the person chose earlier (SettingsHeld: a rack file, a finish), the modes
+  // are those of NextUserDefinedFlags and a side in "User define mode" keeps
+  // its assemblies; otherwise the EDS texts start empty.
   EditorOutcome Open();
 
   // OutPara / InPara click.
@@ -144,6 +147,8 @@ class AssemblyEditor {
   int stagedIndex_ = -1;
   Side stagedSide_ = Side::Output;
   bool leavingForward_ = false;
+  // Set while Open keeps the assemblies the state holds.
+  bool keepHeld_ = false;
   std::array<std::vector<std::string>, 2> insTypeItems_;
   std::array<int, 2> insTypeSelected_{-1, -1};
   std::array<std::vector<std::string>, 2> insMapItems_;

@@ -4,11 +4,37 @@ namespace fieldset {
 
 ConnectionSettings::ConnectionSettings(SharedState& state) : state_(state) {}
 
-// Choices stored with other assemblies would point at the wrong data, so
+// Choices made with other assemblies would point at the wrong data, so
 // they are only taken back while the editor left the assemblies alone. Its
 // opening counts one mode click per side.
+bool ConnectionSettings::AssembliesUnchanged() const {
+  return state_.AssembliesEdited != 1 && state_.ModeClickCount <= 2;
+}
+
 bool ConnectionSettings::StoredSettingsApply() const {
-  return state_.EepromConfigValid == 1 && state_.AssembliesEdited != 1 && state_.ModeClickCount <= 2;
+  return state_.EepromConfigValid == 1 && AssembliesUnchanged();
+}
+
+bool ConnectionSettings::Restore(std::uint8_t defaultConnection,
+                                 const std::array<std::uint32_t, ConnectionKinds>& produced,
+                                 std::uint32_t consumed, std::vector<UserMessage>& messages) {
+  if (defaultConnection >= DefaultConnectionCount || consumed >= controls_.ConsumedList.size()) return false;
+  for (const std::uint32_t p : produced)
+    if (p >= controls_.ProducedList.size()) return false;
+  SelectDefault(defaultConnection);
+  for (std::size_t j = 0; j < ConnectionKinds; ++j) {
+    if (state_.TxPdoTable[0].MapCount == 0) {
+      controls_.ProducedEnabled[j] = false;
+    } else if (auto refusal = SelectProduced(j, static_cast<int>(produced[j]))) {
+      messages.push_back(*refusal);
+    }
+  }
+  if (state_.RxPdoTable[0].MapCount > 0) {
+    SelectConsumed(ConnectionPoll, static_cast<int>(consumed));
+  } else {
+    controls_.ConsumedEnabled[ConnectionPoll] = false;
+  }
+  return true;
 }
 
 void ConnectionSettings::ResetToDefaults() {
@@ -26,6 +52,13 @@ std::vector<UserMessage> ConnectionSettings::Open() {
   const auto addMessage = [&](std::optional<UserMessage> message) {
     if (message) messages.push_back(*message);
   };
+
+  if (state_.SettingsHeld && AssembliesUnchanged()) {
+    const std::array<std::uint32_t, ConnectionKinds> produced{
+        state_.ProducedChoice[0], state_.ProducedChoice[1], state_.ProducedChoice[2]};
+    if (Restore(state_.DefaultConnection, produced, state_.ConsumedChoice[ConnectionPoll], messages))
+      return messages;
+  }
 
   if (!StoredSettingsApply()) {
     messages.push_back({"The Connection Path setting is default value!", "Warning"});
@@ -76,17 +109,7 @@ std::vector<UserMessage> ConnectionSettings::Open() {
     return messages;
   }
 
-  if (state_.TxPdoTable[0].MapCount > 0) {
-    for (std::size_t j = 0; j < ConnectionKinds; ++j)
-      addMessage(SelectProduced(j, static_cast<int>(produced[j])));
-  } else {
-    controls_.ProducedEnabled.fill(false);
-  }
-  if (state_.RxPdoTable[0].MapCount > 0) {
-    SelectConsumed(ConnectionPoll, static_cast<int>(consumed));
-  } else {
-    controls_.ConsumedEnabled[ConnectionPoll] = false;
-  }
+  if (!Restore(static_cast<std::uint8_t>(storedDefault), produced, consumed, messages)) ResetToDefaults();
   return messages;
 }
 

@@ -35,10 +35,11 @@ class ConnectionSettings {
  public:
   explicit ConnectionSettings(SharedState& state);
 
-  // Builds the lists and restores the stored choices from block 1 when the
-  // assemblies were not changed in the editor; otherwise, or when the stored
-  // choices cannot be used, starts from the defaults. Returns the messages
-  // to show, in order.
+  // Builds the lists and, when the assemblies were not changed in the
+  // editor, takes back the choices the person made earlier while the state
+  // holds them (SettingsHeld: a rack file, a finish), else the stored
+  // choices from block 1; otherwise, or when those choices cannot be used,
+  // starts from the defaults. Returns the messages to show, in order.
   std::vector<UserMessage> Open();
 
   // OutPut j item chosen.
@@ -52,8 +53,13 @@ class ConnectionSettings {
   const ConnectionControls& Controls() const { return controls_; }
 
  private:
+  bool AssembliesUnchanged() const;
   bool StoredSettingsApply() const;
   void ResetToDefaults();
+  // Selects the given choices; false (nothing selected) when one lies
+  // beyond its list.
+  bool Restore(std::uint8_t defaultConnection, const std::array<std::uint32_t, ConnectionKinds>& produced,
+               std::uint32_t consumed, std::vector<UserMessage>& messages);
 
   SharedState& state_;
   ConnectionControls controls_;

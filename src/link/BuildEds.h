@@ -12,9 +12,9 @@ enum class ConfigurationRoad {
   DeviceNet,
 };
 
-// Decides the road for the selected layer. A stored image of the other layer
-// is not used to preload the windows, and the layer chosen now is the one the
-// finish stores.
+// Decides the road for the selected layer. A stored image of the other layer,
+// and settings held for it (SettingsHeld), are not used to preload the
+// windows, and the layer chosen now is the one the finish stores.
 ConfigurationRoad ChooseConfigurationRoad(SharedState& state);
 
 }  // namespace fieldset

@@ -307,6 +307,9 @@ RackApplyResult ApplyRackFile(SharedState& state, const RackFile& rack, RackTarg
     scratch.ConsoleTimeoutMs = state.ConsoleTimeoutMs;
   } else {
     scratch = state;
+    // Settings the file does not name come from the controller's stored
+    // configuration (or the defaults), never from an earlier file or finish.
+    scratch.SettingsHeld = false;
   }
   if (auto failed = Apply(scratch, rack, target, op)) return *failed;
   scratch.SettingsHeld = true;

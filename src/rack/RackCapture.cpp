@@ -119,13 +119,13 @@ bool SettingsHeldFor(const SharedState& state) {
 }  // namespace
 
 RackFile CaptureRackFile(const SharedState& state) {
-  SharedState loaded;
-  const bool held = SettingsHeldFor(state);
-  if (!held) {
-    loaded = state;
-    LoadAsWindowsOpen(loaded);
+  SharedState source = state;
+  if (SettingsHeldFor(state)) {
+    // As the CANopen window would show them after a range was set again.
+    KeepErrorValuesInRange(source);
+  } else {
+    LoadAsWindowsOpen(source);
   }
-  const SharedState& source = held ? state : loaded;
 
   RackFile rack;
   rack.application = state.SelectedApplication;

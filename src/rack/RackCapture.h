@@ -14,7 +14,9 @@ namespace fieldset {
 // position of every channel of the slots with a range list, and the settings
 // of the selected application:
 // - while SettingsHeld is set for it (a rack file applied them, a finish
-//   used them), the state's own fields;
+//   used them), the state's own fields, an analog error value its channel's
+//   range no longer holds taken as the CANopen window would show it (see
+//   KeepErrorValuesInRange);
 // - otherwise (after Connect, or a new offline rack), the stored
 //   configuration loaded as the configuration windows load it when they
 //   open, or their defaults; EDS texts are not stored, so they are empty.

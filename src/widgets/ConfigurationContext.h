@@ -37,6 +37,10 @@ struct ConfigurationContext {
   std::function<LocalDateTime()> now;
   // The configuration is left: the main window is shown again.
   std::function<void()> showMainWindow;
+  // The configuration is left without a finish (Back, or the window closed):
+  // the settings go back to what they were when it was started. Called
+  // before showMainWindow.
+  std::function<void()> configurationLeft;
   // A finish wrote this EDS file.
   std::function<void(const std::filesystem::path&)> edsFileWritten;
   // Saves the backup a finish takes before it writes (see MainWindow::SaveBackup).

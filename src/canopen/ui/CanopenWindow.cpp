@@ -172,9 +172,11 @@ void CanopenWindow::BuildControls() {
 }
 
 void CanopenWindow::Load() {
-  for (QLineEdit* box : edsTextBoxes_) box->clear();
   const CanopenLoadResult loaded = LoadCanopenConfiguration(state_);
   for (const std::string& message : loaded.messages) context_.op.ShowMessage(message);
+  // The texts chosen earlier (a rack file, a finish), or none.
+  edsTextBoxes_[0]->setText(QString::fromStdString(state_.EdsDescription));
+  edsTextBoxes_[1]->setText(QString::fromStdString(state_.EdsCreatedBy));
   const CanopenParameterView& view = loaded.view;
   syncWindowBox_->setText(QString::fromStdString(view.SyncWindowText));
   heartbeatBox_->setText(QString::fromStdString(view.HeartbeatText));
@@ -230,6 +232,7 @@ void CanopenWindow::Finish() {
   state_.EdsCreatedBy = edsTextBoxes_[1]->text().toStdString();
   // Cancelled at the change list: the window stays as it was.
   if (FinishPDOLoad() == FinishResult::Cancelled) return;
+  finished_ = true;
   close();
 }
 
@@ -312,7 +315,10 @@ void CanopenWindow::closeEvent(QCloseEvent* event) {
   }
   CloseViews();
   event->accept();
-  if (!quiet_ && context_.showMainWindow) context_.showMainWindow();
+  if (quiet_) return;
+  // Left without a finish: what the window changed is not kept.
+  if (!finished_ && context_.configurationLeft) context_.configurationLeft();
+  if (context_.showMainWindow) context_.showMainWindow();
 }
 
 bool CanopenWindow::eventFilter(QObject* watched, QEvent* event) {

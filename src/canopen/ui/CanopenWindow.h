@@ -97,6 +97,8 @@ class CanopenWindow : public QWidget {
   QPointer<DeviceObjectView> deviceView_;
   QPointer<ModuleInfoWindow> moduleView_;
   bool finishing_ = false;
+  // Finish took the parameters (whether or not the controller was reached).
+  bool finished_ = false;
   bool quiet_ = false;
 };
 

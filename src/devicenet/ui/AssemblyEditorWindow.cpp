@@ -333,6 +333,8 @@ void AssemblyEditorWindow::closeEvent(QCloseEvent* event) {
     // The configuration was left: what the views show no longer stands.
     AssemblyObjectView::Unload(context_.windows);
     ApplicationObjectView::Unload(context_.windows);
+    // Left without a finish: what the windows changed is not kept.
+    if (context_.configurationLeft) context_.configurationLeft();
     if (context_.showMainWindow) context_.showMainWindow();
   }
   event->accept();

@@ -41,6 +41,9 @@ ConnectionWindow* ConnectionWindow::Open(const ConfigurationContext& context) {
   auto* window = new ConnectionWindow(context);
   window->ShowMessages(window->settings_.Open());
   window->Refresh();
+  // The texts chosen earlier (a rack file, a finish), or none.
+  window->edsTextBoxes_[0]->setText(QString::fromStdString(context.state.EdsDescription));
+  window->edsTextBoxes_[1]->setText(QString::fromStdString(context.state.EdsCreatedBy));
   ResizeAndFitOnScreen(window, window->sizeHint());
   window->show();
   window->raise();

@@ -85,7 +85,7 @@ OfflineWindow::OfflineWindow(const OfflineContext& context)
   ShowSlotCount();
   ChoiceOpen = 0;
   Saved = 0;
-  firmwareBox_->setText("Unknow");
+  firmwareBox_->setText(OfflineFirmwareText);
   adjustSize();
   CentreOnScreen(this);
 }

@@ -24,6 +24,10 @@ class QRadioButton;
 
 namespace fieldset {
 
+// The firmware text of every rack built without hardware.
+inline constexpr const char* OfflineFirmwareText = "Unknow";
+
+class OpenWindows;
 class RackPictureView;
 class RackView;
 

@@ -146,6 +146,7 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
   closeOfflineWindow = [](MainWindow& main) { CloseOfflineWindow(OfflineContextOf(main)); };
   openCanopenWindow = [](MainWindow& main) { OpenCanopenWindow(ContextOf(main)); };
   openDeviceNetWindow = [](MainWindow& main) { OpenAssemblyEditorWindow(ContextOf(main)); };
+  askRackFile = [this](RackFileQuestion question) { return AskRackFile(this, question); };
   closeConfigurationWindows = [this] {
     CloseOfflineWindow(OfflineContextOf(*this));
     CloseCanopenWindows(openWindows_);
@@ -330,6 +331,11 @@ void MainWindow::BuildControls() {
 void MainWindow::BuildMenus() {
   auto* file = menuBar()->addMenu("File");
   file->setObjectName("FileMenu");
+  openRackAction_ = Named(file->addAction("Open Rack…"), "OpenRack");
+  connect(openRackAction_, &QAction::triggered, this, &MainWindow::OpenRack);
+  saveRackAction_ = Named(file->addAction("Save Rack As…"), "SaveRackAs");
+  connect(saveRackAction_, &QAction::triggered, this, &MainWindow::SaveRackAs);
+  file->addSeparator();
   AddEdsFolderActions(*file, *this, EdsFolder);
   AddEdsFormatMenu(*file, *this, EdsFileFormat);
   file->addSeparator();
@@ -352,9 +358,14 @@ void MainWindow::BuildMenus() {
   connect(resetEepromAction_, &QAction::triggered, this, &MainWindow::ResetEeprom);
   restoreEepromAction_ = Named(hardware->addAction("Restore EEPROM…"), "RestoreEEPROMButton");
   connect(restoreEepromAction_, &QAction::triggered, this, [this] { RestoreEeprom(); });
+  writeRackAction_ = Named(hardware->addAction("Write Rack to Controller"), "WriteRackToController");
+  connect(writeRackAction_, &QAction::triggered, this, &MainWindow::WriteRackToController);
   hardware->addSeparator();
   consoleLogAction_ = Named(hardware->addAction("Console Log…"), "ConsoleLogButton");
   connect(consoleLogAction_, &QAction::triggered, this, [this] { OpenConsoleLog(); });
+  // What the actions may do follows the state, which other windows change too.
+  for (QMenu* menu : {file, hardware})
+    connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateRackActions);
   aboutAction_ = Named(menuBar()->addAction("About"), "About");
   connect(aboutAction_, &QAction::triggered, this, [this] { (new AboutWindow(this))->show(); });
 }
@@ -387,6 +398,7 @@ void MainWindow::StartUp() {
   statusBox_->clear();
   ProbePorts();
   if (portList_->count() > 0) portList_->setCurrentIndex(0);
+  UpdateRackActions();
 }
 
 void MainWindow::ProbePorts() {
@@ -480,6 +492,7 @@ void MainWindow::OnOnlineOfflineSelected(int index) {
     for (int r = 0; r < 8; ++r) rangeLists_[r]->setEnabled(true);
     setRangesButton_->setEnabled(true);
   }
+  UpdateRackActions();
 }
 
 void MainWindow::ClearHoverHighlight() {
@@ -501,6 +514,7 @@ void MainWindow::RestoreIdleState() {
   resetEepromAction_->setEnabled(true);
   restoreEepromAction_->setEnabled(true);
   timeOutAction_->setEnabled(true);
+  UpdateRackActions();
 }
 
 void MainWindow::DisableForOperation() {
@@ -508,6 +522,7 @@ void MainWindow::DisableForOperation() {
   resetEepromAction_->setEnabled(false);
   restoreEepromAction_->setEnabled(false);
   timeOutAction_->setEnabled(false);
+  for (QAction* action : {openRackAction_, saveRackAction_, writeRackAction_}) action->setEnabled(false);
   for (auto* b : {modeButtons_[0], modeButtons_[1], applicationButtons_[0], applicationButtons_[1]})
     b->setEnabled(false);
   portList_->setEnabled(false);
@@ -606,6 +621,7 @@ void MainWindow::ShowConnected() {
   channelCountBox_->clear();
   buildEdsButton_->setEnabled(true);
   exitButton_->setEnabled(true);
+  UpdateRackActions();
 }
 
 void MainWindow::ResetEeprom() {
@@ -712,10 +728,12 @@ void MainWindow::BuildEdsFile() {
       RestoreIdleState();
       return;
     case ConfigurationRoad::Canopen:
+      settingsAtBuild_ = SettingsToPutBack();
       if (openCanopenWindow) openCanopenWindow(*this);
       hide();
       return;
     case ConfigurationRoad::DeviceNet:
+      settingsAtBuild_ = SettingsToPutBack();
       if (openDeviceNetWindow) openDeviceNetWindow(*this);
       hide();
       return;

@@ -19,6 +19,7 @@
 #include "link/Operator.h"
 #include "link/SerialLink.h"
 #include "modules/SlotPanel.h"
+#include "shell/ui/RackFileDialog.h"
 #include "widgets/OpenWindows.h"
 
 class QAction;
@@ -33,6 +34,7 @@ class QRadioButton;
 namespace fieldset {
 
 class ConsoleLogWindow;
+struct RackFile;
 class RackPictureView;
 class RackView;
 
@@ -88,6 +90,34 @@ class MainWindow : public QMainWindow {
   void RestoreEepromFrom(const std::filesystem::path& file);
   // "Console Log…"
   ConsoleLogWindow* OpenConsoleLog();
+
+  // Rack files (see rack/RackFile.h). The menu items ask for the file
+  // through askRackFile, then run the ...From / ...To operation.
+  void OpenRack();
+  void SaveRackAs();
+  void WriteRackToController();
+  // Goes offline with the rack file's rack and settings, as if the person
+  // had built them in the offline and configuration windows: the rack, node
+  // ID, baud rate and ranges shown, the configuration windows opening with
+  // the file's settings, ready for Build EDS File. A file that cannot be
+  // read or applied is reported (path, JSON path of the field) and nothing
+  // changes. True when opened.
+  bool OpenRackFrom(const std::filesystem::path& file);
+  // Saves what the windows hold: the rack, node ID, baud rate, ranges and
+  // the settings of the last Finish, opened rack file or written rack (or,
+  // when none was made since Connect, the controller's stored ones). True
+  // when saved; a failure names the path and the reason.
+  bool SaveRackTo(const std::filesystem::path& file);
+  // Connects again with the file's application, refuses a rack whose modules
+  // differ from the file's, applies the file to what the controller holds
+  // and runs the finish: backup, EEPROM write, read-back and EDS file, with
+  // the progress and the console log of the finishes. True when written.
+  bool WriteRackFrom(const std::filesystem::path& file);
+  // Asks the person for a rack file (empty: cancelled); a test may replace it.
+  std::function<std::filesystem::path(RackFileQuestion)> askRackFile;
+  // The configuration windows were left without a finish: the settings go
+  // back to what they were when Build EDS File opened them.
+  void ConfigurationLeft();
 
   // Saves a backup an operation took into BackupFolder; the status line and
   // the log name the file, the result names the reason when it failed.
@@ -151,6 +181,14 @@ class MainWindow : public QMainWindow {
   void OnChannelRowChosen(int row);
   void OnSetRanges();
 
+  // Enables the rack file actions for what the window holds now.
+  void UpdateRackActions();
+  // Shows the rack a rack file put into the state, offline.
+  void ShowOpenedRack(const RackFile& rack);
+  // The settings held now, to put back if the configuration is left without
+  // a finish; none when nothing is held (the windows load them afresh).
+  std::shared_ptr<const RackFile> SettingsToPutBack() const;
+
   SharedState& state_;
   // Declared before link_, which may be the one made here.
   std::unique_ptr<ConsoleLog> ownLog_;
@@ -206,11 +244,19 @@ class MainWindow : public QMainWindow {
   QAction* restoreEepromAction_ = nullptr;             // RestoreEEPROMButton
   QAction* consoleLogAction_ = nullptr;                // ConsoleLogButton
   QAction* aboutAction_ = nullptr;                     // About
+  QAction* openRackAction_ = nullptr;                  // OpenRack
+  QAction* saveRackAction_ = nullptr;                  // SaveRackAs
+  QAction* writeRackAction_ = nullptr;                 // WriteRackToController
 
   bool exitConfirmed_ = false;
   bool fillingRanges_ = false;
   bool settingOptions_ = false;
   QPointer<ConsoleLogWindow> consoleLogWindow_;
+  // The settings held when Build EDS File opened the configuration windows,
+  // put back when they are left without a finish (Back). Only while they are open.
+  // (Held by shared_ptr: the rack file's `slots` member is a Qt keyword, so
+  // only MainWindowRack.cpp, built without the keywords, sees the record.)
+  std::shared_ptr<const RackFile> settingsAtBuild_;
   // Last, so the windows go before what they may reach of this one.
   OpenWindows openWindows_;
 };

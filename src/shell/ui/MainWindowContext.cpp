@@ -17,6 +17,7 @@ ConfigurationContext ContextOf(MainWindow& main) {
       .edsFormat = [window] { return window->EdsFileFormat; },
       .now = [window] { return window->Now ? window->Now() : LocalDateTime{}; },
       .showMainWindow = [window] { window->show(); },
+      .configurationLeft = [window] { window->ConfigurationLeft(); },
       .edsFileWritten = [window](const std::filesystem::path& file) { window->EdsFileWritten(file); },
       .saveBackup = window->BackupSaver(),
   };

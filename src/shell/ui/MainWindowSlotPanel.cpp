@@ -106,6 +106,7 @@ void MainWindow::ShowOfflineRack(const std::array<bool, 8>& givenModule, const Q
   firmwareBox_->setText(firmware);
   nodeIdBox_->setText(QString::number(state_.NodeId));
   baudBox_->setText(QString::fromStdString(state_.BaudRateText[state_.BaudCode]));
+  UpdateRackActions();
 }
 
 void MainWindow::ShowChannelRangesFor(int slot) {

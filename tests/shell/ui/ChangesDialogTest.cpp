@@ -25,7 +25,9 @@
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "devicenet/ui/ConnectionWindow.h"
 #include "files/EepromBackupFile.h"
+#include "files/RackFileJson.h"
 #include "link/ChangeQuestion.h"
+#include "rack/RackCapture.h"
 #include "shell/ui/ChangesDialog.h"
 #include "shell/ui/MainWindow.h"
 #include "support/ChangesDialogAnswer.h"
@@ -263,6 +265,7 @@ struct ChangesThroughWindows : ::testing::Test {
   std::string Status() { return Control<QLineEdit>("CommunicationState")->text().toStdString(); }
 
   fs::path backupFile;
+  fs::path rackFile;
 
  private:
   int layer_ = 0;
@@ -361,6 +364,26 @@ const WindowWrite kWindowWrites[] = {
        f.Control<QAction>("ResetEEPROMButton")->trigger();
      },
      "Reset EEPROM", ExpectMainWindowIdle, "Waiting for configuration"},
+    {"Write Rack to Controller", sim::Application::Canopen,
+     [](ChangesThroughWindows& f) {
+       f.PressConnect();
+       RackFile rack = CaptureRackFile(f.state);
+       rack.canopen.heartbeat = true;
+       rack.canopen.heartbeatTime = 1000;
+       f.rackFile = f.dir / "rack.json";
+       ASSERT_TRUE(SaveRackFile(f.rackFile, rack).Ok);
+     },
+     [](ChangesThroughWindows& f) {
+       f.main->WriteRackFrom(f.rackFile);
+       testing::Settle();
+     },
+     "Write Rack to Controller (CANopen)",
+     [](ChangesThroughWindows& f) {
+       ExpectMainWindowIdle(f);
+       // The main window shows the controller as Connect read it, not the file.
+       EXPECT_FALSE(CaptureRackFile(f.state).canopen.heartbeat);
+     },
+     "Produce .EDS file is OK"},
 };
 
 TEST_F(ChangesThroughWindows, CancelSendsNothingAfterTheReadsAndLeavesEverythingAsItWasWriteGoesOn) {
