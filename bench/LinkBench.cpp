@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -267,17 +268,20 @@ bool MeasureParallelWrites(const BenchRoad& road, const std::filesystem::path& f
   std::ofstream(rackFile) << road.rackFile;
   constexpr std::array<int, 4> kCounts{1, 2, 4, 8};
   constexpr int kRounds = 3;
-  std::array<double, kCounts.size()> best{};
+  std::array<double, kCounts.size()> best{}, worst{};
   for (int round = 0; round < kRounds; ++round)
     for (std::size_t i = 0; i < kCounts.size(); ++i) {
       const double ms = TimeParallelWrite(road, kCounts[i], folder, rackFile);
       if (ms < 0) return false;
-      if (round == 0 || ms < best[i]) best[i] = ms;
+      best[i] = round == 0 ? ms : std::min(best[i], ms);
+      worst[i] = std::max(worst[i], ms);
     }
+  // The slowest run beside the best shows the spread: a T(N) / T(1) closer
+  // to 1.00 than that is the same time.
   for (std::size_t i = 0; i < kCounts.size(); ++i)
-    std::printf("%-36s %8.1f ms | T(N) / T(1) %4.2f\n",
+    std::printf("%-36s %8.1f ms (slowest run %6.0f ms) | T(N) / T(1) %4.2f\n",
                 (std::string(road.name) + " write to N = " + std::to_string(kCounts[i]) + " at once").c_str(),
-                best[i], best[i] / best[0]);
+                best[i], worst[i], best[i] / best[0]);
   return true;
 }
 
