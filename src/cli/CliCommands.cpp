@@ -17,6 +17,7 @@
 #include "files/BackupFolder.h"
 #include "files/EepromBackupFile.h"
 #include "files/RackFileJson.h"
+#include "rack/RackFinish.h"
 #include "link/Connect.h"
 #include "link/LoggingLink.h"
 #include "link/OperationLog.h"
@@ -197,17 +198,7 @@ std::optional<Failure> RunFinish(SharedState& state, Console& console, StreamOpe
   request.Format = format;
   request.SaveBackup = saveBackup;
   request.DescribeChanges = FinishChangeList(application);
-  if (application == Application::CANopen) return FinishOutcome(FinishPDO(console, op, request));
-  request.Description = state.EdsDescription;
-  request.Author = state.EdsCreatedBy;
-  return FinishOutcome(FinishDeviceNet(console, op, request));
-}
-
-std::filesystem::path EdsPath(const SharedState& state, const std::filesystem::path& folder) {
-  const std::string name = state.SelectedApplication == Application::CANopen
-                               ? CanopenEdsFileName(state.NodeId)
-                               : DeviceNetEdsFileName(state);
-  return folder / name;
+  return FinishOutcome(FinishRack(console, op, request));
 }
 
 int Finish(std::optional<Failure> failure, std::ostream& err) {
@@ -421,7 +412,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     return command == "diff" && op.ChangeCount() > 0 ? kFailed : kDone;
   }
   if (code == kDone) TellStrictTextChange(op, err);
-  if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
+  if (code == kDone) context.out << RackEdsFile(state, folder).string() << "\n";
   return code;
 }
 
@@ -503,7 +494,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
     Console console(state, noLink);
     const int code =
         Finish(RunFinish(state, console, op, false, folder, context.now, context.edsTime, format), err);
-    if (code == kDone) context.out << EdsPath(state, folder).string() << "\n";
+    if (code == kDone) context.out << RackEdsFile(state, folder).string() << "\n";
     if (code == kDone) TellStrictTextChange(op, err);
     return code;
   }

@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
   QTemporaryDir settingsFolder;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+  // The fieldset-cli and trellis-sim the end-to-end tests start keep their
+  // backups and settings in this run's folder too, not in the person's.
+  qputenv("XDG_DATA_HOME", (settingsFolder.path() + "/data").toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", (settingsFolder.path() + "/config").toLocal8Bit());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
