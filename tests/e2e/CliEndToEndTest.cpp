@@ -12,29 +12,14 @@
 #include "SimProcess.h"
 #include "files/RackFileJson.h"
 #include "rack/RackRacks.h"
+#include "support/CliProcess.h"
 
 namespace fieldset {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-Result RunCli(const std::string& args) {
-  Result r;
-  const std::string command = std::string("'") + FIELDSET_CLI_PATH + "' " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
+using testing::RunCli;
 
 TEST(CliEndToEnd, ScanWriteResetAndTheirExitStatuses) {
   const fs::path dir = fs::temp_directory_path() / ("fieldset-cli-e2e-" + std::to_string(::getpid()));
@@ -53,12 +38,12 @@ TEST(CliEndToEnd, ScanWriteResetAndTheirExitStatuses) {
       << R"({"application": "CANopen", "slotCount": 4, "nodeId": 21, "baudCode": 3,
       "slots": ["PX05", "SX105", "PX01", "PX02"]})";
 
-  Result scan = RunCli("scan " + port + " --app canopen");
+  testing::CliRun scan = RunCli("scan " + port + " --app canopen");
   ASSERT_EQ(scan.status, 0) << scan.out;
   EXPECT_NE(scan.out.find("Node ID: 21"), std::string::npos) << scan.out;
   EXPECT_NE(scan.out.find("Stored configuration: none"), std::string::npos) << scan.out;
 
-  Result write =
+  testing::CliRun write =
       RunCli("write '" + (dir / "rack.json").string() + "' " + port + " --out '" + dir.string() + "'");
   ASSERT_EQ(write.status, 0) << write.out;
   EXPECT_NE(write.out.find((dir / "COPn21.eds").string()), std::string::npos) << write.out;
@@ -68,18 +53,18 @@ TEST(CliEndToEnd, ScanWriteResetAndTheirExitStatuses) {
   EXPECT_NE(scan.out.find("Stored configuration: kept"), std::string::npos) << scan.out;
   EXPECT_NE(scan.out.find("CH 7: -    5.00    V  ~  +    5.00    V"), std::string::npos) << scan.out;
 
-  Result wrong = RunCli("write '" + (dir / "wrong.json").string() + "' " + port);
+  testing::CliRun wrong = RunCli("write '" + (dir / "wrong.json").string() + "' " + port);
   EXPECT_EQ(wrong.status, 1) << wrong.out;
   EXPECT_NE(wrong.out.find("Slot 2 holds None, the rack file names PX01"), std::string::npos) << wrong.out;
 
-  Result reset = RunCli("reset " + port);
+  testing::CliRun reset = RunCli("reset " + port);
   EXPECT_EQ(reset.status, 0) << reset.out;
   scan = RunCli("scan " + port + " --app canopen --json");
   EXPECT_NE(scan.out.find("\"storedConfiguration\": \"none\""), std::string::npos) << scan.out;
 
   EXPECT_EQ(RunCli("scan --app canopen").status, 2);
   sim.Stop();
-  Result gone = RunCli("scan " + port);
+  testing::CliRun gone = RunCli("scan " + port);
   EXPECT_EQ(gone.status, 1) << gone.out;
   fs::remove_all(dir);
 }
@@ -112,15 +97,15 @@ TEST(CliEndToEnd, AssembliesAcrossBlocksUnderEveryEditorEnd) {
     const std::string port = "--port '" + sim.DevicePath() + "'";
     const std::string write =
         "write '" + (dir / "rack.json").string() + "' " + port + " --out '" + dir.string() + "'";
-    Result first = RunCli(write + " --backup-dir '" + (dir / "backups").string() + "'");
+    testing::CliRun first = RunCli(write + " --backup-dir '" + (dir / "backups").string() + "'");
     ASSERT_EQ(first.status, 0) << first.out;
     std::ifstream in(dir / "TAVODNS 7.eds", std::ios::binary);
     const std::string eds((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Result scan = RunCli("scan " + port + " --json");
+    testing::CliRun scan = RunCli("scan " + port + " --json");
     ASSERT_EQ(scan.status, 0) << scan.out;
     EXPECT_NE(scan.out.find("\"storedConfiguration\": \"kept\""), std::string::npos) << scan.out;
     // A second write starts from the stored assemblies and gives the same file.
-    Result second = RunCli(write + " --backup-dir '" + (dir / "backups").string() + "'");
+    testing::CliRun second = RunCli(write + " --backup-dir '" + (dir / "backups").string() + "'");
     ASSERT_EQ(second.status, 0) << second.out;
     std::ifstream again(dir / "TAVODNS 7.eds", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), eds);
@@ -131,7 +116,7 @@ TEST(CliEndToEnd, AssembliesAcrossBlocksUnderEveryEditorEnd) {
 }
 
 // Standard output into `outFile`, standard error returned.
-Result RunCliInto(const std::string& args, const fs::path& outFile) {
+testing::CliRun RunCliInto(const std::string& args, const fs::path& outFile) {
   return RunCli(args + " 2>&1 >'" + outFile.string() + "'");
 }
 
@@ -210,17 +195,17 @@ TEST(CliEndToEnd, ScanJsonClonesAController) {
       ASSERT_TRUE(SaveRackFile(dir / "rack.json", c.rack).Ok);
       ASSERT_TRUE(SaveRackFile(dir / "earlier.json", Earlier(c.rack)).Ok);
 
-      Result set = RunCli("write '" + (dir / "rack.json").string() + "'" + from + quietly);
+      testing::CliRun set = RunCli("write '" + (dir / "rack.json").string() + "'" + from + quietly);
       ASSERT_EQ(set.status, 0) << set.out;
       set = RunCli("write '" + (dir / "earlier.json").string() + "'" + to + quietly);
       ASSERT_EQ(set.status, 0) << set.out;
 
-      const Result scanned = RunCliInto("scan --json" + app + from, dir / "source.json");
+      const testing::CliRun scanned = RunCliInto("scan --json" + app + from, dir / "source.json");
       ASSERT_EQ(scanned.status, 0) << scanned.out;
       EXPECT_EQ(scanned.out, "");
-      const Result cloned = RunCli("write '" + (dir / "source.json").string() + "'" + to + quietly);
+      const testing::CliRun cloned = RunCli("write '" + (dir / "source.json").string() + "'" + to + quietly);
       ASSERT_EQ(cloned.status, 0) << cloned.out;
-      const Result rescanned = RunCliInto("scan --json" + app + to, dir / "clone.json");
+      const testing::CliRun rescanned = RunCliInto("scan --json" + app + to, dir / "clone.json");
       ASSERT_EQ(rescanned.status, 0) << rescanned.out;
 
       const std::string text = FileText(dir / "source.json");

@@ -13,40 +13,15 @@
 
 #include "SimProcess.h"
 #include "cli/MultiPortWrite.h"
+#include "support/CliProcess.h"
 
 namespace fieldset {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Standard output and standard error apart: the result lines go to one, the
-// messages to the other.
-CliRun RunCli(const std::string& args, const fs::path& errFile) {
-  CliRun r;
-  const std::string command =
-      std::string("'") + FIELDSET_CLI_PATH + "' " + args + " 2>'" + errFile.string() + "' </dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.err = Read(errFile);
-  return r;
-}
+using testing::CliRun;
+using testing::RunCli;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -125,7 +100,7 @@ TEST(CliMultiPort, WritesEveryPortAtOnceAndNamesTheOneThatFailed) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_NE(run.err.find(ports[i] + ": EEPROM backup saved to " + files[0].string()), std::string::npos)
         << run.err;
-    EXPECT_NE(Read(files[0]).find("\"fieldset-eeprom-backup\""), std::string::npos);
+    EXPECT_NE(testing::FileText(files[0]).find("\"fieldset-eeprom-backup\""), std::string::npos);
     backups.push_back(files[0]);
   }
   EXPECT_NE(backups[0], backups[1]);
@@ -136,7 +111,7 @@ TEST(CliMultiPort, WritesEveryPortAtOnceAndNamesTheOneThatFailed) {
     SCOPED_TRACE(ports[i]);
     const fs::path log = PortLogPath(dir / "write.log", ports[i]);
     EXPECT_EQ(log, dir / ("write-" + PortFileName(ports[i]) + ".log"));
-    const std::string text = Read(log);
+    const std::string text = testing::FileText(log);
     EXPECT_NE(text.find(i == 2 ? "end      write: failed" : "end      write: done"), std::string::npos)
         << text;
   }

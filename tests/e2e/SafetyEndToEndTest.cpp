@@ -20,6 +20,7 @@
 #include "canopen/ui/CanopenWindow.h"
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
+#include "support/CliProcess.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
@@ -32,26 +33,8 @@ using testing::Control;
 namespace fs = std::filesystem;
 using testing::ScriptedOperator;
 
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
-
-// fieldset-cli with its standard error on a pipe, as a script runs it.
-CliRun RunCli(const std::string& args, const fs::path& errFile) {
-  CliRun r;
-  const std::string command =
-      std::string("'") + FIELDSET_CLI_PATH + "' " + args + " 2>'" + errFile.string() + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.err = testing::FileText(errFile);
-  return r;
-}
+using testing::CliRun;
+using testing::RunCli;
 
 class SafetyEndToEnd : public ::testing::Test {
  protected:
