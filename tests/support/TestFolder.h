@@ -18,6 +18,14 @@ inline std::filesystem::path TestFolder(const std::string& prefix) {
          (prefix + "-" + test->test_suite_name() + "-" + test->name() + "-" + std::to_string(::getpid()));
 }
 
+// TestFolder, emptied: what an earlier run of the same test left is gone.
+inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
+  const std::filesystem::path folder = TestFolder(prefix);
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
 // The whole content of a file, bytes as they are (EDS files end their lines in CR LF).
 inline std::string FileText(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <source_location>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,18 @@ namespace fieldset::testing {
 // Windows closed with WA_DeleteOnClose go at the next deferred delete.
 inline void Settle() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Closes the window a test opened, every question on the way answered yes
+// (closing may ask), lets it go and lets what it closed go too.
+template <typename Window, typename Person>
+void CloseAtTestEnd(std::unique_ptr<Window>& window, Person& person) {
+  if (window) {
+    person.defaultAnswer = true;
+    window->close();
+    window.reset();
+  }
+  Settle();
 }
 
 // A control a test asked for is not in its window.

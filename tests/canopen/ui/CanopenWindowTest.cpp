@@ -61,21 +61,14 @@ struct CanopenWindows : ::testing::Test {
   std::filesystem::path folder;
 
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("fieldset-co-windows-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    folder = testing::FreshTestFolder("fieldset-co-windows");
     main = std::make_unique<MainWindow>(state, link, person);
     main->EdsFolder = folder;
     main->Now = [] { return kNow; };
     main->show();
   }
   void TearDown() override {
-    person.defaultAnswer = true;
-    main->close();
-    main.reset();
-    Settle();
+    testing::CloseAtTestEnd(main, person);
     std::filesystem::remove_all(folder);
   }
 

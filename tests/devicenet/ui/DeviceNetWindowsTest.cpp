@@ -77,20 +77,14 @@ struct DeviceNetWindows : ::testing::Test {
   std::filesystem::path folder;
 
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("fieldset-dn-windows-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    folder = testing::FreshTestFolder("fieldset-dn-windows");
     window = std::make_unique<MainWindow>(state, link, person);
     window->EdsFolder = folder;
     window->Now = [] { return kNow; };
     window->show();
   }
   void TearDown() override {
-    person.defaultAnswer = true;
-    window->close();
-    Settle();
+    testing::CloseAtTestEnd(window, person);
     std::filesystem::remove_all(folder);
   }
 

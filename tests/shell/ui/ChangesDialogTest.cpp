@@ -189,18 +189,9 @@ struct ChangesThroughWindows : ::testing::Test {
   std::unique_ptr<MainWindow> main;
   fs::path dir;
 
-  void SetUp() override {
-    dir = testing::TestFolder("fieldset-changes-dialog");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = testing::FreshTestFolder("fieldset-changes-dialog"); }
   void TearDown() override {
-    if (main) {
-      person.defaultAnswer = true;
-      main->close();
-      main.reset();
-    }
-    testing::Settle();
+    testing::CloseAtTestEnd(main, person);
     fs::remove_all(dir);
   }
 

@@ -52,18 +52,9 @@ struct ConsoleLogWindows : ::testing::Test {
   std::unique_ptr<MainWindow> main;
   fs::path dir;
 
-  void SetUp() override {
-    dir = testing::TestFolder("fieldset-console-log");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = testing::FreshTestFolder("fieldset-console-log"); }
   void TearDown() override {
-    if (main) {
-      person.defaultAnswer = true;
-      main->close();
-      main.reset();
-    }
-    testing::Settle();
+    testing::CloseAtTestEnd(main, person);
     fs::remove_all(dir);
   }
   void Start(std::vector<std::string> rack) {
