@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   MessageBoxOperator person;
   MainWindow window(state, link, person, map.Describe());
   person.setParent(&window);
+  window.PortDevice = [map](int number) { return map.DeviceFor(number); };
   window.show();
   return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 #include "link/Block0Image.h"
 #include "link/Connect.h"
 #include "link/EepromTransfer.h"
+#include "link/WriteSequence.h"
 
 namespace fieldset {
 
@@ -16,14 +17,6 @@ namespace {
 
 constexpr const char* kOfflineOk = "Produce EDS file is OK";
 constexpr const char* kOnlineOk = "Produce .EDS file is OK";
-
-// Every exchange must succeed; the first failure ends the write. Each run of
-// the long editor is closed with "." by the transfer itself, which leaves the
-// console at "[EEPROM:]" for the next block.
-ImageWriteResult WriteImages(Console& console, Operator& op) {
-  if (!EnterEepromConsole(console)) return {ImageWriteResult::Status::Timeout};
-  return WriteAndVerifyStateImages(console, op, console.state().Block2Image);
-}
 
 }  // namespace
 
@@ -80,49 +73,27 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
   // captures it.
   state.SettingsHeld = true;
   if (!request.Online) return FinishOffline(console, op, request);
-  // Asked before the images are built: they replace the ones Connect read.
-  if (!ConfirmWrite(op, request.DescribeChanges, state)) return FinishResult::Cancelled;
 
-  state.Busy = true;
+  // The images are built on a copy: until the person says "Write" and every
+  // word is read back, the state keeps what the controller held.
+  SharedState built = state;
+  PrepareCanopenImages(built, request.Now);
+  WriteSteps steps = ImageWriteSteps(built, Application::CANopen);
+  steps.CheckRack = [&state](const ControllerIdentity& found) { return SameRackAsConnect(state, found); };
+  const WriteSequenceResult written = RunWriteSequence(
+      console, op, steps,
+      {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
+  if (written.Outcome != WriteOutcome::Written) return FinishResultOf(written.Outcome);
+
   PrepareCanopenImages(state, request.Now);
-
-  switch (OpenControllerPort(console.link(), op, request.PortNumber)) {
-    case OperationResult::Done:
-      break;
-    case OperationResult::Failed:
-      state.OutputErrorBytes.clear();
-      ProcessCanopenError(console);
-      return FinishResult::Failed;
-    case OperationResult::NotStarted:
-    case OperationResult::Cancelled:  // opening a port asks nothing
-      state.OutputErrorBytes.clear();
-      state.Busy = false;
-      return FinishResult::NotStarted;
-  }
-
-  if (!BackupAndSave(console, op, StateImageWordCounts(state), request.Now, request.SaveBackup)) {
-    state.OutputErrorBytes.clear();
-    ProcessCanopenError(console);
-    return FinishResult::Failed;
-  }
-  if (const ImageWriteResult written = WriteImages(console, op); !written.Ok()) {
-    ReportImageWriteFailure(op, written);
-    state.OutputErrorBytes.clear();
-    ProcessCanopenError(console);
-    return FinishResult::Failed;
-  }
-  console.link().Close();
   RecordStoredConfiguration(state, request.Now);
-
   EdsWriteReport report;
-  const FileWriteResult written = WriteEdsFile(state, request, report);
+  const FileWriteResult file = WriteEdsFile(state, request, report);
   state.OutputErrorBytes.clear();
-  state.Busy = false;
-  if (!written.Ok) {
+  if (!file.Ok) {
     op.SetStatus(EepromWrittenEdsFailedStatus);
     op.ShowMessage(
-        "The configuration was written to the controller, but the EDS file could not be written: " +
-            written.Error,
+        "The configuration was written to the controller, but the EDS file could not be written: " + file.Error,
         {}, Operator::Icon::Warning);
     return FinishResult::FileFailed;
   }

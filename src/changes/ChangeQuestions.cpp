@@ -10,17 +10,19 @@ std::vector<std::string> ChangeTexts(const std::vector<ChangeLine>& lines) {
 }
 
 DescribeChangesFunction FinishChangeList(Application application) {
-  return [application](const SharedState& state) {
-    return ChangeTexts(ChangesBeforeFinish(state, application));
+  return [application](const SharedState& state, const ControllerReads& fresh) {
+    return ChangeTexts(ChangesBeforeFinish(state, application, fresh));
   };
 }
 
 DescribeChangesFunction RestoreChangeList(const EepromBackup& backup) {
-  return [backup](const SharedState& state) { return ChangeTexts(ChangesBeforeRestore(state, backup)); };
+  return [backup](const SharedState&, const ControllerReads& fresh) {
+    return ChangeTexts(ChangesBeforeRestore(backup, fresh));
+  };
 }
 
 DescribeChangesFunction ResetChangeList() {
-  return [](const SharedState& state) { return ChangeTexts(ChangesBeforeReset(state)); };
+  return [](const SharedState&, const ControllerReads& fresh) { return ChangeTexts(ChangesBeforeReset(fresh)); };
 }
 
 }  // namespace fieldset

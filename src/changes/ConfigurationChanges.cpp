@@ -284,19 +284,128 @@ std::vector<ChangeLine> DescribeChanges(const ControllerConfiguration& stored,
   return lines.Take();
 }
 
-std::vector<ChangeLine> ChangesBeforeFinish(const SharedState& state, Application application) {
-  return DescribeChanges(StoredConfiguration(state), IncomingConfiguration(state, application));
+namespace {
+
+std::vector<std::uint32_t>& ImageOf(ConfigurationImages& images, int which) {
+  return which == 0 ? images.Block0 : which == 1 ? images.Block1 : images.Block2;
+}
+const std::vector<std::uint32_t>& ImageOf(const ConfigurationImages& images, int which) {
+  return which == 0 ? images.Block0 : which == 1 ? images.Block1 : images.Block2;
 }
 
-std::vector<ChangeLine> ChangesBeforeRestore(const SharedState& state, const EepromBackup& backup) {
-  return DescribeChanges(StoredConfiguration(state), BackupConfiguration(backup));
+// Where word k of image `which` lies: block 0 from address 40, block 1 from
+// 0, the chain from block 2 on.
+std::pair<int, int> PlaceOfWord(int which, std::size_t k) {
+  const std::size_t first = which == 0 ? Block0ImageAddress / 4 : 0;
+  const std::size_t at = first + k;
+  return {which + static_cast<int>(at / EepromBlockWords), static_cast<int>(at % EepromBlockWords) * 4};
 }
 
-std::vector<ChangeLine> ChangesBeforeReset(const SharedState& state) {
-  // Without a Connect nothing is known of what the controller holds: an
-  // empty list would claim that nothing changes.
-  if (!state.RackKnown) return {{ChangeGroup::Whole, -1, {}, {}, {}, NotReadErasedLine}};
-  return DescribeChanges(StoredConfiguration(state), ErasedConfiguration());
+std::string Hex8(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", value);
+  return text;
+}
+
+// The date and time the image was written (block-0 words 3 and 4 but for
+// the slot count in the low byte of 4) change with every write and are no
+// setting of the person's.
+bool IsWriteDate(int which, std::size_t k, std::uint32_t before, std::uint32_t after) {
+  if (which != 0) return false;
+  if (k == 3) return true;
+  return k == 4 && (before & 0xFF) == (after & 0xFF);
+}
+
+}  // namespace
+
+std::vector<ChangeLine> WordChanges(const ConfigurationImages& before, const ConfigurationImages& after,
+                                    const std::vector<std::string>& modelNames) {
+  const ControllerConfiguration decodedBefore = DecodeConfiguration(before, modelNames);
+  const ControllerConfiguration decodedAfter = DecodeConfiguration(after, modelNames);
+  // Erasing explains every word it touches, and a configuration written
+  // where none was every word it writes: the list says so in one line.
+  if (decodedBefore.Stored != decodedAfter.Stored) return {};
+  std::vector<ChangeLine> lines;
+  for (int which = 0; which < 3; ++which) {
+    const std::size_t count = std::min(ImageOf(before, which).size(),
+                                       ImageOf(after, which).size());
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint32_t was = ImageOf(before, which)[k];
+      const std::uint32_t will = ImageOf(after, which)[k];
+      if (was == will || IsWriteDate(which, k, was, will)) continue;
+      // A word is explained by a setting when it alone changes what either
+      // side decodes to.
+      ConfigurationImages one = before;
+      ImageOf(one, which)[k] = will;
+      if (!(DecodeConfiguration(one, modelNames) == decodedBefore)) continue;
+      ConfigurationImages other = after;
+      ImageOf(other, which)[k] = was;
+      if (!(DecodeConfiguration(other, modelNames) == decodedAfter)) continue;
+      const auto [block, address] = PlaceOfWord(which, k);
+      const std::string setting = "Block " + std::to_string(block) + ", address " + std::to_string(address);
+      lines.push_back({ChangeGroup::Words, -1, setting, Hex8(was), Hex8(will),
+                       setting + ": " + Hex8(was) + kArrow + Hex8(will)});
+    }
+  }
+  return lines;
+}
+
+ConfigurationImages FreshImages(const ControllerReads& fresh) {
+  // The words held without a gap from the start of each image.
+  const auto stretch = [&fresh](int block, int address, std::size_t most) {
+    std::vector<std::uint32_t> words;
+    for (std::size_t k = 0; k < most; ++k) {
+      const long long offset = address + 4LL * static_cast<long long>(k);
+      const auto word =
+          fresh.Words.At(block + static_cast<int>(offset / EepromBlockBytes), static_cast<int>(offset % EepromBlockBytes));
+      if (!word) break;
+      words.push_back(*word);
+    }
+    return words;
+  };
+  ConfigurationImages images;
+  images.Block0 = stretch(0, Block0ImageAddress, (EepromBlockBytes - Block0ImageAddress) / 4);
+  images.Block1 = stretch(1, 0, EepromBlockWords);
+  images.Block2 = stretch(2, 0, EepromBlockWords * (BackupBlockCount - 2));
+  return images;
+}
+
+std::vector<std::string> FreshModelNames(const ControllerReads& fresh) {
+  return fresh.Identity ? fresh.Identity->Models : std::vector<std::string>{};
+}
+
+ControllerConfiguration FreshConfiguration(const ControllerReads& fresh) {
+  ControllerConfiguration config = DecodeConfiguration(FreshImages(fresh), FreshModelNames(fresh));
+  if (config.Stored && fresh.Identity) config.NodeId = fresh.Identity->NodeId;
+  return config;
+}
+
+namespace {
+std::vector<ChangeLine> WithWords(std::vector<ChangeLine> lines, const ConfigurationImages& before,
+                                  const ConfigurationImages& after, const std::vector<std::string>& models) {
+  std::vector<ChangeLine> words = WordChanges(before, after, models);
+  lines.insert(lines.end(), words.begin(), words.end());
+  return lines;
+}
+}  // namespace
+
+std::vector<ChangeLine> ChangesBeforeFinish(const SharedState& state, Application application,
+                                            const ControllerReads& fresh) {
+  return WithWords(DescribeChanges(FreshConfiguration(fresh), IncomingConfiguration(state, application)),
+                   FreshImages(fresh), IncomingImages(state, application, LocalDateTime{}), FreshModelNames(fresh));
+}
+
+std::vector<ChangeLine> ChangesBeforeRestore(const EepromBackup& backup, const ControllerReads& fresh) {
+  return WithWords(DescribeChanges(FreshConfiguration(fresh), BackupConfiguration(backup)), FreshImages(fresh),
+                   BackupImages(backup), FreshModelNames(fresh));
+}
+
+std::vector<ChangeLine> ChangesBeforeReset(const ControllerReads& fresh) {
+  ConfigurationImages erased = FreshImages(fresh);
+  const std::size_t zeroed = std::min<std::size_t>(erased.Block0.size(), EepromBlockWords);
+  std::fill(erased.Block0.begin(), erased.Block0.begin() + static_cast<std::ptrdiff_t>(zeroed), 0u);
+  return WithWords(DescribeChanges(FreshConfiguration(fresh), ErasedConfiguration()), FreshImages(fresh), erased,
+                   FreshModelNames(fresh));
 }
 
 std::string ChangeListText(const std::vector<ChangeLine>& lines) {

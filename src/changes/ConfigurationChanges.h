@@ -8,7 +8,7 @@
 // Lines, in this order:
 //   "no stored configuration"                   the controller holds none (alone)
 //   "the whole configuration is erased"         the write leaves none (alone)
-//   NotReadErasedLine                           Reset EEPROM before any Connect (alone)
+//   "Block 1, address 12: 0x00010002 → 0x00010003"   a word no setting explains (last)
 //   "Application: CANopen → DeviceNet"
 //   "Node ID: 3 → 5"                            only when both sides know it
 //   "Baud: 125 Kbps → 500 Kbps"
@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "changes/ControllerConfiguration.h"
+#include "link/ControllerReads.h"
 
 namespace fieldset {
 
@@ -53,6 +54,7 @@ enum class ChangeGroup {
   OutputErrors,   // CANopen output error modes and values
   Assemblies,     // DeviceNet assemblies
   Connections,    // DeviceNet I/O connections and default connection
+  Words,          // EEPROM words no setting explains
 };
 
 struct ChangeLine {
@@ -70,19 +72,30 @@ std::vector<ChangeLine> DescribeChanges(const ControllerConfiguration& stored,
 
 // --- Before each write ---------------------------------------------------------
 
-// A finish (or Write Rack) of `application`: the state's stored images vs
-// the ones the finish will build. Call right before the finish.
-std::vector<ChangeLine> ChangesBeforeFinish(const SharedState& state, Application application);
+// What the controller holds, from a write's own read (ControllerReads): the
+// images as far as the read holds them without a gap, decoded for the rack
+// the read found.
+ConfigurationImages FreshImages(const ControllerReads& fresh);
+ControllerConfiguration FreshConfiguration(const ControllerReads& fresh);
 
-// Restore: what the controller holds (the state after Connect) vs the
-// backup's words.
-std::vector<ChangeLine> ChangesBeforeRestore(const SharedState& state, const EepromBackup& backup);
+// The words that differ between two sides where no decoded setting explains
+// the difference (a word alone that changes neither side's decoding): one
+// line each, "Block 1, address 12: 0x00010002 → 0x00010003", so a difference
+// the decoder does not model never passes as no change. The date and time
+// of the write are no setting; an erase explains every word it touches.
+std::vector<ChangeLine> WordChanges(const ConfigurationImages& before, const ConfigurationImages& after,
+                                    const std::vector<std::string>& modelNames);
 
-// Reset EEPROM: what the controller holds vs nothing. Before any Connect
-// (RackKnown false) what it holds is not known: the one line NotReadErasedLine.
-inline constexpr const char* NotReadErasedLine =
-    "the whole configuration is erased, whatever it is (the controller was not read)";
-std::vector<ChangeLine> ChangesBeforeReset(const SharedState& state);
+// A finish (or Write Rack) of `application`: what the write's read found vs
+// the images the finish will build from the state.
+std::vector<ChangeLine> ChangesBeforeFinish(const SharedState& state, Application application,
+                                            const ControllerReads& fresh);
+
+// Restore: what the write's read found vs the backup's words.
+std::vector<ChangeLine> ChangesBeforeRestore(const EepromBackup& backup, const ControllerReads& fresh);
+
+// Reset EEPROM: what the write's read found vs nothing.
+std::vector<ChangeLine> ChangesBeforeReset(const ControllerReads& fresh);
 
 // The lines' texts, one per line, each ending with "\n" (for the dialog's
 // copy and for the command line). An empty list gives "".

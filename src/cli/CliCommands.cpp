@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -69,6 +70,12 @@ class StreamOperator : public Operator {
     EndProgressLine();
     err_ << text << "\n";
   }
+  void ShowMessageWithDetail(const std::string& text, const std::string& detail, const std::string&,
+                             Icon) override {
+    EndProgressLine();
+    err_ << text << "\n";
+    if (!detail.empty()) err_ << detail << "\n";
+  }
   bool AskYesNo(const std::string& text, const std::string&) override {
     EndProgressLine();
     err_ << text << " " << (keepOld_ ? "Yes" : "No") << "\n";
@@ -135,7 +142,7 @@ struct CliOptions {
                          "eds, write: the folder the EDS file goes to (default: the current one); "
                          "backup: the backup file.",
                          "DIR|FILE"};
-  QCommandLineOption app{"app", "The application layer scan reads as (default: devicenet).",
+  QCommandLineOption app{"app", "The application layer scan, backup and reset read as (default: devicenet).",
                          "canopen|devicenet"};
   QCommandLineOption keepOld{"keep-old", "The answer to \"keep the old information?\" (default: yes).",
                              "yes|no"};
@@ -147,7 +154,7 @@ struct CliOptions {
       "controller|strict"};
   QCommandLineOption log{"log", "Saves the console log of this run to FILE.", "FILE"};
   QCommandLineOption backupDir{"backup-dir",
-                               "The folder write and reset save their EEPROM backups in (default: the "
+                               "The folder write, reset and restore save their EEPROM backups in (default: the "
                                "user's data folder, backups).",
                                "DIR"};
   QCommandLineOption force{"force", "restore writes the backup even into a different rack."};
@@ -187,7 +194,7 @@ std::optional<Failure> ApplyRack(SharedState& state, const RackFile& rack, RackT
 std::optional<Failure> RunFinish(SharedState& state, Console& console, StreamOperator& op, bool online,
                                  const std::filesystem::path& folder, const LocalDateTime& now,
                                  const std::optional<LocalDateTime>& edsTime, EdsFormat format,
-                                 const BackupSaver& saveBackup = {}) {
+                                 const BackupSaver& saveBackup = {}, ControllerReads* reads = nullptr) {
   const Application application = state.SelectedApplication;
   FinishRequest request;
   request.Online = online;
@@ -198,6 +205,7 @@ std::optional<Failure> RunFinish(SharedState& state, Console& console, StreamOpe
   request.Format = format;
   request.SaveBackup = saveBackup;
   request.DescribeChanges = FinishChangeList(application);
+  request.Reads = reads;
   return FinishOutcome(FinishRack(console, op, request));
 }
 
@@ -279,6 +287,40 @@ void TellStrictTextChange(const StreamOperator& op, std::ostream& err) {
   if (op.status.find(StrictTextNote) != std::string::npos) err << op.status << "\n";
 }
 
+// A folder the run will write into: made when missing, and it must take a
+// new file. "" when it can.
+std::string FolderProblem(const std::filesystem::path& folder, const char* what) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const QFileInfo info(QString::fromStdString(folder.string()));
+  if (error) return EchoText(folder.string()) + ": the " + what + " cannot be made: " + error.message();
+  if (!info.isDir()) return EchoText(folder.string()) + ": the " + what + " is not a folder";
+  if (!info.isWritable()) return EchoText(folder.string()) + ": the " + what + " cannot be written to";
+  return {};
+}
+
+// Every file a run that writes to the controller will write afterwards is
+// checked before the first word goes to the controller: a configuration
+// written, then a log or EDS file that cannot be, would report a finished
+// write as failed.
+std::string OutputProblem(const Options& o, const std::string& command, const std::filesystem::path& edsFolder,
+                          const std::filesystem::path& backupFolder) {
+  const bool writes = command == "write" || command == "reset" || command == "restore";
+  if (command == "write" && !o.dryRun)
+    if (std::string p = FolderProblem(edsFolder, "EDS folder"); !p.empty()) return p;
+  if (writes && !o.dryRun)
+    if (std::string p = FolderProblem(backupFolder, "backup folder"); !p.empty()) return p;
+  if (o.log) {
+    const QFileInfo log(QString::fromStdString(*o.log));
+    const QFileInfo folder(log.absolutePath());
+    if (log.exists() && !log.isFile())
+      return EchoText(*o.log) + ": the log path is not a regular file";
+    if (log.exists() ? !log.isWritable() : !(folder.isDir() && folder.isWritable()))
+      return EchoText(*o.log) + ": the log cannot be written there";
+  }
+  return {};
+}
+
 int NeedPort(const Options& o, std::ostream& err) {
   if (o.port) return kDone;
   err << "--port DEVICE is needed\n" << CliUsage();
@@ -317,10 +359,10 @@ std::string CliUsage() {
          "  fieldset-cli write RACK.json --port DEVICE [--port DEVICE ...] [--out DIR] [--keep-old yes|no]\n"
          "                  [--eds-format controller|strict] [--dry-run] [--quiet]\n"
          "  fieldset-cli diff RACK.json --port DEVICE [--keep-old yes|no]\n"
-         "  fieldset-cli reset --port DEVICE\n"
+         "  fieldset-cli reset --port DEVICE [--app canopen|devicenet]\n"
          "  fieldset-cli backup --port DEVICE --out FILE [--app canopen|devicenet]\n"
          "  fieldset-cli restore FILE --port DEVICE [--force] [--dry-run] [--quiet]\n"
-         "scan, write, diff, reset, backup and restore take --log FILE; write and reset --backup-dir DIR.\n"
+         "scan, write, diff, reset, backup and restore take --log FILE; write, reset and restore --backup-dir DIR.\n"
          "write and restore list the changes to the controller on standard error before they write (not\n"
          "with --quiet); diff and --dry-run print them and write nothing. diff exits 0 when there are none,\n"
          "1 when there are.\n"
@@ -342,7 +384,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
                                                                             : context.backupFolder;
   // The backups write and reset take before they overwrite anything.
   const BackupSaver saveBackup = [&](const EepromBackup& backup) {
-    const BackupSaveResult saved = SaveEepromBackup(backup, backupFolder);
+    const BackupSaveResult saved = SaveEepromBackup(backup, backupFolder, PortFileName(*o.port));
     op.EndProgressLine();
     if (saved.Ok) {
       err << BackupSavedText(saved) << "\n";
@@ -353,27 +395,39 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     return saved;
   };
 
+  // Everything this run reads from the controller, read once: Connect's
+  // reads are the backup and the "before" of the change list.
+  ControllerReads reads;
+
   if (command == "reset") {
-    SelectApplication(state, Application::DeviceNet);
-    if (ResetEeprom(console, op, kPort, saveBackup, context.now) != OperationResult::Done) return kFailed;
-    if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
+    // Connected first, so the backup names the controller: node,
+    // application, firmware and rack.
+    SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
+    if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
+    if (ResetEeprom(console, op, kPort, saveBackup, context.now, nullptr, &reads) != OperationResult::Done)
+      return kFailed;
+    if (Connect(console, op, kPort, &reads) != OperationResult::Done) {
+      err << "The stored configuration is erased and verified; the Connect after it failed: " << op.status
+          << "\n";
+      return kDone;
+    }
     context.out << "The stored configuration is erased.\n";
     return kDone;
   }
 
   if (command == "scan") {
     SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
-    if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
+    if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
     PrintScan(state, o.json, context.out, err);
     return kDone;
   }
 
   if (command == "backup") {
     SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
-    if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
+    if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
     if (OpenControllerPort(link, op, kPort) != OperationResult::Done) return kFailed;
     EepromBackup backup;
-    const bool read = BackupWholeEeprom(console, op, context.now, backup);
+    const bool read = BackupWholeEeprom(console, op, context.now, backup, &reads);
     link.Close();
     if (!read) return Finish(Failure{kFailed, "Timeout"}, err);
     const FileWriteResult written = WriteEepromBackupFile(*o.out, backup);
@@ -384,16 +438,23 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
 
   if (command == "restore") {
     SelectApplication(state, restoring->App);
-    const OperationResult restored =
-        RestoreEeprom(console, op, kPort, *restoring, o.force ? RackMismatch::Force : RackMismatch::Refuse,
-                      RestoreChangeList(*restoring));
+    RestoreRequest request;
+    request.PortNumber = kPort;
+    request.Mismatch = o.force ? RackMismatch::Force : RackMismatch::Refuse;
+    request.DescribeChanges = RestoreChangeList(*restoring);
+    request.SaveBackup = o.dryRun ? BackupSaver{} : saveBackup;
+    request.Now = context.now;
+    request.Reads = &reads;
+    const RestoreResult restored = RestoreEeprom(console, op, *restoring, request);
     // --dry-run: the list is printed, nothing more is sent.
-    if (restored == OperationResult::Cancelled && op.ListOnly()) return kDone;
-    if (restored != OperationResult::Done) {
-      if (FirstRackDifference(*restoring, state) && !o.force && state.RackKnown)
+    if (restored.Result == OperationResult::Cancelled && op.ListOnly()) return kDone;
+    if (restored.Result != OperationResult::Done) {
+      if (reads.Identity && FirstRackDifference(*restoring, *reads.Identity) && !o.force)
         err << "restore writes into a different rack only with --force\n";
       return kFailed;
     }
+    // Written and verified: that stands, whatever the Connect after it met.
+    if (restored.ClosingConnect != OperationResult::Done) err << restored.ClosingFailure << "\n";
     context.out << "The EEPROM is restored from " << o.positional[0] << ".\n";
     return kDone;
   }
@@ -402,11 +463,12 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
   const auto rack = LoadRack(o.positional[0], err);
   if (!rack) return kUsage;
   SelectApplication(state, rack->application);
-  if (Connect(console, op, kPort) != OperationResult::Done) return kFailed;
+  if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
   if (auto f = ApplyRack(state, *rack, RackTarget::Controller, op)) return Finish(f, err);
   const EdsFormat format = o.edsFormat ? *EdsFormatFromKey(*o.edsFormat) : EdsFormat::ControllerTools;
-  const int code = Finish(
-      RunFinish(state, console, op, true, folder, context.now, context.edsTime, format, saveBackup), err);
+  const int code = Finish(RunFinish(state, console, op, true, folder, context.now, context.edsTime, format,
+                                    o.dryRun || command == "diff" ? BackupSaver{} : saveBackup, &reads),
+                          err);
   if (op.ListOnly()) {
     if (code != kDone) return code;
     return command == "diff" && op.ChangeCount() > 0 ? kFailed : kDone;
@@ -465,7 +527,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
       (o.keepOld && *o.keepOld != "yes" && *o.keepOld != "no") ||
       (o.edsFormat && ((command != "eds" && command != "write") || !EdsFormatFromKey(*o.edsFormat))) ||
       (command == "backup" && !o.out) || (o.log && command == "eds") ||
-      (o.backupDir && command != "write" && command != "reset") || (o.force && command != "restore") ||
+      (o.backupDir && command != "write" && command != "reset" && command != "restore") || (o.force && command != "restore") ||
       (o.dryRun && command != "write" && command != "restore") ||
       (o.quiet && command != "write" && command != "restore") ||
       (command == "diff" && (o.out || o.edsFormat)) || (o.ports.size() > 1 && command != "write")) {
@@ -511,6 +573,15 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
     }
     restoring = std::move(read.backup);
   }
+  {
+    const std::filesystem::path backupFolder = o.backupDir ? std::filesystem::path(*o.backupDir)
+                                               : context.backupFolder.empty() ? DefaultBackupFolder()
+                                                                              : context.backupFolder;
+    if (const std::string problem = OutputProblem(o, command, folder, backupFolder); !problem.empty()) {
+      err << problem << "\nNothing is written to the controller.\n";
+      return kFailed;
+    }
+  }
   std::unique_ptr<SerialLink> cable = context.openLink(*o.port);
   // The log of a run is saved whole, however long the run.
   ConsoleLog log(std::numeric_limits<std::size_t>::max());
@@ -529,9 +600,11 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   op.EndProgressLine();
   if (o.log) {
     const FileWriteResult saved = log.Save(*o.log);
+    // What the controller holds stands: a log lost afterwards is said, and
+    // the run's status stays the write's own.
     if (!saved.Ok) {
       err << saved.Error << "\n";
-      if (code == kDone) code = kFailed;
+      if (code == kDone && command != "write" && command != "reset" && command != "restore") code = kFailed;
     }
   }
   return code;

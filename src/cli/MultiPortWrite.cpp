@@ -18,10 +18,6 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-bool KeptInName(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-         c == '-';
-}
 
 // Two paths of one device (a symlink and its target) would have two runs
 // fight over one cable.
@@ -80,16 +76,6 @@ std::string EndText(const QProcess& process) {
 
 }  // namespace
 
-std::string PortFileName(const std::string& device) {
-  std::string_view path = device;
-  for (const std::string_view prefix : {std::string_view("/dev/"), std::string_view("\\\\.\\")})
-    if (path.substr(0, prefix.size()) == prefix) path.remove_prefix(prefix.size());
-  std::string name;
-  for (const char c : path) name.push_back(KeptInName(c) ? c : '-');
-  // Never a hidden file, "." or "..", nor a name read as an option.
-  const std::size_t first = name.find_first_not_of("-.");
-  return first == std::string::npos ? "port" : name.substr(first);
-}
 
 std::filesystem::path PortLogPath(const std::filesystem::path& log, const std::string& device) {
   return log.parent_path() / (log.stem().string() + "-" + PortFileName(device) + log.extension().string());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "link/ComPortMap.h"
 
 namespace fieldset {
 
@@ -29,12 +30,6 @@ struct MultiPortWrite {
   bool dryRun = false;
   bool quiet = false;
 };
-
-// A file name for the port's own files: the device path without "/dev/" (or
-// Windows' "\\.\"), every character but letters, digits, ".", "_" and "-"
-// made "-", without leading "-" or "." ("/dev/ttyUSB0" → "ttyUSB0",
-// "/dev/pts/5" → "pts-5", "/tmp/trellis" → "tmp-trellis").
-std::string PortFileName(const std::string& device);
 
 // write.log → write-ttyUSB0.log; run → run-ttyUSB0.
 std::filesystem::path PortLogPath(const std::filesystem::path& log, const std::string& device);

@@ -5,20 +5,13 @@
 #include "link/Block0Image.h"
 #include "link/Connect.h"
 #include "link/EepromTransfer.h"
+#include "link/WriteSequence.h"
 
 namespace fieldset {
 
 namespace {
 
-constexpr std::string_view kEeprom = "[EEPROM:]";
 constexpr const char* kEdsOk = "Produce .EDS file is OK";
-
-// The console is at its top level after Connect (and after a backup); every
-// exchange must succeed, the first failure ends the write.
-ImageWriteResult WriteImages(Console& console, Operator& op) {
-  if (!console.SendAndExpect("use eeprom", kEeprom)) return {ImageWriteResult::Status::Timeout};
-  return WriteAndVerifyStateImages(console, op, console.state().Block2ImageCopy);
-}
 
 // A file that cannot be written is never reported as produced.
 FinishResult WriteEds(const SharedState& state, Operator& op, const FinishRequest& request,
@@ -56,46 +49,28 @@ FinishResult FinishDeviceNet(Console& console, Operator& op, const FinishRequest
   state.EdsCreatedBy = request.Author;
   state.SettingsHeld = true;
   if (!request.Online) return FinishOffline(console, op, request);
-  // Asked before the images are built: they replace the ones Connect read.
-  if (!ConfirmWrite(op, request.DescribeChanges, state)) return FinishResult::Cancelled;
 
-  state.Busy = true;
-  state.EepromBlock = 0;
+  // Built on a copy: until every word is read back, the state keeps what
+  // the controller held. Block 1 and block 2 first: word 1 of block 0
+  // carries their sizes.
+  const auto build = [&request](SharedState& target) {
+    target.EepromBlock = 0;
+    target.StoredApplication = 1;
+    PrepareDeviceNetImages(target);
+    StoreBlock0Image(target, Application::DeviceNet, request.Now);
+  };
+  SharedState built = state;
+  build(built);
+  WriteSteps steps = ImageWriteSteps(built, Application::DeviceNet);
+  steps.CheckRack = [&state](const ControllerIdentity& found) { return SameRackAsConnect(state, found); };
+  const WriteSequenceResult written = RunWriteSequence(
+      console, op, steps,
+      {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
+  if (written.Outcome != WriteOutcome::Written) return FinishResultOf(written.Outcome);
 
-  // Block 1 and block 2 first: word 1 of block 0 carries their sizes.
-  state.StoredApplication = 1;
-  PrepareDeviceNetImages(state);
-  StoreBlock0Image(state, Application::DeviceNet, request.Now);
-
-  SerialLink& link = console.link();
-  switch (OpenControllerPort(link, op, request.PortNumber)) {
-    case OperationResult::Done:
-      break;
-    case OperationResult::Failed:
-      state.Busy = false;
-      return FinishResult::Failed;
-    case OperationResult::NotStarted:
-    case OperationResult::Cancelled:  // opening a port asks nothing
-      state.Busy = false;
-      return FinishResult::NotStarted;
-  }
-
-  ImageWriteResult written{ImageWriteResult::Status::Timeout};
-  if (BackupAndSave(console, op, StateImageWordCounts(state), request.Now, request.SaveBackup)) {
-    written = WriteImages(console, op);
-    if (!written.Ok()) ReportImageWriteFailure(op, written);
-  }
-  if (!written.Ok()) {
-    if (link.IsOpen()) link.Close();
-    state.Busy = false;
-    return FinishResult::Failed;
-  }
-  if (link.IsOpen()) link.Close();
+  build(state);
   RecordStoredConfiguration(state, request.Now);
-
-  const FinishResult result = WriteEds(state, op, request, EepromWrittenEdsFailedStatus);
-  state.Busy = false;
-  return result;
+  return WriteEds(state, op, request, EepromWrittenEdsFailedStatus);
 }
 
 }  // namespace fieldset

@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <system_error>
+#include <tuple>
 
 #include "files/EepromBackupFile.h"
 
@@ -13,20 +14,57 @@ std::filesystem::path DefaultBackupFolder() {
   return std::filesystem::path(data.toStdString()) / "backups";
 }
 
-BackupSaveResult SaveEepromBackup(const EepromBackup& backup, const std::filesystem::path& folder) {
+BackupSaveResult SaveEepromBackup(const EepromBackup& backup, const std::filesystem::path& folder,
+                                  const std::string& portName) {
   BackupSaveResult result;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    result.Path = folder / EepromBackupFileName(backup);
+    result.Path = folder / EepromBackupFileName(backup, portName);
     result.Error = folder.string() + ": the backup folder cannot be made: " + error.message();
     return result;
   }
-  result.Path = UniqueBackupPath(folder, backup);
+  result.Path = UniqueBackupPath(folder, backup, portName);
   const FileWriteResult written = WriteEepromBackupFile(result.Path, backup);
   result.Ok = written.Ok;
   result.Error = written.Error;
   return result;
+}
+
+std::optional<std::filesystem::path> NewestValidBackup(const std::filesystem::path& folder, int nodeId,
+                                                       Application app) {
+  std::optional<std::filesystem::path> newest;
+  LocalDateTime newestTime;
+  std::error_code error;
+  // The folder itself and one level below (the ports' own folders).
+  std::filesystem::recursive_directory_iterator it(folder, error), end;
+  for (; !error && it != end; it.increment(error)) {
+    if (it.depth() > 1) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->path().extension() != ".json" || !it->is_regular_file(error)) continue;
+    const EepromBackupFileResult read = ReadEepromBackupFile(it->path());
+    if (!read.backup || read.backup->NodeId != nodeId || read.backup->App != app) continue;
+    // Only a backup that holds a configuration is worth putting back: its
+    // image marker is there.
+    bool marked = false;
+    for (const EepromRun& run : read.backup->Blocks) {
+      if (run.Block != 0 || run.Address > Block0ImageAddress) continue;
+      const auto k = static_cast<std::size_t>((Block0ImageAddress - run.Address) / 4);
+      marked = marked || (k < run.Words.size() && run.Words[k] >> 16 == 436);
+    }
+    if (!marked) continue;
+    const LocalDateTime& t = read.backup->Created;
+    const auto key = [](const LocalDateTime& d) {
+      return std::tuple(d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second);
+    };
+    if (!newest || key(t) > key(newestTime)) {
+      newest = it->path();
+      newestTime = t;
+    }
+  }
+  return newest;
 }
 
 std::string BackupSavedText(const BackupSaveResult& result) {

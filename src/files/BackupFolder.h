@@ -4,6 +4,7 @@
 // named by date, time and node ID.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "link/BackupSave.h"
@@ -16,7 +17,17 @@ std::filesystem::path DefaultBackupFolder();
 
 // Creates `folder` when missing and writes the backup whole under a name no
 // other backup has.
-BackupSaveResult SaveEepromBackup(const EepromBackup& backup, const std::filesystem::path& folder);
+// The name carries the application, the node ID and `portName` (the port
+// it was read through, PortFileName), so backups of many controllers are
+// told apart: eeprom-backup-20261213-063812-canopen-node5-ttyUSB0.json.
+BackupSaveResult SaveEepromBackup(const EepromBackup& backup, const std::filesystem::path& folder,
+                                  const std::string& portName = {});
+
+// The newest backup in `folder` (or a port's folder in it) of node `nodeId`
+// and application `app` that holds a stored configuration (its image marker
+// is set); nothing when there is none.
+std::optional<std::filesystem::path> NewestValidBackup(const std::filesystem::path& folder, int nodeId,
+                                                       Application app);
 
 // The status line after a backup: "EEPROM backup saved to PATH".
 std::string BackupSavedText(const BackupSaveResult& result);

@@ -239,16 +239,18 @@ FileWriteResult WriteEepromBackupFile(const std::filesystem::path& path, const E
   return WriteFileWhole(path, EepromBackupJson(backup));
 }
 
-std::string EepromBackupFileName(const EepromBackup& backup) {
+std::string EepromBackupFileName(const EepromBackup& backup, const std::string& portName) {
   const LocalDateTime& t = backup.Created;
   char name[80];
-  std::snprintf(name, sizeof name, "eeprom-backup-%04d%02d%02d-%02d%02d%02d-node%d", t.Year, t.Month, t.Day,
-                t.Hour, t.Minute, t.Second, backup.NodeId);
-  return std::string(name) + ".json";
+  std::snprintf(name, sizeof name, "eeprom-backup-%04d%02d%02d-%02d%02d%02d-%s-node%d", t.Year, t.Month, t.Day,
+                t.Hour, t.Minute, t.Second, backup.App == Application::CANopen ? "canopen" : "devicenet",
+                backup.NodeId);
+  return std::string(name) + (portName.empty() ? "" : "-" + portName) + ".json";
 }
 
-std::filesystem::path UniqueBackupPath(const std::filesystem::path& folder, const EepromBackup& backup) {
-  const std::string name = EepromBackupFileName(backup);
+std::filesystem::path UniqueBackupPath(const std::filesystem::path& folder, const EepromBackup& backup,
+                                       const std::string& portName) {
+  const std::string name = EepromBackupFileName(backup, portName);
   const std::string stem = name.substr(0, name.size() - 5);
   std::filesystem::path path = folder / name;
   std::error_code error;

@@ -40,10 +40,11 @@ EepromBackupFileResult ParseEepromBackup(std::string_view bytes);
 EepromBackupFileResult ReadEepromBackupFile(const std::filesystem::path& path);
 FileWriteResult WriteEepromBackupFile(const std::filesystem::path& path, const EepromBackup& backup);
 
-// "eeprom-backup-20261212-100000-node5.json"
-std::string EepromBackupFileName(const EepromBackup& backup);
+// "eeprom-backup-20261212-100000-canopen-node5-ttyUSB0.json" (no port name: no last part)
+std::string EepromBackupFileName(const EepromBackup& backup, const std::string& portName = {});
 // That name in `folder`, with "-2", "-3", ... before ".json" while the name
 // is taken, so two backups in the same second keep both.
-std::filesystem::path UniqueBackupPath(const std::filesystem::path& folder, const EepromBackup& backup);
+std::filesystem::path UniqueBackupPath(const std::filesystem::path& folder, const EepromBackup& backup,
+                                       const std::string& portName = {});
 
 }  // namespace fieldset

@@ -13,16 +13,16 @@
 
 namespace fieldset {
 
-// The change lines for the state as it is right before the write.
-using DescribeChangesFunction = std::function<std::vector<std::string>(const SharedState&)>;
+struct ControllerReads;
+
+// The change lines for a write: `state` as it is right before the write (the
+// configuration about to be written), `fresh` what the write's own read found
+// in the controller.
+using DescribeChangesFunction =
+    std::function<std::vector<std::string>(const SharedState& state, const ControllerReads& fresh)>;
 
 // Status line after the person cancelled a write at its change list (short:
 // the status box shows about 30 characters).
 inline constexpr const char* WriteCancelledStatus = "Cancelled: nothing written";
-
-// Asks the person with the lines `describe` gives for `state`; a cancel is
-// said in the status line. With no `describe` there is no question (a caller
-// that shows no list, as the operation tests do). True: go on and write.
-bool ConfirmWrite(Operator& op, const DescribeChangesFunction& describe, const SharedState& state);
 
 }  // namespace fieldset

@@ -4,6 +4,23 @@
 
 namespace fieldset {
 
+namespace {
+bool KeptInName(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+         c == '-';
+}
+}  // namespace
+
+std::string PortFileName(const std::string& device) {
+  std::string_view path = device;
+  for (const std::string_view prefix : {std::string_view("/dev/"), std::string_view("\\\\.\\")})
+    if (path.substr(0, prefix.size()) == prefix) path.remove_prefix(prefix.size());
+  std::string name;
+  for (const char c : path) name.push_back(KeptInName(c) ? c : '-');
+  const std::size_t first = name.find_first_not_of("-.");
+  return first == std::string::npos ? "port" : name.substr(first);
+}
+
 ComPortMap ComPortMap::FromSystemDevices(std::vector<std::string> systemDevices) {
   std::sort(systemDevices.begin(), systemDevices.end());
   ComPortMap map;

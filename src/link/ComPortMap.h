@@ -35,6 +35,12 @@ struct PortOption {
   std::string device;
 };
 
+// A port's name in file and folder names: the device path without "/dev/"
+// (or "\\.\"), every character but letters, digits, ".", "_" and "-" made
+// "-" ("/dev/ttyUSB0": "ttyUSB0", "/dev/pts/5": "pts-5"); never hidden, "."
+// or a name read as an option.
+std::string PortFileName(const std::string& device);
+
 // Parses the value of `--port N=DEVICE`; N must be 1..10 and DEVICE not empty.
 std::optional<PortOption> ParsePortOption(std::string_view text);
 

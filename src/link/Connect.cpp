@@ -8,9 +8,11 @@
 #include "base/NumberText.h"
 #include "link/Block0Decode.h"
 #include "link/Block0Image.h"
+#include "link/ControllerReads.h"
 #include "link/EepromBackup.h"
 #include "link/EepromTransfer.h"
 #include "link/Progress.h"
+#include "link/WriteSequence.h"
 #include "modules/Catalogue.h"
 
 namespace fieldset {
@@ -48,12 +50,36 @@ std::string CharAt(const std::string& text, std::size_t oneBased) {
 
 class ConnectRun {
  public:
-  ConnectRun(Console& console, Operator& op) : console_(console), op_(op), state_(console.state()) {}
+  // `reads`, when given, holds what this operation read before (used, never
+  // read again) and gets what this run reads.
+  ConnectRun(Console& console, Operator& op, ControllerReads* reads)
+      : console_(console), op_(op), state_(console.state()), reads_(reads ? reads : &ownReads_) {}
 
   // Everything after the port is open: the console brought to its top level,
   // the switches, both buses, the stored configuration, and "exit" so the
   // console is left where the next operation expects it. nullopt on success.
+  // A controller this operation has identified already is not asked again,
+  // and no word read already is read again: with everything read, nothing
+  // is sent.
   std::optional<Failure> Run() {
+    if (reads_->KnowsController(state_.SelectedApplication)) {
+      TakeIdentity(*reads_->Identity);
+      phase_.emplace(console_, op_, PhaseConnect,
+                     2 + static_cast<std::size_t>(Block0WordCount(state_.SlotCount, state_.SelectedApplication)));
+    } else {
+      if (auto f = IdentifyOnConsole()) return f;
+      // Out of the serial-bus pass-through, to the top level.
+      if (!Expect("/q", kTop)) return kTimeoutFailure;
+    }
+    if (auto f = ReadStoredConfiguration()) return f;
+    if (inEeprom_ && !Expect("exit", kTop)) return kTimeoutFailure;
+    return std::nullopt;
+  }
+
+  // The console brought to its top level, the switches and both buses read,
+  // every slot identified; the identity is kept in the reads. The console is
+  // left in the serial-bus pass-through.
+  std::optional<Failure> IdentifyOnConsole() {
     if (auto f = ResetConsole()) return f;
     if (auto f = ReadSwitches()) return f;
     // From here the total is known: a parallel read per slot, then the
@@ -65,12 +91,50 @@ class ConnectRun {
     if (auto f = ScanParallelBus()) return f;
     if (auto f = ProbeSerialBus()) return f;
     Identify();
-    if (auto f = ReadStoredConfiguration()) return f;
-    if (!console_.SendAndExpect("exit", kTop)) return kTimeoutFailure;
+    ControllerIdentity identity;
+    identity.App = state_.SelectedApplication;
+    identity.NodeId = state_.NodeId;
+    identity.BaudCode = state_.BaudCode;
+    identity.SlotCount = state_.SlotCount;
+    identity.Keys = keys_;
+    identity.SerialSlot = emptyParallel_;
+    identity.Confirmed = confirmed_;
+    for (int s = 0; s < state_.SlotCount; ++s) identity.Models.push_back(state_.SlotTable[s].ModelName);
+    reads_->Identity = std::move(identity);
     return std::nullopt;
   }
 
  private:
+  void TakeIdentity(const ControllerIdentity& identity) {
+    state_.NodeId = identity.NodeId;
+    state_.BaudCode = identity.BaudCode;
+    state_.SlotCount = identity.SlotCount;
+    ClearSlotTable(state_);
+    ClearRackSummary(state_);
+    keys_ = identity.Keys;
+    emptyParallel_ = identity.SerialSlot;
+    confirmed_ = identity.Confirmed;
+    identityTaken_ = true;
+    Identify();
+  }
+
+  // The words of `count` places from `address` of `block` on, each read
+  // once in this operation; the EEPROM sub-console is entered on first need.
+  bool Need(int block, int address, std::size_t count, std::vector<std::uint32_t>& words) {
+    if (auto held = reads_->Words.Stretch(block, address, count)) {
+      if (phase_) phase_->Advance(count);
+      words = std::move(*held);
+      return true;
+    }
+    if (!inEeprom_) {
+      if (!Expect("use eeprom", kEeprom)) return false;
+      inEeprom_ = true;
+    }
+    if (!ReadMissingWords(console_, reads_->Words, block, address, count)) return false;
+    words = *reads_->Words.Stretch(block, address, count);
+    return true;
+  }
+
   bool Expect(std::string_view command, std::string_view marker) {
     return console_.SendAndExpect(command, marker);
   }
@@ -207,10 +271,11 @@ class ConnectRun {
       changed.push_back(slot);
     }
     if (changed.empty()) return std::nullopt;
-    if (!Expect("exit", kTop) || !Expect("use com0", kCom0)) return kTimeoutFailure;
+    if ((inEeprom_ && !Expect("exit", kTop)) || !Expect("use com0", kCom0)) return kTimeoutFailure;
+    inEeprom_ = false;
     for (int slot : changed)
       if (auto f = ConfirmName(slot)) return f;
-    if (!Expect("/q", kTop) || !Expect("use eeprom", kEeprom)) return kTimeoutFailure;
+    if (!Expect("/q", kTop)) return kTimeoutFailure;
     return std::nullopt;
   }
 
@@ -225,20 +290,19 @@ class ConnectRun {
   }
 
   std::optional<Failure> ReadStoredConfiguration() {
-    if (!Expect("/q", kTop) || !Expect("use eeprom", kEeprom) || !Expect("block 0", kEeprom))
-      return kTimeoutFailure;
+    // The firmware's identification: its version at address 0, its date at 4.
     std::vector<std::uint32_t> firmware;
-    if (!TransferEditorRun(console_, 0, 2, firmware, TransferDirection::Read)) return kTimeoutFailure;
+    if (!Need(0, 0, 2, firmware)) return kTimeoutFailure;
     DecodeFirmwareWords(state_, firmware[0], firmware[1]);
 
     state_.Block0Size = Block0SizeFor(state_.SlotCount, state_.SelectedApplication);
     const auto words =
         static_cast<std::size_t>(Block0WordCount(state_.SlotCount, state_.SelectedApplication));
     state_.Block0Image.clear();
-    if (!TransferWords(console_, 0, 40, words, state_.Block0Image, TransferDirection::Read))
-      return kTimeoutFailure;
+    if (!Need(0, Block0ImageAddress, words, state_.Block0Image)) return kTimeoutFailure;
     DecodeBlock0Header(state_);
-    if (!state_.EepromConfigInvalid) {
+    // Names read in this operation already were read on this same line.
+    if (!state_.EepromConfigInvalid && !identityTaken_) {
       if (auto f = ConfirmChangedSerialSlots()) return f;
     }
     const ModuleComparison comparison = CompareStoredModules(state_);
@@ -266,8 +330,7 @@ class ConnectRun {
                                                     ? 0
                                                     : state_.Block2Size / 4));
     state_.Block1Image.clear();
-    if (!TransferWords(console_, 1, 0, static_cast<std::size_t>(state_.Block1Size / 4), state_.Block1Image,
-                       TransferDirection::Read))
+    if (!Need(1, 0, static_cast<std::size_t>(std::max(state_.Block1Size, 0) / 4), state_.Block1Image))
       return kTimeoutFailure;
     // A size no configuration of this program can have means the header lies:
     // nothing after it is trusted.
@@ -280,8 +343,7 @@ class ConnectRun {
     }
     state_.Block2Image.clear();
     state_.EepromBlock = 2;
-    if (!TransferBlockChain(console_, static_cast<std::size_t>(state_.Block2Size / 4), state_.Block2Image,
-                            TransferDirection::Read))
+    if (!Need(2, 0, static_cast<std::size_t>(state_.Block2Size / 4), state_.Block2Image))
       return kTimeoutFailure;
     state_.Block2ImageCopy = state_.Block2Image;
     return std::nullopt;
@@ -295,6 +357,10 @@ class ConnectRun {
   std::optional<ProgressPhase> phase_;
   std::array<std::string, MaxSlots> parallelKeys_{};
   std::array<bool, MaxSlots> confirmed_{};  // names read twice alike
+  ControllerReads ownReads_;
+  ControllerReads* reads_;
+  bool inEeprom_ = false;
+  bool identityTaken_ = false;
 };
 
 OperationResult Fail(Console& console, Operator& op, const Failure& failure) {
@@ -337,7 +403,15 @@ OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t 
   return OperationResult::NotStarted;
 }
 
-OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber) {
+std::optional<ConnectFailure> IdentifyController(Console& console, Operator& op, ControllerReads& reads) {
+  ConnectRun run(console, op, &reads);
+  std::optional<Failure> failure = run.IdentifyOnConsole();
+  if (!failure && !console.SendAndExpect("/q", kTop)) failure = kTimeoutFailure;
+  if (failure) return ConnectFailure{failure->message, failure->status};
+  return std::nullopt;
+}
+
+OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber, ControllerReads* reads) {
   SharedState& state = console.state();
   if (state.Busy) return OperationResult::NotStarted;
   const OperationResult opened = OpenControllerPort(console.link(), op, portNumber);
@@ -352,7 +426,7 @@ OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber)
   state.SlotIsNew.fill(false);
   state.StoredImageDamage.clear();
 
-  ConnectRun run(console, op);
+  ConnectRun run(console, op, reads);
   if (const auto failure = run.Run()) return Fail(console, op, *failure);
   console.link().Close();
   state.RackKnown = true;
@@ -366,65 +440,70 @@ int ResetEepromWordLimit(std::uint8_t slotCount) {
 
 OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNumber,
                             const SaveBackupFunction& saveBackup, const LocalDateTime& now,
-                            const DescribeChangesFunction& describeChanges) {
+                            const DescribeChangesFunction& describeChanges, ControllerReads* reads) {
   SharedState& state = console.state();
   if (!op.AskOkCancel(
           "Are you sure to delete data stored in TrellisCAN EEPROM, and reconnect to TrellisCAN") ||
       state.Busy)
     return OperationResult::NotStarted;
-  if (!ConfirmWrite(op, describeChanges, state)) return OperationResult::Cancelled;
-  const OperationResult opened = OpenControllerPort(console.link(), op, portNumber);
-  if (opened != OperationResult::Done) return opened;
   state.EepromBlock = 0;
-  op.OperationStarted();
-  op.SetStatus("Connecting");
-  console.link().ProcessEvents();
-
-  if (!BackupAndSave(console, op, ResetEepromWordCounts(state.SlotCount), now, saveBackup)) {
-    if (console.link().IsOpen()) console.link().Close();
-    state.Busy = false;
-    return OperationResult::Failed;
-  }
-
-  console.SendAndExpect("exit", kTop);
-  console.SendAndExpect(".", kEeprom);
-  bool ok = console.SendAndExpect("exit", kTop) && console.SendAndExpect("use eeprom", kEeprom) &&
-            console.SendAndExpect("block 0", kEeprom);
-  double value = 0;
-  ok = ok && console.SendAndReadValue("el 40", "Long(40)=", value);
   // Zero from address 40 on: the header and the module arrangement, so the
-  // next Connect finds no valid image.
+  // next Connect finds no valid image. How far depends on the slot count
+  // known before the reset.
   const int limit = ResetEepromWordLimit(state.SlotCount);
   const auto zeroed = static_cast<std::size_t>(std::max(limit - 10, 0));
-  {
-    ProgressPhase phase(console, op, PhaseResetEeprom, zeroed);
-    for (int j = 11; ok && j <= limit; ++j) {
-      ok = console.SendAndReadValue("0", "Long(" + std::to_string(4 * j) + ")=", value);
-      if (ok) phase.Advance();
+
+  WriteSteps steps;
+  steps.App = state.SelectedApplication;
+  steps.Incoming = {EepromRun{0, Block0ImageAddress, std::vector<std::uint32_t>(zeroed, 0)}};
+  // What the reset changes, and what names the controller, is all it keeps.
+  steps.ReadStoredImages = false;
+  steps.WritingStatus = "Connecting";
+  steps.Write = [limit, zeroed](Console& c, Operator& o) -> ImageWriteResult {
+    c.SendAndExpect("exit", kTop);
+    c.SendAndExpect(".", kEeprom);
+    bool ok = c.SendAndExpect("exit", kTop) && c.SendAndExpect("use eeprom", kEeprom) &&
+              c.SendAndExpect("block 0", kEeprom);
+    double value = 0;
+    ok = ok && c.SendAndReadValue("el 40", "Long(40)=", value);
+    {
+      ProgressPhase phase(c, o, PhaseResetEeprom, zeroed);
+      for (int j = 11; ok && j <= limit; ++j) {
+        ok = c.SendAndReadValue("0", "Long(" + std::to_string(4 * j) + ")=", value);
+        if (ok) phase.Advance();
+      }
     }
+    ok = ok && c.SendAndExpect(".", kEeprom);
+    if (!ok) return {ImageWriteResult::Status::Timeout};
+    // A reset is only believed once the zeros read back: an EEPROM that kept
+    // a word would leave a header the next Connect may still take as valid.
+    const EepromCheck check =
+        VerifyEepromRuns(c, o, {EepromRun{0, 40, std::vector<std::uint32_t>(zeroed, 0)}});
+    if (check.Result == EepromCheck::Status::Timeout) return {ImageWriteResult::Status::Timeout};
+    if (!check.Ok()) {
+      ClearImageMarker(c);
+      c.SendAndExpect("exit", kTop);
+      return {ImageWriteResult::Status::Mismatch, check};
+    }
+    // The zeros are read back: a line lost now changes nothing the
+    // controller holds, and the Connect that follows tells the person.
+    c.SendAndExpect("exit", kTop);
+    return {};
+  };
+  WriteSequenceResult result = RunWriteSequence(console, op, steps,
+                                                {portNumber, now, saveBackup, describeChanges, reads});
+  if (reads) *reads = std::move(result.Reads);
+  switch (result.Outcome) {
+    case WriteOutcome::NotStarted:
+      return OperationResult::NotStarted;
+    case WriteOutcome::Cancelled:
+      return OperationResult::Cancelled;
+    case WriteOutcome::Declined:
+    case WriteOutcome::Failed:
+      return OperationResult::Failed;
+    case WriteOutcome::Written:
+      break;
   }
-  ok = ok && console.SendAndExpect(".", kEeprom);
-  if (!ok) return Fail(console, op, kTimeoutFailure);
-  // A reset is only believed once the zeros read back: an EEPROM that kept a
-  // word would leave a header the next Connect may still take as valid.
-  const EepromCheck check =
-      VerifyEepromRuns(console, op, {EepromRun{0, 40, std::vector<std::uint32_t>(zeroed, 0)}});
-  if (check.Result == EepromCheck::Status::Timeout) return Fail(console, op, kTimeoutFailure);
-  if (!check.Ok()) {
-    ClearImageMarker(console);
-    console.SendAndExpect("exit", kTop);
-    const std::string text = check.Message();
-    op.SetStatus(text);
-    op.ShowMessage(text, "Error", Operator::Icon::Error);
-    console.link().Close();
-    state.Busy = false;
-    return OperationResult::Failed;
-  }
-  // The zeros are read back: a line lost now changes nothing the controller
-  // holds, and the Connect that follows tells the person about the line.
-  console.SendAndExpect("exit", kTop);
-  console.link().Close();
-  state.Busy = false;
   return OperationResult::Done;
 }
 

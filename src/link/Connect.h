@@ -4,11 +4,13 @@
 // Reset EEPROM: forget the stored configuration, then Connect again.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/DateTime.h"
 #include "link/ChangeQuestion.h"
 #include "link/Console.h"
+#include "link/ControllerReads.h"
 #include "link/EepromBackup.h"
 #include "link/Operator.h"
 
@@ -28,20 +30,43 @@ enum class OperationResult {
 // state, Done when the port is open.
 OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t portNumber);
 
-OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber);
+// `reads`, when given, is what this operation has read from the controller
+// already: a controller identified under the selected application is not
+// asked again, a word held is not read again, and what Connect reads is
+// added. Null: everything is read.
+OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber,
+                        ControllerReads* reads = nullptr);
+
+// What a failed identification tells the person: the message and the status
+// line, as Connect reports them ("Timeout", "NodeID Error").
+struct ConnectFailure {
+  std::string Message;
+  std::string Status;
+};
+
+// The first half of Connect, on `console`'s state (a scratch state: the
+// switches, slot count and slot table are set there): the console brought to
+// its top level, the switches and both buses read, every slot identified.
+// `reads` gets the identity; the console is left at its top level. The port
+// is open.
+std::optional<ConnectFailure> IdentifyController(Console& console, Operator& op, ControllerReads& reads);
 
 // Asks first; on OK zeroes the start of the block-0 image and reads the
 // zeroed words back: a word that is not 0 fails the reset ("EEPROM verify
-// failed at block 0, address A: wrote 0, read Y", title "Error"). With
-// `saveBackup` given, the words about to be zeroed are read first and handed
-// to it, dated `now`; a backup that cannot be taken or saved stops the reset
-// before anything is zeroed. With `describeChanges` given, the change list is
-// put to the person after the question, before the port is opened; Cancel
-// returns Cancelled with nothing sent. The caller runs Connect afterwards
-// when this returns Done.
+// failed at block 0, address A: wrote 0, read Y", title "Error"). It runs
+// the write sequence: the controller is named and the words about to be
+// zeroed are read; with `describeChanges` the change list is put to the
+// person (Cancel: Cancelled, nothing written); with `saveBackup` that read is
+// handed to it, dated `now`, and a backup that cannot be saved stops the
+// reset before anything is zeroed. The caller runs Connect afterwards when
+// this returns Done.
+// `reads`, when given, is what this operation has read already (a Connect
+// before it); it gets what the reset read and wrote, so the Connect after it
+// reads nothing twice.
 OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNumber,
                             const SaveBackupFunction& saveBackup = nullptr, const LocalDateTime& now = {},
-                            const DescribeChangesFunction& describeChanges = nullptr);
+                            const DescribeChangesFunction& describeChanges = nullptr,
+                            ControllerReads* reads = nullptr);
 
 // "1.02---2007/11/05"
 std::string FirmwareText(const SharedState& state);

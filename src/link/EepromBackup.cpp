@@ -5,6 +5,7 @@
 
 #include "base/NumberText.h"
 #include "link/Connect.h"
+#include "link/ControllerReads.h"
 #include "link/EepromTransfer.h"
 #include "link/Progress.h"
 
@@ -43,10 +44,16 @@ std::size_t TotalWords(const std::vector<EepromRun>& runs) {
   return total;
 }
 
-// Sizes the stored header gives for the three images. Believed when the
-// marker is there, or when word 0 is 0: a write cut short (the marker goes in
-// last) or a reset leaves that, and then word 1 still tells what was stored.
-// An erased or foreign header gives nothing.
+std::string SlotText(bool hasSlot, const std::string& model) {
+  if (!hasSlot) return "no slot";
+  return model.empty() ? "no module" : model;
+}
+
+}  // namespace
+
+// Believed when the marker is there, or when word 0 is 0: a write cut short
+// (the marker goes in last) or a reset leaves that, and then word 1 still
+// tells what was stored. An erased or foreign header gives nothing.
 ImageWordCounts StoredImageWords(std::uint32_t word0, std::uint32_t word1) {
   if (word0 != 0 && word0 >> 16 != kMarker) return {};
   ImageWordCounts stored;
@@ -55,13 +62,6 @@ ImageWordCounts StoredImageWords(std::uint32_t word0, std::uint32_t word1) {
   stored.Block2 = std::min<std::size_t>((word1 & 0xFFFF) / 4, kMaxChainWords);
   return stored;
 }
-
-std::string SlotText(bool hasSlot, const std::string& model) {
-  if (!hasSlot) return "no slot";
-  return model.empty() ? "no module" : model;
-}
-
-}  // namespace
 
 ImageWordCounts StateImageWordCounts(const SharedState& state) {
   return {WordsOf(state.Block0Size), WordsOf(state.Block1Size), WordsOf(state.Block2Size)};
@@ -199,16 +199,20 @@ bool BackupAndSave(Console& console, Operator& op, const ImageWordCounts& incomi
   return true;
 }
 
-bool BackupWholeEeprom(Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup) {
+bool BackupWholeEeprom(Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup,
+                       ControllerReads* reads) {
   backup = BackupHeader(console.state(), now);
+  ControllerReads own;
+  EepromWords& words = (reads ? *reads : own).Words;
   if (!EnterEepromConsole(console)) return false;
-  ProgressPhase phase(console, op, PhaseBackup,
-                      static_cast<std::size_t>(BackupBlockCount * EepromBlockWords));
-  for (int block = 0; block < BackupBlockCount; ++block) {
-    EepromRun run{block, 0, {}};
-    if (!ReadEepromRun(console, block, 0, EepromBlockWords, run.Words)) return false;
-    backup.Blocks.push_back(std::move(run));
-  }
+  constexpr auto kWords = static_cast<std::size_t>(BackupBlockCount * EepromBlockWords);
+  ProgressPhase phase(console, op, PhaseBackup, kWords);
+  phase.Advance(std::min(words.Size(), kWords));
+  // Connect's words are not read again.
+  for (int block = 0; block < BackupBlockCount; ++block)
+    if (!ReadMissingWords(console, words, block, 0, EepromBlockWords)) return false;
+  for (int block = 0; block < BackupBlockCount; ++block)
+    backup.Blocks.push_back({block, 0, *words.Stretch(block, 0, EepromBlockWords)});
   return console.SendAndExpect("exit", kTop);
 }
 

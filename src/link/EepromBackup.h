@@ -73,6 +73,10 @@ struct ImageWordCounts {
   std::size_t Block2 = 0;
 };
 
+// The sizes the stored header (words 0 and 1 of the block-0 image) gives for
+// the three images, cut to what the blocks can hold.
+ImageWordCounts StoredImageWords(std::uint32_t word0, std::uint32_t word1);
+
 // A finish, once it has built its images into the state.
 ImageWordCounts StateImageWordCounts(const SharedState& state);
 // Reset EEPROM with the slot count it knows.
@@ -98,7 +102,11 @@ bool BackupAndSave(Console& console, Operator& op, const ImageWordCounts& incomi
                    const SaveBackupFunction& save);
 
 // Blocks 0 to 7 whole (fieldset-cli backup). As BackupBeforeWrite otherwise.
-bool BackupWholeEeprom(Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup);
+// `reads`, when given, holds what this operation read before (Connect's
+// words): those are not read again, and what is read is added.
+struct ControllerReads;
+bool BackupWholeEeprom(Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup,
+                       ControllerReads* reads = nullptr);
 
 // The first slot where the rack found (`state`, after Connect) differs from
 // the backup's. Slots past a rack's slot count count as "no slot".

@@ -11,6 +11,7 @@
 #include "base/DateTime.h"
 #include "base/EdsFormat.h"
 #include "link/ChangeQuestion.h"
+#include "link/ControllerReads.h"
 #include "link/EepromBackup.h"
 
 namespace fieldset {
@@ -45,6 +46,10 @@ struct FinishRequest {
   // confirms ("Write") or cancels. The windows fill it through
   // WindowFinishRequest, fieldset-cli with FinishChangeList. Null: no question.
   DescribeChangesFunction DescribeChanges = nullptr;
+  // Online: what this operation has read from the controller already (a
+  // Connect of the same operation: fieldset-cli's write, Write Rack). The
+  // finish reads only what it lacks. Null: it reads afresh.
+  ControllerReads* Reads = nullptr;
 
   LocalDateTime EdsDateTime() const { return EdsTime.value_or(Now); }
 };

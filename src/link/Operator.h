@@ -17,6 +17,14 @@ class Operator {
   // An empty title means the program's own title.
   virtual void ShowMessage(const std::string& text, const std::string& title = {},
                            Icon icon = Icon::None) = 0;
+  // A message and what follows from it, beside the text: a message box's
+  // detail, the lines after it on a terminal. The text stays the one the
+  // person knows ("Timeout"); the detail says what it means now.
+  virtual void ShowMessageWithDetail(const std::string& text, const std::string& detail,
+                                     const std::string& title = {}, Icon icon = Icon::None) {
+    (void)detail;
+    ShowMessage(text, title, icon);
+  }
   virtual bool AskYesNo(const std::string& text, const std::string& title = {}) = 0;
   virtual bool AskOkCancel(const std::string& text, const std::string& title = {}) = 0;
   virtual void SetStatus(const std::string& text) = 0;

@@ -1,51 +1,118 @@
 #include "link/RestoreOperation.h"
 
+#include "link/WriteSequence.h"
+
 namespace fieldset {
 
-OperationResult RestoreEeprom(Console& console, Operator& op, std::uint8_t portNumber,
-                              const EepromBackup& backup, RackMismatch mismatch,
-                              const DescribeChangesFunction& describeChanges) {
+namespace {
+// Passes everything on, keeping the last status line: what a failed Connect
+// said, for the line that says the restore stands all the same.
+class StatusKeeper : public Operator {
+ public:
+  explicit StatusKeeper(Operator& inner) : inner_(inner) {}
+  void ShowMessage(const std::string& text, const std::string& title, Icon icon) override {
+    inner_.ShowMessage(text, title, icon);
+  }
+  void ShowMessageWithDetail(const std::string& text, const std::string& detail, const std::string& title,
+                             Icon icon) override {
+    inner_.ShowMessageWithDetail(text, detail, title, icon);
+  }
+  bool AskYesNo(const std::string& text, const std::string& title) override { return inner_.AskYesNo(text, title); }
+  bool AskOkCancel(const std::string& text, const std::string& title) override {
+    return inner_.AskOkCancel(text, title);
+  }
+  bool ConfirmChanges(const std::vector<std::string>& lines) override { return inner_.ConfirmChanges(lines); }
+  void SetStatus(const std::string& text) override {
+    last = text;
+    inner_.SetStatus(text);
+  }
+  void OperationStarted() override { inner_.OperationStarted(); }
+  void ReportProgress(const std::string& phase, std::size_t done, std::size_t total) override {
+    inner_.ReportProgress(phase, done, total);
+  }
+  std::string last;
+
+ private:
+  Operator& inner_;
+};
+}  // namespace
+
+std::optional<RackDifference> FirstRackDifference(const EepromBackup& backup, const ControllerIdentity& found) {
+  SharedState rack;
+  rack.SlotCount = found.SlotCount;
+  for (std::size_t s = 0; s < found.Models.size() && s < MaxSlots; ++s) rack.SlotTable[s].ModelName = found.Models[s];
+  return FirstRackDifference(backup, rack);
+}
+
+RestoreResult RestoreEeprom(Console& console, Operator& op, const EepromBackup& backup,
+                            const RestoreRequest& request) {
   SharedState& state = console.state();
-  if (state.Busy) return OperationResult::NotStarted;
-  // The rack first: the words of a backup mean something only in its own rack.
-  const OperationResult connected = Connect(console, op, portNumber);
-  if (connected != OperationResult::Done) return connected;
-  if (const auto difference = FirstRackDifference(backup, state)) {
-    switch (mismatch) {
+  RestoreResult result;
+  if (state.Busy) return result;
+
+  WriteSteps steps;
+  steps.App = backup.App;
+  steps.Incoming = RestorableRuns(backup);
+  steps.WritingStatus = "Restoring EEPROM";
+  // The words of a backup mean something only in its own rack.
+  steps.CheckRack = [&](const ControllerIdentity& found) -> RackVerdict {
+    const auto difference = FirstRackDifference(backup, found);
+    if (!difference) return RackVerdict::Accept();
+    switch (request.Mismatch) {
       case RackMismatch::Refuse:
-        op.SetStatus("EEPROM is not restored");
-        op.ShowMessage(difference->Message());
-        return OperationResult::Failed;
+        return {RackVerdict::Kind::Refuse, difference->Message()};
       case RackMismatch::Ask:
         if (!op.AskYesNo(difference->Message() + ". Restore the backup all the same?", "Restore EEPROM")) {
           op.SetStatus("EEPROM is not restored");
-          return OperationResult::NotStarted;
+          return {RackVerdict::Kind::Declined, {}};
         }
         break;
       case RackMismatch::Force:
         break;
     }
+    return RackVerdict::Accept();
+  };
+  steps.Write = [&backup](Console& c, Operator& o) -> ImageWriteResult {
+    const EepromCheck check = RestoreEepromBackup(c, o, backup);
+    if (check.Ok()) return {};
+    if (check.Result == EepromCheck::Status::Timeout) return {ImageWriteResult::Status::Timeout};
+    return {ImageWriteResult::Status::Mismatch, check};
+  };
+  WriteSequenceResult written = RunWriteSequence(
+      console, op, steps,
+      {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
+  switch (written.Outcome) {
+    case WriteOutcome::NotStarted:
+      return result;
+    case WriteOutcome::Declined:
+      return result;
+    case WriteOutcome::Cancelled:
+      result.Result = OperationResult::Cancelled;
+      return result;
+    case WriteOutcome::Failed:
+      if (!written.PartlyWritten) op.SetStatus("EEPROM is not restored");
+      state.RackKnown = false;
+      result.Result = OperationResult::Failed;
+      return result;
+    case WriteOutcome::Written:
+      break;
   }
-
-  if (!ConfirmWrite(op, describeChanges, state)) return OperationResult::Cancelled;
-
-  const OperationResult opened = OpenControllerPort(console.link(), op, portNumber);
-  if (opened != OperationResult::Done) return opened;
-  state.Busy = true;
-  op.OperationStarted();
-  op.SetStatus("Restoring EEPROM");
-  const EepromCheck check = RestoreEepromBackup(console, op, backup);
-  console.link().Close();
-  state.Busy = false;
-  state.RackKnown = false;
-  if (!check.Ok()) {
-    op.SetStatus("EEPROM is not restored");
-    op.ShowMessage(check.Message());
-    return OperationResult::Failed;
+  result.Result = OperationResult::Done;
+  // What the controller now holds is known word for word: the Connect that
+  // shows it reads only what neither phase has read.
+  state.SelectedApplication = backup.App;
+  if (request.Reads) *request.Reads = written.Reads;
+  StatusKeeper keeper(op);
+  result.ClosingConnect = Connect(console, keeper, request.PortNumber, &written.Reads);
+  if (result.ClosingConnect == OperationResult::Done) {
+    op.SetStatus(RestoredStatus);
+  } else {
+    state.RackKnown = false;
+    result.ClosingFailure = "EEPROM is restored and verified; the Connect after it failed" +
+                            (keeper.last.empty() ? std::string() : ": " + keeper.last);
+    op.SetStatus(result.ClosingFailure);
   }
-  const OperationResult reconnected = Connect(console, op, portNumber);
-  if (reconnected == OperationResult::Done) op.SetStatus(RestoredStatus);
-  return reconnected;
+  return result;
 }
 
 }  // namespace fieldset

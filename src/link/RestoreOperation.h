@@ -1,12 +1,18 @@
 #pragma once
-// Restore EEPROM as one operation: Connect to learn the rack, compare it with
-// the backup's, write the backup back (marker last, read back), then Connect
-// again so what the program shows is what the controller now holds.
+// Restore EEPROM as one operation on the write sequence: the controller is
+// named and what the restore replaces is read, the rack compared with the
+// backup's, the change list put, that read kept as a backup of its own, the
+// backup's words written back (marker last) and read back. The Connect at the
+// end takes every word from what was read and written: what the program
+// shows is what the controller now holds, with nothing read twice.
 
 #include <cstdint>
+#include <string>
 
+#include "base/DateTime.h"
 #include "link/ChangeQuestion.h"
 #include "link/Connect.h"
+#include "link/ControllerReads.h"
 #include "link/EepromBackup.h"
 
 namespace fieldset {
@@ -20,13 +26,35 @@ enum class RackMismatch {
 
 inline constexpr const char* RestoredStatus = "EEPROM is restored";
 
-// Failed also when the rack differs and is refused (reported with the first
-// slot that differs); NotStarted when the person declines the different rack.
-// With `describeChanges` given, the change list is put to the person once
-// the rack is read and accepted, before the port is opened again; Cancel
-// returns Cancelled with nothing more sent.
-OperationResult RestoreEeprom(Console& console, Operator& op, std::uint8_t portNumber,
-                              const EepromBackup& backup, RackMismatch mismatch,
-                              const DescribeChangesFunction& describeChanges = nullptr);
+struct RestoreRequest {
+  std::uint8_t PortNumber = 0;
+  RackMismatch Mismatch = RackMismatch::Refuse;
+  // The change list; null: no question.
+  DescribeChangesFunction DescribeChanges = nullptr;
+  // Keeps what the restore replaces; null: no backup of it.
+  SaveBackupFunction SaveBackup = nullptr;
+  LocalDateTime Now;
+  // What this operation has read already; null: everything afresh.
+  ControllerReads* Reads = nullptr;
+};
+
+struct RestoreResult {
+  // Done: written and verified (ClosingConnect tells how the Connect after
+  // it went). Failed also when the rack differs and is refused (reported
+  // with the first slot that differs); NotStarted when the person declines
+  // the different rack; Cancelled at the change list.
+  OperationResult Result = OperationResult::NotStarted;
+  // After Done: the Connect that shows what the controller now holds. When
+  // it failed, the restore still stands: "restored and verified; the Connect
+  // after it failed: Timeout".
+  OperationResult ClosingConnect = OperationResult::NotStarted;
+  std::string ClosingFailure;
+};
+
+RestoreResult RestoreEeprom(Console& console, Operator& op, const EepromBackup& backup,
+                            const RestoreRequest& request);
+
+// The first slot where the rack found differs from the backup's.
+std::optional<RackDifference> FirstRackDifference(const EepromBackup& backup, const ControllerIdentity& found);
 
 }  // namespace fieldset

@@ -24,6 +24,10 @@ class ProgressOperator : public Operator {
   void ShowMessage(const std::string& text, const std::string& title, Icon icon) override {
     inner_.ShowMessage(text, title, icon);
   }
+  void ShowMessageWithDetail(const std::string& text, const std::string& detail, const std::string& title,
+                             Icon icon) override {
+    inner_.ShowMessageWithDetail(text, detail, title, icon);
+  }
   bool AskYesNo(const std::string& text, const std::string& title) override {
     return inner_.AskYesNo(text, title);
   }

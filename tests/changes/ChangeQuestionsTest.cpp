@@ -217,7 +217,12 @@ const WriteCase kWrites[] = {
      },
      [](ChangeQuestionRig& r, const DescribeChangesFunction& d) {
        Console console(r.state, *r.link);
-       return int(RestoreEeprom(console, r.person, 1, r.backup, RackMismatch::Refuse, d));
+       RestoreRequest request;
+       request.PortNumber = 1;
+       request.DescribeChanges = d;
+       request.SaveBackup = r.CountingSaver();
+       request.Now = kNow;
+       return int(RestoreEeprom(console, r.person, r.backup, request).Result);
      },
      [](ChangeQuestionRig& r) { return RestoreChangeList(r.backup); },
      {"Heartbeat: 1000 \u2192 0 ms"},

@@ -274,6 +274,21 @@ SharedState Connected(SharedState state, const ConfigurationImages& images) {
   return state;
 }
 
+// What a write's own read finds in a controller holding `images`, with the
+// state's rack and node.
+ControllerReads ReadOf(const SharedState& state, ConfigurationImages images) {
+  ControllerReads reads;
+  ControllerIdentity who;
+  who.App = state.SelectedApplication;
+  who.NodeId = state.NodeId;
+  who.SlotCount = state.SlotCount;
+  who.Models = RackModelNames(state);
+  reads.Identity = who;
+  images.Block0.resize(std::min<std::size_t>(images.Block0.size(), 54));
+  reads.Words.Apply({{0, 40, images.Block0}, {1, 0, images.Block1}, {2, 0, images.Block2}});
+  return reads;
+}
+
 TEST(ConfigurationChanges, ErasedOrNeverWrittenControllerHasNoStoredConfiguration) {
   for (std::uint32_t cell : {0u, 0xFFFFFFFFu}) {
     SharedState state = BaseRack(Application::CANopen);
@@ -283,7 +298,7 @@ TEST(ConfigurationChanges, ErasedOrNeverWrittenControllerHasNoStoredConfiguratio
     state = Connected(state, erased);
     state.EepromConfigValid = 0;
     EXPECT_FALSE(StoredConfiguration(state).Stored) << cell;
-    const auto lines = ChangesBeforeFinish(state, Application::CANopen);
+    const auto lines = ChangesBeforeFinish(state, Application::CANopen, ReadOf(state, erased));
     ASSERT_EQ(lines.size(), 1u) << cell;
     EXPECT_EQ(lines[0].Text, "no stored configuration");
     EXPECT_EQ(lines[0].Group, ChangeGroup::Whole);
@@ -300,20 +315,13 @@ TEST(ConfigurationChanges, AnImageWithoutTheMarkerIsNoStoredConfiguration) {
 TEST(ConfigurationChanges, ResetErasesTheWholeConfiguration) {
   for (Application app : {Application::CANopen, Application::DeviceNet}) {
     SharedState state = BaseRack(app);
-    state = Connected(state, IncomingImages(state, app, {}));
-    const auto lines = ChangesBeforeReset(state);
+    state.SelectedApplication = app;
+    const auto lines = ChangesBeforeReset(ReadOf(state, IncomingImages(state, app, {})));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Text, "the whole configuration is erased");
   }
   // Nothing to erase: nothing changes.
   EXPECT_TRUE(DescribeChanges(ErasedConfiguration(), ErasedConfiguration()).empty());
-  // Before any Connect the program cannot tell: the list says so instead of
-  // showing nothing.
-  SharedState unread = BaseRack(Application::CANopen);
-  unread.RackKnown = false;
-  const auto lines = ChangesBeforeReset(unread);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].Text, NotReadErasedLine);
 }
 
 TEST(ConfigurationChanges, FinishPreviewComparesTheImagesReadWithTheOnesToBeWrittenAndChangesNothing) {
@@ -321,7 +329,7 @@ TEST(ConfigurationChanges, FinishPreviewComparesTheImagesReadWithTheOnesToBeWrit
   state = Connected(state, IncomingImages(state, Application::CANopen, {}));
   SetHeartbeat(state, 250);
   const SharedState untouched = state;
-  const auto lines = ChangesBeforeFinish(state, Application::CANopen);
+  const auto lines = ChangesBeforeFinish(state, Application::CANopen, ReadOf(state, StoredImages(state)));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1].Text, Line("Heartbeat", "0", "250 ms"));
   EXPECT_EQ(lines[1].Setting, "Heartbeat");
@@ -367,7 +375,8 @@ TEST(ConfigurationChanges, SettingsConnectDidNotReadAreShownAsNotRead) {
   SharedState state = BaseRack(Application::CANopen);
   state = Connected(state, IncomingImages(state, Application::CANopen, {}));
   state.EepromConfigValid = 0;  // the person did not keep the stored configuration
-  const auto lines = ChangesBeforeFinish(state, Application::CANopen);
+  const auto lines =
+      DescribeChanges(StoredConfiguration(state), IncomingConfiguration(state, Application::CANopen));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].Text, Line("Error control", "not read", "node guarding"));
 }
@@ -417,7 +426,7 @@ TEST(ConfigurationChanges, RestoreComparesTheControllerWithTheBackup) {
   const EepromBackup backup =
       BackupOf(IncomingImages(older, Application::CANopen, {}), 5, RackModelNames(older));
   std::vector<std::string> texts;
-  for (const auto& l : ChangesBeforeRestore(state, backup)) texts.push_back(l.Text);
+  for (const auto& l : ChangesBeforeRestore(backup, ReadOf(state, StoredImages(state)))) texts.push_back(l.Text);
   EXPECT_EQ(texts,
             (std::vector<std::string>{
                 Line("Node ID", "3", "5"), Line("Error control", "node guarding", "heartbeat"),
@@ -438,7 +447,8 @@ TEST(ConfigurationChanges, RestoreOfAnErasedBackupErasesTheConfiguration) {
   SharedState state = BaseRack(Application::DeviceNet);
   state = Connected(state, IncomingImages(state, Application::DeviceNet, {}));
   ConfigurationImages erased{std::vector<std::uint32_t>(53, 0xFFFFFFFF), {}, {}, true};
-  const auto lines = ChangesBeforeRestore(state, BackupOf(erased, 3, RackModelNames(state)));
+  const auto lines =
+      ChangesBeforeRestore(BackupOf(erased, 3, RackModelNames(state)), ReadOf(state, StoredImages(state)));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].Text, "the whole configuration is erased");
 }

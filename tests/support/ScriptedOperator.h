@@ -18,10 +18,15 @@ class ScriptedOperator : public Operator {
     std::string title;
     // The status line as the person saw it while the message was open.
     std::string statusShown = {};
+    std::string detail = {};
   };
 
   void ShowMessage(const std::string& text, const std::string& title, Icon) override {
     messages.push_back({text, title, LastStatus()});
+  }
+  void ShowMessageWithDetail(const std::string& text, const std::string& detail, const std::string& title,
+                             Icon) override {
+    messages.push_back({text, title, LastStatus(), detail});
   }
   bool AskYesNo(const std::string& text, const std::string& title) override { return Answer(text, title); }
   bool AskOkCancel(const std::string& text, const std::string& title) override { return Answer(text, title); }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "link/WriteSequence.h"
 #include "widgets/ScreenFit.h"
 
 namespace fieldset {
@@ -62,13 +63,18 @@ ChangesDialog::ChangesDialog(const std::vector<std::string>& lines, QWidget* par
   setWindowTitle("Changes to the controller");
   setModal(true);
 
-  heading_ = new QLabel(HeadingText(lines.size()), this);
+  // A note that the controller changed since Connect heads the list; it is
+  // no change of its own.
+  const auto notes = static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind(ChangedSinceConnectStart, 0) == 0;
+  }));
+  heading_ = new QLabel(HeadingText(lines.size() - notes), this);
   heading_->setObjectName("ChangesHeading");
   heading_->setWordWrap(true);
 
   QStringList texts;
   for (const std::string& line : lines) texts << QString::fromStdString(line);
-  if (texts.isEmpty()) texts << NoChangesLine;
+  if (lines.size() == notes) texts << NoChangesLine;
   list_ = new QTextEdit(this);
   list_->setObjectName("ChangesList");
   list_->setAccessibleName("Changes to the controller");

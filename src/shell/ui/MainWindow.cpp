@@ -27,6 +27,7 @@
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "files/EepromBackupFile.h"
 #include "link/BuildEds.h"
+#include "link/ComPortMap.h"
 #include "link/Connect.h"
 #include "link/OperationLog.h"
 #include "link/RestoreOperation.h"
@@ -50,6 +51,12 @@ class MainWindow::StatusOperator : public Operator {
   StatusOperator(MainWindow& window, Operator& person) : window_(window), person_(person) {}
   void ShowMessage(const std::string& text, const std::string& title, Icon icon) override {
     person_.ShowMessage(text, title, icon);
+  }
+  // The detail stays beside the status line too, after the box is closed.
+  void ShowMessageWithDetail(const std::string& text, const std::string& detail, const std::string& title,
+                             Icon icon) override {
+    window_.statusBox_->setToolTip(QString::fromStdString(detail));
+    person_.ShowMessageWithDetail(text, detail, title, icon);
   }
   bool AskYesNo(const std::string& text, const std::string& title) override {
     return person_.AskYesNo(text, title);
@@ -263,7 +270,7 @@ void MainWindow::BuildControls() {
   portList_->setAccessibleName("PC COM Port :");
   connectButton_ = Named(new QPushButton("Connect"), "Connect");
   connectButton_->installEventFilter(this);
-  connect(connectButton_, &QPushButton::clicked, this, &MainWindow::Connect);
+  connect(connectButton_, &QPushButton::clicked, this, [this] { ConnectByPerson(); });
   statusBox_ = Box("CommunicationState", "Status:");
   statusBox_->setMouseTracking(true);
   statusBox_->installEventFilter(this);
@@ -353,7 +360,7 @@ void MainWindow::BuildMenus() {
   auto* hardware = menuBar()->addMenu("Hardware");
   hardware->setObjectName("HardwareMenu");
   connectAction_ = Named(hardware->addAction("Connect"), "ConnectButton");
-  connect(connectAction_, &QAction::triggered, this, &MainWindow::Connect);
+  connect(connectAction_, &QAction::triggered, this, [this] { ConnectByPerson(); });
   resetEepromAction_ = Named(hardware->addAction("Reset EEPROM"), "ResetEEPROMButton");
   connect(resetEepromAction_, &QAction::triggered, this, &MainWindow::ResetEeprom);
   restoreEepromAction_ = Named(hardware->addAction("Restore EEPROM…"), "RestoreEEPROMButton");
@@ -561,7 +568,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (mouse->button() != Qt::LeftButton && button->isEnabled() &&
         button->rect().contains(mouse->position().toPoint())) {
       if (button == connectButton_)
-        Connect();
+        ConnectByPerson();
       else
         BuildEdsFile();
       return true;
@@ -584,18 +591,41 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 namespace fieldset {
 
-void MainWindow::Connect() {
+void MainWindow::Connect(ControllerReads* reads) {
   if (state_.Busy) return;
   OperationResult result;
   {
     LoggedOperation logged(link_, "Connect");
     Console console(state_, link_);
-    result = fieldset::Connect(console, op(), SelectedPortNumber());
+    result = fieldset::Connect(console, op(), SelectedPortNumber(), reads);
     logged.Outcome(OutcomeText(result));
   }
   if (result == OperationResult::Failed) RestoreIdleState();
   if (result != OperationResult::Done) return;
   ShowConnected();
+}
+
+void MainWindow::ConnectByPerson() {
+  Connect();
+  if (state_.RackKnown) OfferNewestBackup();
+}
+
+std::string MainWindow::PortName() const {
+  const int number = SelectedPortNumber();
+  const auto device = PortDevice ? PortDevice(number) : std::nullopt;
+  return device ? PortFileName(*device) : "COM" + std::to_string(number);
+}
+
+void MainWindow::OfferNewestBackup() {
+  if (!state_.EepromConfigInvalid || BackupFolder.empty()) return;
+  const auto newest = NewestValidBackup(BackupFolder, state_.NodeId, state_.SelectedApplication);
+  if (!newest) return;
+  const std::string app = state_.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet";
+  if (!op().AskYesNo("The controller holds no valid configuration. Restore the newest backup of node " +
+                         std::to_string(state_.NodeId) + " (" + app + ")?\n" + newest->string(),
+                     "Restore EEPROM"))
+    return;
+  RestoreEepromFrom(*newest);
 }
 
 void MainWindow::ShowConnected() {
@@ -626,15 +656,22 @@ void MainWindow::ShowConnected() {
 
 void MainWindow::ResetEeprom() {
   OperationResult result;
+  // What the reset read and wrote: the Connect after it reads nothing twice.
+  ControllerReads reads;
   {
     LoggedOperation logged(link_, "Reset EEPROM");
     Console console(state_, link_);
     result = fieldset::ResetEeprom(console, op(), SelectedPortNumber(), BackupSaver(),
-                                   Now ? Now() : LocalDateTime{}, ResetChangeList());
+                                   Now ? Now() : LocalDateTime{}, ResetChangeList(), &reads);
     logged.Outcome(OutcomeText(result));
   }
   if (result == OperationResult::Failed) RestoreIdleState();
-  if (result == OperationResult::Done) Connect();
+  if (result == OperationResult::Cancelled) {
+    RestoreIdleState();
+    if (state_.RackKnown) ShowConnected();
+    op().SetStatus(WriteCancelledStatus);
+  }
+  if (result == OperationResult::Done) Connect(&reads);
 }
 
 void MainWindow::ShowOperationProgress(const std::string& phase, std::size_t done, std::size_t total) {
@@ -642,8 +679,9 @@ void MainWindow::ShowOperationProgress(const std::string& phase, std::size_t don
 }
 
 BackupSaveResult MainWindow::SaveBackup(const EepromBackup& backup) {
-  const BackupSaveResult saved = SaveEepromBackup(backup, BackupFolder);
+  const BackupSaveResult saved = SaveEepromBackup(backup, BackupFolder, PortName());
   if (saved.Ok) {
+    LastBackup = saved.Path;
     op().SetStatus(BackupSavedText(saved));
     statusBox_->setToolTip(QString::fromStdString(saved.Path.string()));
     LogNote(link_, BackupSavedText(saved));
@@ -666,9 +704,14 @@ void MainWindow::EdsFileWritten(const std::filesystem::path& file) {
 void MainWindow::RestoreEeprom() {
   if (state_.Busy) return;
   const QString folder = QString::fromStdString(BackupFolder.string());
+  // The backup saved before the last write is the one a write cut short
+  // wants back: the dialog opens with it chosen.
+  const QString start = LastBackup && std::filesystem::exists(*LastBackup)
+                            ? QString::fromStdString(LastBackup->string())
+                        : QDir(folder).exists() ? folder
+                                                : QDir::homePath();
   const QString file =
-      QFileDialog::getOpenFileName(this, "Restore EEPROM", QDir(folder).exists() ? folder : QDir::homePath(),
-                                   "EEPROM backups (*.json);;All files (*)");
+      QFileDialog::getOpenFileName(this, "Restore EEPROM", start, "EEPROM backups (*.json);;All files (*)");
   if (!file.isEmpty()) RestoreEepromFrom(std::filesystem::path(file.toStdString()));
 }
 
@@ -685,25 +728,35 @@ void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
   const int layer = read.backup->App == Application::CANopen ? 0 : 1;
   SetOptionChecked(applicationButtons_[layer], applicationButtons_[1 - layer]);
   OnApplicationSelected(layer);
-  OperationResult result;
+  RestoreResult restored;
   {
     LoggedOperation logged(link_, "Restore EEPROM");
     LogNote(link_, "backup file " + file.string());
     Console console(state_, link_);
-    result = fieldset::RestoreEeprom(console, op(), SelectedPortNumber(), *read.backup, RackMismatch::Ask,
-                                     RestoreChangeList(*read.backup));
-    logged.Outcome(OutcomeText(result));
+    RestoreRequest request;
+    request.PortNumber = SelectedPortNumber();
+    request.Mismatch = RackMismatch::Ask;
+    request.DescribeChanges = RestoreChangeList(*read.backup);
+    request.SaveBackup = BackupSaver();
+    request.Now = Now ? Now() : LocalDateTime{};
+    restored = fieldset::RestoreEeprom(console, op(), *read.backup, request);
+    logged.Outcome(OutcomeText(restored.Result));
   }
+  const OperationResult result = restored.Result;
+  // The status line keeps why nothing was written, or what was.
+  const std::string why = statusBox_->text().toStdString();
+  RestoreIdleState();
+  if (state_.RackKnown) ShowConnected();
   if (result == OperationResult::Failed) {
-    RestoreIdleState();
+    op().SetStatus(why);
     return;
   }
-  // Declined, cancelled or done: a rack was read, and is shown as read. The
-  // status line keeps why nothing was written.
-  const std::string why = statusBox_->text().toStdString();
-  if (state_.RackKnown) ShowConnected();
   if (result == OperationResult::NotStarted && state_.RackKnown) op().SetStatus("EEPROM is not restored");
   if (result == OperationResult::Cancelled) op().SetStatus(why);
+  if (result == OperationResult::Done && restored.ClosingConnect != OperationResult::Done) {
+    op().SetStatus(restored.ClosingFailure);
+    return;
+  }
   if (result == OperationResult::Done) {
     op().SetStatus(std::string(RestoredStatus) + " from " + file.string());
     statusBox_->setToolTip(QString::fromStdString(file.string()));

@@ -8,12 +8,14 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "base/DateTime.h"
 #include "base/EdsFormat.h"
 #include "base/SharedState.h"
 #include "files/BackupFolder.h"
+#include "link/ControllerReads.h"
 #include "link/ConsoleLog.h"
 #include "link/LoggingLink.h"
 #include "link/Operator.h"
@@ -80,8 +82,17 @@ class MainWindow : public QMainWindow {
   void DisableForOperation();
 
   // Operations behind the buttons and menu items.
-  void Connect();
+  // `reads`: what this operation has read already (a reset before it).
+  void Connect(ControllerReads* reads = nullptr);
+  // The Connect button and menu item: Connect, then the newest backup is
+  // offered when the controller holds no valid configuration.
+  void ConnectByPerson();
   void ResetEeprom();
+  // After a Connect that found no valid image: offers the newest backup of
+  // that node and application, when there is one.
+  void OfferNewestBackup();
+  // The selected port as backup names carry it ("ttyUSB0", "COM3").
+  std::string PortName() const;
   void BuildEdsFile();
   // "Restore EEPROM…": chooses a backup file in BackupFolder, then RestoreEepromFrom.
   void RestoreEeprom();
@@ -143,6 +154,11 @@ class MainWindow : public QMainWindow {
   EdsFormat EdsFileFormat = EdsFormat::ControllerTools;
   // Where backups go and Restore EEPROM looks first (DefaultBackupFolder()).
   std::filesystem::path BackupFolder;
+  // The device behind COM n (the port map); empty: not known.
+  std::function<std::optional<std::string>(int)> PortDevice;
+  // The last backup saved before a write: Restore EEPROM… opens with it
+  // chosen.
+  std::optional<std::filesystem::path> LastBackup;
   // The PC's local date and time (replaced by tests that pin the dates).
   std::function<LocalDateTime()> Now;
 

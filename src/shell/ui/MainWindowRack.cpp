@@ -166,7 +166,9 @@ bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
   const int layer = rack.application == Application::CANopen ? 0 : 1;
   SetOptionChecked(applicationButtons_[layer], applicationButtons_[1 - layer]);
   OnApplicationSelected(layer);
-  Connect();
+  // This Connect is the write's own read: the finish reads only what it lacks.
+  ControllerReads reads;
+  Connect(&reads);
   if (!state_.RackKnown) return false;
   if (const std::string difference = RackModuleDifference(state_, rack); !difference.empty()) {
     op().SetStatus(kNotWritten);
@@ -189,6 +191,7 @@ bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
 
   // The finish the windows' Finish runs: backup, "Changes to the controller", write, read-back.
   FinishRequest request = WindowFinishRequest(ContextOf(*this), rack.application);
+  request.Reads = &reads;
   // The window stays live while the controller answers; nothing in it may
   // start another operation meanwhile.
   DisableForOperation();

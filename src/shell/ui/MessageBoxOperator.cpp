@@ -13,7 +13,15 @@ QString TitleOf(const std::string& title) {
 }  // namespace
 
 void MessageBoxOperator::ShowMessage(const std::string& text, const std::string& title, Icon icon) {
+  ShowMessageWithDetail(text, {}, title, icon);
+}
+
+void MessageBoxOperator::ShowMessageWithDetail(const std::string& text, const std::string& detail,
+                                               const std::string& title, Icon icon) {
   QMessageBox box(parent_);
+  // The box's own text is the one the person knows; what it means now is
+  // the informative text under it, where it is read without a click.
+  if (!detail.empty()) box.setInformativeText(QString::fromStdString(detail));
   box.setWindowTitle(TitleOf(title));
   box.setText(QString::fromStdString(text));
   box.setStandardButtons(QMessageBox::Ok);

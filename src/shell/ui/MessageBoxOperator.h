@@ -15,6 +15,8 @@ class MessageBoxOperator : public Operator {
   void setParent(QWidget* parent) { parent_ = parent; }
 
   void ShowMessage(const std::string& text, const std::string& title, Icon icon) override;
+  void ShowMessageWithDetail(const std::string& text, const std::string& detail, const std::string& title,
+                             Icon icon) override;
   bool AskYesNo(const std::string& text, const std::string& title) override;
   bool AskOkCancel(const std::string& text, const std::string& title) override;
   // "Changes to the controller" (ChangesDialog): true on "Write".

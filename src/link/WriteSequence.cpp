@@ -1,0 +1,339 @@
+#include "link/WriteSequence.h"
+
+#include <algorithm>
+
+#include "link/Block0Decode.h"
+#include "link/Block0Image.h"
+#include "link/Connect.h"
+#include "link/OperationLog.h"
+#include "link/Progress.h"
+
+namespace fieldset {
+
+namespace {
+
+constexpr std::string_view kTop = "TRLCAN";
+constexpr std::string_view kEeprom = "[EEPROM:]";
+constexpr const char* kArrow = " \xE2\x86\x92 ";  // →
+
+std::string Join(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const auto& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+// True when every word `fresh` holds from `address` of `block` on agrees
+// with `known` (words it does not hold are not compared).
+bool Agrees(const EepromWords& fresh, int block, int address, const std::vector<std::uint32_t>& known,
+            std::size_t count) {
+  count = std::min(count, known.size());
+  for (std::size_t k = 0; k < count; ++k) {
+    const long long offset = address + 4LL * static_cast<long long>(k);
+    const auto word = fresh.At(block + static_cast<int>(offset / EepromBlockBytes),
+                               static_cast<int>(offset % EepromBlockBytes));
+    if (word && *word != known[k]) return false;
+  }
+  return true;
+}
+
+std::size_t WordsOf(std::int32_t bytes) {
+  return bytes > 0 ? static_cast<std::size_t>(bytes / 4) : 0;
+}
+
+// The firmware text the fresh read's words 0 and 4 of block 0 give.
+std::string FreshFirmware(const EepromWords& words) {
+  SharedState scratch;
+  DecodeFirmwareWords(scratch, words.At(0, 0).value_or(0), words.At(0, 4).value_or(0));
+  return FirmwareText(scratch);
+}
+
+// Reads through the EEPROM sub-console, entered from the top level on first
+// need and left again at the end.
+class FreshReader {
+ public:
+  FreshReader(Console& console, EepromWords& words) : console_(console), words_(words) {}
+  bool Need(int block, int address, std::size_t count) {
+    if (count == 0 || words_.Stretch(block, address, count)) return true;
+    if (!entered_) {
+      if (!console_.SendAndExpect("use eeprom", kEeprom)) return false;
+      entered_ = true;
+    }
+    return ReadMissingWords(console_, words_, block, address, count);
+  }
+  bool Leave() { return !entered_ || console_.SendAndExpect("exit", kTop); }
+
+ private:
+  Console& console_;
+  EepromWords& words_;
+  bool entered_ = false;
+};
+
+// Places among `runs` and the stored images that `words` does not hold yet.
+std::size_t MissingCount(const EepromWords& words, int block, int address, std::size_t count) {
+  std::size_t missing = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const long long offset = address + 4LL * static_cast<long long>(k);
+    if (!words.Has(block + static_cast<int>(offset / EepromBlockBytes),
+                   static_cast<int>(offset % EepromBlockBytes)))
+      ++missing;
+  }
+  return missing;
+}
+
+// What the write will replace: the firmware's identification (it names the
+// controller in the backup), the stored header, every place the write
+// stores, and (for the change list) the stored images at their own sizes.
+bool ReadWhatIsReplaced(Console& console, Operator& op, const WriteSteps& steps, ControllerReads& reads) {
+  EepromWords& words = reads.Words;
+  FreshReader reader(console, words);
+  const ControllerIdentity& who = *reads.Identity;
+  // The header's own two words first: their sizes say how long the stored
+  // images are, so the phase knows its total before its first word.
+  {
+    auto outer = console.SetWordObserver({});
+    const bool read = reader.Need(0, 0, 2) && reader.Need(0, Block0ImageAddress, 2);
+    console.SetWordObserver(std::move(outer));
+    if (!read) return false;
+  }
+  struct Place {
+    int Block;
+    int Address;
+    std::size_t Count;
+  };
+  std::vector<Place> places;
+  for (const EepromRun& run : steps.Incoming) places.push_back({run.Block, run.Address, run.Words.size()});
+  if (steps.ReadStoredImages) {
+    const ImageWordCounts stored =
+        StoredImageWords(*words.At(0, Block0ImageAddress), *words.At(0, Block0ImageAddress + 4));
+    const auto block0 = std::max<std::size_t>(
+        stored.Block0, static_cast<std::size_t>(Block0WordCount(who.SlotCount, steps.App)));
+    places.push_back({0, Block0ImageAddress, std::min<std::size_t>(block0, (EepromBlockBytes - 40) / 4)});
+    places.push_back({1, 0, stored.Block1});
+    places.push_back({2, 0, stored.Block2});
+  }
+  std::size_t total = 0;
+  for (const Place& p : places) total += MissingCount(words, p.Block, p.Address, p.Count);
+  ProgressPhase phase(console, op, PhaseBackup, total);
+  for (const Place& p : places)
+    if (!reader.Need(p.Block, p.Address, p.Count)) return false;
+  return reader.Leave();
+}
+
+EepromBackup BackupOfRead(const ControllerReads& reads, const LocalDateTime& now) {
+  const ControllerIdentity& who = *reads.Identity;
+  EepromBackup backup;
+  backup.Created = now;
+  backup.App = who.App;
+  backup.NodeId = who.NodeId;
+  backup.BaudCode = who.BaudCode;
+  backup.Firmware = FreshFirmware(reads.Words);
+  backup.SlotCount = who.SlotCount;
+  backup.Slots = who.Models;
+  backup.Blocks = reads.Words.Runs();
+  return backup;
+}
+
+}  // namespace
+
+std::string ChangedSinceConnect(const SharedState& state, const ControllerReads& fresh) {
+  if (!state.RackKnown || state.OfflineMode || !fresh.Identity) return {};
+  const ControllerIdentity& who = *fresh.Identity;
+  std::vector<std::string> what;
+  // The node switches read alike only under the same application.
+  if (who.App == state.SelectedApplication) {
+    if (who.NodeId != state.NodeId)
+      what.push_back("node " + std::to_string(state.NodeId) + kArrow + std::to_string(who.NodeId));
+    if (who.BaudCode != state.BaudCode)
+      what.push_back("baud switch " + std::to_string(state.BaudCode) + kArrow + std::to_string(who.BaudCode));
+  }
+  std::vector<std::string> models;
+  for (int s = 0; s < std::min<int>(state.SlotCount, MaxSlots); ++s) models.push_back(state.SlotTable[s].ModelName);
+  if (who.SlotCount != state.SlotCount || who.Models != models) what.push_back("the rack");
+  if (fresh.Words.Has(0, 0) && fresh.Words.Has(0, 4) && FreshFirmware(fresh.Words) != FirmwareText(state))
+    what.push_back("the firmware");
+  bool image = !Agrees(fresh.Words, 0, Block0ImageAddress, state.Block0Image, state.Block0Image.size());
+  if (state.EepromConfigValid == 1) {
+    image = image || !Agrees(fresh.Words, 1, 0, state.Block1Image, WordsOf(state.Block1Size)) ||
+            !Agrees(fresh.Words, 2, 0, state.Block2ImageCopy, WordsOf(state.Block2Size));
+  }
+  if (image) what.push_back("the stored configuration");
+  if (what.empty()) return {};
+  return ChangedSinceConnectStart + Join(what);
+}
+
+std::string PartWrittenDetail(const std::optional<std::filesystem::path>& backup) {
+  std::string text =
+      "The write stopped part-way: the controller may now start without its stored configuration.";
+  if (!backup) return text + " No backup was taken before the write.";
+  const std::string path = backup->string();
+  return text + "\nThe EEPROM backup taken before the write: " + path +
+         "\nTo put it back: Hardware > Restore EEPROM… (it opens with that file chosen), or\n"
+         "fieldset-cli restore " +
+         path + " --port DEVICE";
+}
+
+RackVerdict SameRackAsConnect(const SharedState& state, const ControllerIdentity& found) {
+  if (!state.RackKnown) return RackVerdict::Accept();
+  const int slots = std::max<int>(std::min<int>(state.SlotCount, MaxSlots), found.SlotCount);
+  for (int s = 0; s < slots; ++s) {
+    const bool wasSlot = s < state.SlotCount;
+    const bool isSlot = s < found.SlotCount;
+    const std::string before = wasSlot ? state.SlotTable[s].ModelName : std::string{};
+    const std::string now = isSlot && static_cast<std::size_t>(s) < found.Models.size()
+                                ? found.Models[static_cast<std::size_t>(s)]
+                                : std::string{};
+    if (wasSlot == isSlot && before == now) continue;
+    const auto text = [](bool hasSlot, const std::string& model) {
+      return !hasSlot ? std::string("no slot") : model.empty() ? std::string("no module") : model;
+    };
+    RackVerdict verdict;
+    verdict.Result = RackVerdict::Kind::Refuse;
+    verdict.Message = "The rack differs from the one Connect read in slot " + std::to_string(s) +
+                      ": Connect read " + text(wasSlot, before) + ", the controller has " + text(isSlot, now) +
+                      ". Nothing was written; Connect again.";
+    return verdict;
+  }
+  return RackVerdict::Accept();
+}
+
+WriteSteps ImageWriteSteps(const SharedState& built, Application application) {
+  const std::size_t words0 = WordsOf(built.Block0Size);
+  const std::size_t words1 = WordsOf(built.Block1Size);
+  const std::size_t words2 = WordsOf(built.Block2Size);
+  const std::vector<std::uint32_t>& block2 =
+      application == Application::CANopen ? built.Block2Image : built.Block2ImageCopy;
+  WriteSteps steps;
+  steps.App = application;
+  steps.Incoming = ImageRuns(built.Block0Image, words0, built.Block1Image, words1, block2, words2);
+  steps.Write = [block0 = built.Block0Image, block1 = built.Block1Image, block2, words0, words1, words2](
+                    Console& console, Operator& op) -> ImageWriteResult {
+    if (!console.SendAndExpect("use eeprom", kEeprom)) return {ImageWriteResult::Status::Timeout};
+    return WriteAndVerifyImages(console, op, block0, words0, block1, words1, block2, words2);
+  };
+  return steps;
+}
+
+FinishResult FinishResultOf(WriteOutcome outcome) {
+  switch (outcome) {
+    case WriteOutcome::NotStarted:
+      return FinishResult::NotStarted;
+    case WriteOutcome::Cancelled:
+      return FinishResult::Cancelled;
+    case WriteOutcome::Written:
+      return FinishResult::Done;
+    case WriteOutcome::Failed:
+    case WriteOutcome::Declined:
+      return FinishResult::Failed;
+  }
+  return FinishResult::Failed;
+}
+
+WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const WriteSteps& steps,
+                                     const WriteContext& context) {
+  SharedState& state = console.state();
+  SerialLink& link = console.link();
+  WriteSequenceResult result;
+  if (state.Busy) return result;
+  if (context.Reads) result.Reads = *context.Reads;
+  switch (OpenControllerPort(link, op, context.PortNumber)) {
+    case OperationResult::Done:
+      break;
+    case OperationResult::Failed:
+      result.Outcome = WriteOutcome::Failed;
+      return result;
+    case OperationResult::NotStarted:
+    case OperationResult::Cancelled:
+      return result;
+  }
+  state.Busy = true;
+  op.OperationStarted();
+  const auto end = [&](WriteOutcome outcome) {
+    if (link.IsOpen()) link.Close();
+    state.Busy = false;
+    result.Outcome = outcome;
+    return result;
+  };
+  const auto timeout = [&] {
+    op.SetStatus("Timeout");
+    op.ShowMessage("Timeout");
+    return end(WriteOutcome::Failed);
+  };
+
+  // Who is there: the controller is named afresh unless this operation has
+  // named it already.
+  if (!result.Reads.KnowsController(steps.App)) {
+    SharedState scratch;
+    ResetAtStartup(scratch);
+    scratch.ConsoleTimeoutMs = state.ConsoleTimeoutMs;
+    scratch.SelectedApplication = steps.App;
+    LoadBaudRateText(scratch, steps.App);
+    Console named(scratch, link);
+    named.SetWordObserver(console.SetWordObserver({}));
+    const auto failure = IdentifyController(named, op, result.Reads);
+    console.SetWordObserver(named.SetWordObserver({}));
+    if (failure) {
+      op.SetStatus(failure->Status);
+      op.ShowMessage(failure->Message);
+      return end(WriteOutcome::Failed);
+    }
+  }
+  if (steps.CheckRack) {
+    const RackVerdict verdict = steps.CheckRack(*result.Reads.Identity);
+    if (verdict.Result == RackVerdict::Kind::Declined) return end(WriteOutcome::Declined);
+    if (verdict.Result == RackVerdict::Kind::Refuse) {
+      op.SetStatus("Nothing written: the rack differs");
+      op.ShowMessage(verdict.Message, {}, Operator::Icon::Warning);
+      return end(WriteOutcome::Failed);
+    }
+  }
+
+  if (!ReadWhatIsReplaced(console, op, steps, result.Reads)) return timeout();
+
+  if (context.DescribeChanges) {
+    std::vector<std::string> lines = context.DescribeChanges(state, result.Reads);
+    // Compared with an earlier Connect only: an operation that connected
+    // itself read everything just now.
+    if (!(context.Reads && context.Reads->KnowsController(steps.App))) {
+      if (std::string changed = ChangedSinceConnect(state, result.Reads); !changed.empty())
+        lines.insert(lines.begin(), std::move(changed));
+    }
+    if (!op.ConfirmChanges(lines)) {
+      op.SetStatus(WriteCancelledStatus);
+      return end(WriteOutcome::Cancelled);
+    }
+  }
+
+  if (context.SaveBackup) {
+    const BackupSaveResult saved = context.SaveBackup(BackupOfRead(result.Reads, context.Now));
+    if (!saved.Ok) {
+      std::string reason = saved.Error;
+      if (reason.empty()) reason = saved.Path.string() + ": the backup could not be written";
+      const std::string text =
+          "The EEPROM backup could not be saved, so nothing was written to the controller: " + reason;
+      op.SetStatus(text);
+      op.ShowMessage(text, "Error", Operator::Icon::Error);
+      return end(WriteOutcome::Failed);
+    }
+    result.Backup = saved.Path;
+    op.SetStatus("EEPROM backup saved: " + saved.Path.string());
+  }
+
+  if (!steps.WritingStatus.empty()) op.SetStatus(steps.WritingStatus);
+  const ImageWriteResult written = steps.Write(console, op);
+  if (!written.Ok()) {
+    result.PartlyWritten = true;
+    const std::string text = written.Message();
+    const std::string detail = PartWrittenDetail(result.Backup);
+    LogNote(link, text + ": " + detail);
+    op.SetStatus(text);
+    op.ShowMessageWithDetail(text, detail,
+                             written.Result == ImageWriteResult::Status::Mismatch ? "Error" : "",
+                             written.Result == ImageWriteResult::Status::Mismatch ? Operator::Icon::Error
+                                                                                  : Operator::Icon::None);
+    return end(WriteOutcome::Failed);
+  }
+  result.Reads.Words.Apply(steps.Incoming);
+  return end(WriteOutcome::Written);
+}
+
+}  // namespace fieldset
