@@ -84,11 +84,13 @@ class ConnectRun {
   }
 
   std::optional<Failure> ResetConsole() {
-    Expect("/q", kTop);
-    Expect("exit", kTop);
-    // Leaves a long editor that may still be open; at the top level the
-    // console does not know the line, so this one waits out its time-out.
-    Expect(".", kEeprom);
+    // The console may be at any level: these lines only leave it, and
+    // their answers (whatever prompt follows) are not looked at.
+    console_.SendIgnoringResult("/q");
+    console_.SendIgnoringResult("exit");
+    // Closes a long editor that may still be open; at another level the
+    // console does not know the line and shows its prompt again.
+    console_.SendIgnoringResult(".");
     if (!Expect("exit", kTop)) return kTimeoutFailure;
     return std::nullopt;
   }
@@ -227,6 +229,7 @@ class ConnectRun {
   std::optional<Failure> ReadStoredConfiguration() {
     if (!Expect("/q", kTop) || !Expect("use eeprom", kEeprom) || !Expect("block 0", kEeprom))
       return kTimeoutFailure;
+    // The firmware identification: addresses 0 and 4 of block 0.
     std::vector<std::uint32_t> firmware;
     if (!TransferEditorRun(console_, 0, 2, firmware, TransferDirection::Read)) return kTimeoutFailure;
     DecodeFirmwareWords(state_, firmware[0], firmware[1]);
@@ -386,8 +389,8 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
     return OperationResult::Failed;
   }
 
-  console.SendAndExpect("exit", kTop);
-  console.SendAndExpect(".", kEeprom);
+  console.SendIgnoringResult("exit");
+  console.SendIgnoringResult(".");
   bool ok = console.SendAndExpect("exit", kTop) && console.SendAndExpect("use eeprom", kEeprom) &&
             console.SendAndExpect("block 0", kEeprom);
   double value = 0;
@@ -412,7 +415,7 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
   if (check.Result == EepromCheck::Status::Timeout) return Fail(console, op, kTimeoutFailure);
   if (!check.Ok()) {
     ClearImageMarker(console);
-    console.SendAndExpect("exit", kTop);
+    console.SendIgnoringResult("exit");
     const std::string text = check.Message();
     op.SetStatus(text);
     op.ShowMessage(text, "Error", Operator::Icon::Error);
@@ -422,7 +425,7 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
   }
   // The zeros are read back: a line lost now changes nothing the controller
   // holds, and the Connect that follows tells the person about the line.
-  console.SendAndExpect("exit", kTop);
+  console.SendIgnoringResult("exit");
   console.link().Close();
   state.Busy = false;
   return OperationResult::Done;
