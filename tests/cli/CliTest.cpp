@@ -155,6 +155,9 @@ TEST_F(CliFixture, TimeoutGivesASlowControllerTimeToAnswer) {
   controller = owned.get();
   EXPECT_EQ(Run({"scan", "--port", "x", "--app", "canopen"}), 1);
   EXPECT_NE(err.str().find("Timeout"), std::string::npos) << err.str();
+  // A fresh controller: the late replies of the first run stay out of the second.
+  owned = std::make_unique<EmulatorLink>(config);
+  controller = owned.get();
   EXPECT_EQ(Run({"scan", "--port", "x", "--app", "canopen", "--timeout", "1000"}), 0) << err.str();
   EXPECT_NE(out.str().find("PX05"), std::string::npos) << out.str();
   for (const char* bad : {"0", "-5", "300ms", "", "600001", "99999999999"}) {
