@@ -158,11 +158,20 @@ std::string ConsoleInterpreter::Editor(std::string_view line, std::string_view w
     // same 32 bits; anything wider would be cut, so it is refused.
     auto value = ParseDecimal<std::int64_t>(line);
     if (!value || *value < INT32_MIN || *value > static_cast<std::int64_t>(UINT32_MAX)) {
-      return Error("bad value") + EditorPrompt();
-    }
-    if (!eeprom_.WriteLong(EditorBlock(), address_ % EmulatorEeprom::kBlockBytes,
-                           static_cast<std::uint32_t>(*value)))
+      // A number too wide is always refused; what a line that is no number
+      // at all does is the controller's own.
+      const std::string_view digits = line.substr(line.front() == '-' || line.front() == '+' ? 1 : 0);
+      const bool number = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+      if (number || config_.editorOther == EditorOther::Error) return Error("bad value") + EditorPrompt();
+      if (config_.editorOther == EditorOther::Close) {
+        level_ = ConsoleLevel::Eeprom;
+        return Prompt();
+      }
+      // EditorOther::Step: on as after an empty line, nothing stored.
+    } else if (!eeprom_.WriteLong(EditorBlock(), address_ % EmulatorEeprom::kBlockBytes,
+                                  static_cast<std::uint32_t>(*value))) {
       saveError_ = eeprom_.LastError();
+    }
   }
   // An empty line steps on without storing, as in a memory monitor.
   if ((address_ + 4) % EmulatorEeprom::kBlockBytes == 0) {

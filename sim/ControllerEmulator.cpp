@@ -53,7 +53,7 @@ void ControllerEmulator::ReceiveUs(std::string_view bytes, std::uint64_t nowUs) 
   // after it was handed over): what the PC writes at once arrives one byte
   // at a time, and each echoed character leaves as it arrives.
   const bool paced = config_.paceBaud != 0;
-  const bool echoEach = paced && !config_.chunks;
+  const bool echoEach = paced && !config_.chunks && !config_.split;
   std::uint64_t arrivalUs = nowUs;
   std::string echo;
   for (char c : bytes) {
@@ -120,6 +120,18 @@ void ControllerEmulator::EndLine(std::string& echo, std::uint64_t nowUs) {
 
 void ControllerEmulator::Emit(std::string text, std::uint64_t readyUs) {
   if (text.empty()) return;
+  if (config_.split) {
+    // Pieces of 1..64 bytes, 0.5..16 ms apart, each handed out on its own;
+    // nothing is added, so any reader gets the plain text back.
+    std::size_t position = 0;
+    while (position < text.size()) {
+      const std::size_t length = 1 + random_() % 64;
+      const std::uint64_t gapUs = 500 + random_() % (16 * kUsPerMs - 500 + 1);
+      schedule_.Enqueue(text.substr(position, length), readyUs, true, gapUs);
+      position += length;
+    }
+    return;
+  }
   if (!config_.chunks) {
     schedule_.Enqueue(std::move(text), readyUs);
     return;

@@ -36,6 +36,12 @@ struct FirmwareId {
 // wrap round to "Long(0)=" of the same block.
 enum class EditorEnd { Close, Next, Wrap };
 
+// What the long editor does with a line that is neither a number, an empty
+// line, "." nor "block N": print "Error: bad value" and show the same long
+// again, close without storing ("[EEPROM:]"), or step on to the next long
+// without storing, as an empty line does.
+enum class EditorOther { Error, Close, Step };
+
 struct EmulatorConfig {
   // Rack: 8 or 4 slots; `rack` has one entry per slot (missing entries are
   // empty slots).
@@ -50,6 +56,7 @@ struct EmulatorConfig {
   FirmwareId firmware;
 
   EditorEnd editorEnd = EditorEnd::Next;
+  EditorOther editorOther = EditorOther::Error;
 
   // EEPROM file; empty keeps the EEPROM in memory only.
   std::string eepromFile;
@@ -67,6 +74,9 @@ struct EmulatorConfig {
   std::uint32_t slowMs = 0;
   bool chunks = false;
   std::uint32_t chunkGapMs = 2;
+  // Output cut at random points into pieces of 1..64 bytes, 0.5..16 ms
+  // apart, nothing added: what a USB adapter's transfers make of a reply.
+  bool split = false;
   std::uint64_t seed = 1;
 
   // Program only (not used by the core).

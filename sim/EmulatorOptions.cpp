@@ -152,6 +152,10 @@ EmulatorOptions ParseEmulatorOptions(const std::vector<std::string>& rawArgs) {
       config.chunks = true;
       continue;
     }
+    if (name == "--split") {
+      config.split = true;
+      continue;
+    }
     if (name == "--verbose") {
       config.verbose = true;
       continue;
@@ -164,7 +168,8 @@ EmulatorOptions ParseEmulatorOptions(const std::vector<std::string>& rawArgs) {
                        name == "--app" || name == "--firmware" || name == "--eeprom" || name == "--pace" ||
                        name == "--latency" || name == "--silent-after" || name == "--hangup-after" ||
                        name == "--garble-after" || name == "--slow-after" || name == "--chunk-gap" ||
-                       name == "--seed" || name == "--link" || name == "--editor-end";
+                       name == "--seed" || name == "--link" || name == "--editor-end" ||
+                       name == "--editor-other";
     if (!known) return fail("unknown option " + name);
     if (!value(v)) return fail(name + " needs a value");
 
@@ -206,6 +211,16 @@ EmulatorOptions ParseEmulatorOptions(const std::vector<std::string>& rawArgs) {
         config.editorEnd = EditorEnd::Wrap;
       } else {
         return fail("--editor-end takes close, next or wrap");
+      }
+    } else if (name == "--editor-other") {
+      if (v == "error") {
+        config.editorOther = EditorOther::Error;
+      } else if (v == "close") {
+        config.editorOther = EditorOther::Close;
+      } else if (v == "step") {
+        config.editorOther = EditorOther::Step;
+      } else {
+        return fail("--editor-other takes error, close or step");
       }
     } else if (name == "--eeprom") {
       if (v.empty()) return fail("--eeprom needs a file name");
@@ -280,6 +295,9 @@ EEPROM
   --editor-end close|next|wrap  after the last long of a block the editor
                          closes, goes on at Long(256)= or wraps to Long(0)=
                          (default next)
+  --editor-other error|close|step  a line at the editor that is no number:
+                         "Error: bad value" and the same long again, close
+                         the editor, or step on; nothing stored (default error)
 Line
   --pace BAUD            pace of an 8N1 line, received and sent (default 115200,
                          0: none)
@@ -294,6 +312,8 @@ Faults (counts start at 1 and cover every line received)
   --slow-after N MS      delay the replies from the N-th line on by MS
   --chunks               split output at random points, blanks at chunk edges
   --chunk-gap MS         pause between chunks (default 2)
+  --split                split output at random points into pieces of 1..64
+                         bytes, 0.5..16 ms apart, nothing added
   --seed S               seed of the random faults (default 1)
 Information
   -h, --help             print this option list and exit

@@ -3,6 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <charconv>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -18,7 +19,6 @@
 #include "files/BackupFolder.h"
 #include "files/EepromBackupFile.h"
 #include "files/RackFileJson.h"
-#include "rack/RackFinish.h"
 #include "link/Connect.h"
 #include "link/LoggingLink.h"
 #include "link/OperationLog.h"
@@ -26,6 +26,7 @@
 #include "modules/ChannelRanges.h"
 #include "rack/RackApply.h"
 #include "rack/RackCapture.h"
+#include "rack/RackFinish.h"
 
 namespace fieldset {
 
@@ -124,7 +125,7 @@ std::optional<Failure> FinishOutcome(FinishResult result) {
 
 struct Options {
   std::vector<std::string> positional;
-  std::optional<std::string> port, out, app, keepOld, edsFormat, log, backupDir;
+  std::optional<std::string> port, out, app, keepOld, edsFormat, log, backupDir, timeout;
   // Every --port given; write takes several.
   std::vector<std::string> ports;
   bool json = false;
@@ -153,6 +154,10 @@ struct CliOptions {
       "CiA 306 / ODVA readers.",
       "controller|strict"};
   QCommandLineOption log{"log", "Saves the console log of this run to FILE.", "FILE"};
+  QCommandLineOption timeout{"timeout",
+                             "How long the controller may take to answer a line, in milliseconds "
+                             "(default: 300, as in the windows); more for a slow adapter or a long cable.",
+                             "MS"};
   QCommandLineOption backupDir{"backup-dir",
                                "The folder write, reset and restore save their EEPROM backups in (default: the "
                                "user's data folder, backups).",
@@ -165,6 +170,19 @@ struct CliOptions {
   QCommandLineOption help{QStringList{"h", "help"}, "Shows this help."};
   QCommandLineOption version{"version", "Shows the version."};
 };
+
+// The longest time-out taken: ten minutes without an answer is a dead line.
+constexpr std::uint32_t kLongestTimeoutMs = 600000;
+
+// A time-out in whole milliseconds, 1 .. kLongestTimeoutMs.
+std::optional<std::uint32_t> TimeoutMs(const std::string& text) {
+  std::uint32_t ms = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, ms);
+  if (text.empty() || error != std::errc() || at != end || ms == 0 || ms > kLongestTimeoutMs)
+    return std::nullopt;
+  return ms;
+}
 
 std::optional<std::string> Value(const QCommandLineParser& parser, const QCommandLineOption& option) {
   if (!parser.isSet(option)) return std::nullopt;
@@ -347,6 +365,7 @@ int WriteToSeveralPorts(const Options& o, CliContext& context, const std::filesy
   request.edsFormat = o.edsFormat;
   request.dryRun = o.dryRun;
   request.quiet = o.quiet;
+  request.timeout = o.timeout;
   return RunMultiPortWrite(request, context);
 }
 
@@ -362,7 +381,9 @@ std::string CliUsage() {
          "  fieldset-cli reset --port DEVICE [--app canopen|devicenet]\n"
          "  fieldset-cli backup --port DEVICE --out FILE [--app canopen|devicenet]\n"
          "  fieldset-cli restore FILE --port DEVICE [--force] [--dry-run] [--quiet]\n"
-         "scan, write, diff, reset, backup and restore take --log FILE; write, reset and restore --backup-dir DIR.\n"
+         "scan, write, diff, reset, backup and restore take --log FILE and --timeout MS (how long the\n"
+         "controller may take to answer a line, default 300 ms; more for a slow adapter or a long cable);\n"
+         "write, reset and restore take --backup-dir DIR.\n"
          "write and restore list the changes to the controller on standard error before they write (not\n"
          "with --quiet); diff and --dry-run print them and write nothing. diff exits 0 when there are none,\n"
          "1 when there are.\n"
@@ -487,7 +508,8 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   CliOptions known;
   QCommandLineParser parser;
   parser.addOptions({known.port, known.out, known.app, known.keepOld, known.json, known.edsFormat, known.log,
-                     known.backupDir, known.force, known.dryRun, known.quiet, known.help, known.version});
+                     known.timeout, known.backupDir, known.force, known.dryRun, known.quiet, known.help,
+                     known.version});
   QStringList arguments{"fieldset-cli"};
   for (const std::string& arg : args) arguments << QString::fromStdString(arg);
   if (!parser.parse(arguments)) {
@@ -513,6 +535,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   o.edsFormat = Value(parser, known.edsFormat);
   o.log = Value(parser, known.log);
   o.backupDir = Value(parser, known.backupDir);
+  o.timeout = Value(parser, known.timeout);
   o.json = parser.isSet(known.json);
   o.force = parser.isSet(known.force);
   o.dryRun = parser.isSet(known.dryRun);
@@ -527,7 +550,9 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
       (o.keepOld && *o.keepOld != "yes" && *o.keepOld != "no") ||
       (o.edsFormat && ((command != "eds" && command != "write") || !EdsFormatFromKey(*o.edsFormat))) ||
       (command == "backup" && !o.out) || (o.log && command == "eds") ||
-      (o.backupDir && command != "write" && command != "reset" && command != "restore") || (o.force && command != "restore") ||
+      (o.timeout && (command == "eds" || !TimeoutMs(*o.timeout))) ||
+      (o.backupDir && command != "write" && command != "reset" && command != "restore") ||
+      (o.force && command != "restore") ||
       (o.dryRun && command != "write" && command != "restore") ||
       (o.quiet && command != "write" && command != "restore") ||
       (command == "diff" && (o.out || o.edsFormat)) || (o.ports.size() > 1 && command != "write")) {
@@ -539,7 +564,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
       o.out ? std::filesystem::path(*o.out) : std::filesystem::current_path();
 
   SharedState state;
-  state.ConsoleTimeoutMs = context.timeoutMs;
+  state.ConsoleTimeoutMs = o.timeout ? *TimeoutMs(*o.timeout) : context.timeoutMs;
   StreamOperator op(err, !o.keepOld || *o.keepOld == "yes", context.progressToTerminal);
   // diff and --dry-run print the change list and stop before anything is
   // written; write and restore list it on standard error first.

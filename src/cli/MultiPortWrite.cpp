@@ -62,6 +62,7 @@ QStringList PortArguments(const MultiPortWrite& request, const std::string& devi
   if (request.log) args << "--log" << Q(PortLogPath(*request.log, device).string());
   if (request.keepOld) args << "--keep-old" << Q(*request.keepOld);
   if (request.edsFormat) args << "--eds-format" << Q(*request.edsFormat);
+  if (request.timeout) args << "--timeout" << Q(*request.timeout);
   if (request.dryRun) args << "--dry-run";
   if (request.quiet) args << "--quiet";
   return args;

@@ -27,6 +27,8 @@ struct MultiPortWrite {
   // Passed on as they are.
   std::optional<std::string> keepOld;
   std::optional<std::string> edsFormat;
+  // --timeout, checked already.
+  std::optional<std::string> timeout;
   bool dryRun = false;
   bool quiet = false;
 };

@@ -148,11 +148,13 @@ class ConnectRun {
   }
 
   std::optional<Failure> ResetConsole() {
-    Expect("/q", kTop);
-    Expect("exit", kTop);
-    // Leaves a long editor that may still be open; at the top level the
-    // console does not know the line, so this one waits out its time-out.
-    Expect(".", kEeprom);
+    // The console may be at any level: these lines only leave it, and
+    // their answers (whatever prompt follows) are not looked at.
+    console_.SendIgnoringResult("/q");
+    console_.SendIgnoringResult("exit");
+    // Closes a long editor that may still be open; at another level the
+    // console does not know the line and shows its prompt again.
+    console_.SendIgnoringResult(".");
     if (!Expect("exit", kTop)) return kTimeoutFailure;
     return std::nullopt;
   }
@@ -460,8 +462,8 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
   steps.ReadStoredImages = false;
   steps.WritingStatus = "Connecting";
   steps.Write = [limit, zeroed](Console& c, Operator& o) -> ImageWriteResult {
-    c.SendAndExpect("exit", kTop);
-    c.SendAndExpect(".", kEeprom);
+    c.SendIgnoringResult("exit");
+    c.SendIgnoringResult(".");
     bool ok = c.SendAndExpect("exit", kTop) && c.SendAndExpect("use eeprom", kEeprom) &&
               c.SendAndExpect("block 0", kEeprom);
     double value = 0;
@@ -482,12 +484,12 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
     if (check.Result == EepromCheck::Status::Timeout) return {ImageWriteResult::Status::Timeout};
     if (!check.Ok()) {
       ClearImageMarker(c);
-      c.SendAndExpect("exit", kTop);
+      c.SendIgnoringResult("exit");
       return {ImageWriteResult::Status::Mismatch, check};
     }
     // The zeros are read back: a line lost now changes nothing the
     // controller holds, and the Connect that follows tells the person.
-    c.SendAndExpect("exit", kTop);
+    c.SendIgnoringResult("exit");
     return {};
   };
   WriteSequenceResult result = RunWriteSequence(console, op, steps,

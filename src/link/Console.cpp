@@ -1,5 +1,7 @@
 #include "link/Console.h"
 
+#include <array>
+
 #include "base/NumberText.h"
 
 namespace fieldset {
@@ -7,6 +9,34 @@ namespace fieldset {
 namespace {
 constexpr int kDrainPolls = 10;
 constexpr std::string_view kEditorPrompt = "-->";
+// Every prompt the console prints; each ends a reply.
+constexpr std::array<std::string_view, 4> kPrompts = {"TRLCAN", "[EEPROM:]", "[COM0:]", kEditorPrompt};
+
+struct FoundPrompt {
+  std::size_t at = std::string::npos;
+  std::string_view prompt;
+};
+
+// The first complete prompt in `text` from `from` on.
+FoundPrompt FirstPrompt(std::string_view text, std::size_t from) {
+  FoundPrompt first;
+  for (const std::string_view prompt : kPrompts) {
+    const std::size_t at = text.find(prompt, from);
+    if (at < first.at) first = {at, prompt};
+  }
+  return first;
+}
+
+// Where the console's answer starts: after the echo of the line, when the
+// reply begins with it (an echo split by blanks at piece edges is searched
+// whole; no command the program sends holds a prompt).
+std::size_t AfterEcho(std::string_view reply, std::string_view command) {
+  return !command.empty() && reply.substr(0, command.size()) == command ? command.size() : 0;
+}
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
 }  // namespace
 
 bool Console::SendLine(std::string_view command) {
@@ -32,77 +62,123 @@ void Console::AppendWaiting(std::string& reply) {
   reply += TrimSpaces(link_.ReadAll());
 }
 
-bool Console::SendAndExpect(std::string_view command, std::string_view expected) {
-  return SendAndExpectEither(command, expected, {}) == 0;
-}
-
-int Console::SendAndExpectEither(std::string_view command, std::string_view first, std::string_view second) {
-  if (!SendLine(command)) return -1;
-  state_.ConsoleReply.clear();
-  const std::string markers[] = {TrimSpaces(first), TrimSpaces(second)};
-  const std::uint64_t start = link_.NowMs();
-  const std::uint64_t deadline = start + state_.ConsoleTimeoutMs;
-  for (;;) {
-    if (link_.NowMs() - start >= state_.ConsoleTimeoutMs) {
-      ++timedOut_;
-      return -1;
-    }
-    if (link_.BytesWaiting() > 0) {
-      AppendWaiting(state_.ConsoleReply);
-      continue;
-    }
-    const std::string reply = TrimSpaces(state_.ConsoleReply);
-    int which = -1;
-    std::size_t at = std::string::npos;
-    for (int m = 0; m < 2; ++m) {
-      if (markers[m].empty()) continue;  // an empty marker never matches
-      const std::size_t found = reply.find(markers[m]);
-      if (found < at) {
-        at = found;
-        which = m;
-      }
-    }
-    if (which >= 0) {
-      state_.ConsoleReply = reply.substr(0, at);
-      return which;
-    }
-    link_.WaitForInput(deadline);
-  }
-}
-
-bool Console::SendAndReadValue(std::string_view command, std::string_view label, double& value,
-                               std::string* valueText) {
+template <typename Judge>
+bool Console::Collect(std::string_view command, std::string& reply, std::string_view awaited, Judge judge) {
   if (!SendLine(command)) return false;
-  std::string reply;
-  const std::string wanted = TrimSpaces(label);
+  reply.clear();
   const std::uint64_t start = link_.NowMs();
   const std::uint64_t deadline = start + state_.ConsoleTimeoutMs;
   for (;;) {
-    if (link_.NowMs() - start >= state_.ConsoleTimeoutMs) {
+    const std::uint64_t waited = link_.NowMs() - start;
+    if (waited >= state_.ConsoleTimeoutMs) {
       ++timedOut_;
+      std::string note = "waited " + std::to_string(waited) + " ms for " + std::string(awaited) + ", in vain";
+      if (!reply.empty()) note += "; the console printed: " + reply;
+      link_.LogNote(note);
       return false;
     }
     if (link_.BytesWaiting() > 0) {
       AppendWaiting(reply);
       continue;
     }
-    const std::size_t prompt = reply.find(kEditorPrompt);
-    if (prompt == std::string::npos) {
-      link_.WaitForInput(deadline);
-      continue;
+    switch (judge(std::string_view(reply))) {
+      case Verdict::Done:
+        return true;
+      case Verdict::Failed:
+        return false;
+      case Verdict::Waiting:
+        break;
     }
-    // The prompt means the console has finished printing.
-    const std::string text = TrimSpaces(reply);
-    const std::size_t at = wanted.empty() ? std::string::npos : text.find(wanted);
-    if (at == std::string::npos) return false;
-    const std::size_t from = at + wanted.size();
-    const std::size_t to = text.find(kEditorPrompt, from);
-    const std::string_view between =
-        std::string_view(text).substr(from, to == std::string::npos ? std::string::npos : to - from);
-    value = LeadingNumber(between);
-    if (valueText) *valueText = between;
-    return true;
+    link_.WaitForInput(deadline);
   }
+}
+
+void Console::NoteOtherPrompt(std::string_view awaited, std::string_view prompt, std::string_view reply) {
+  link_.LogNote("expected " + std::string(awaited) + ", the console answered with its prompt " +
+                Quoted(prompt) + ": " + std::string(reply));
+}
+
+bool Console::SendAndExpect(std::string_view command, std::string_view expected) {
+  return SendAndExpectEither(command, expected, {}) == 0;
+}
+
+int Console::SendAndExpectEither(std::string_view command, std::string_view first, std::string_view second) {
+  const std::string markers[] = {TrimSpaces(first), TrimSpaces(second)};
+  const std::string line = TrimSpaces(command);
+  const std::string awaited =
+      markers[1].empty() ? Quoted(markers[0]) : Quoted(markers[0]) + " or " + Quoted(markers[1]);
+  int which = -1;
+  std::string reply;
+  const bool done = Collect(command, reply, awaited, [&](std::string_view collected) {
+    const std::string text = TrimSpaces(collected);
+    std::size_t at = std::string::npos;
+    for (int m = 0; m < 2; ++m) {
+      if (markers[m].empty()) continue;  // an empty marker never matches
+      const std::size_t found = text.find(markers[m]);
+      if (found < at) {
+        at = found;
+        which = m;
+      }
+    }
+    if (which >= 0) {
+      state_.ConsoleReply = text.substr(0, at);
+      return Verdict::Done;
+    }
+    // The console has finished, with another prompt than the one awaited.
+    const FoundPrompt other = FirstPrompt(text, AfterEcho(text, line));
+    if (other.at == std::string::npos) return Verdict::Waiting;
+    state_.ConsoleReply = text;
+    NoteOtherPrompt(awaited, other.prompt, text);
+    return Verdict::Failed;
+  });
+  if (!done) {
+    if (which < 0) state_.ConsoleReply = TrimSpaces(reply);
+    return -1;
+  }
+  return which;
+}
+
+void Console::SendIgnoringResult(std::string_view command) {
+  const std::string line = TrimSpaces(command);
+  std::string reply;
+  const bool ended = Collect(command, reply, "a prompt", [&](std::string_view collected) {
+    const std::string text = TrimSpaces(collected);
+    const FoundPrompt prompt = FirstPrompt(text, AfterEcho(text, line));
+    if (prompt.at == std::string::npos) return Verdict::Waiting;
+    state_.ConsoleReply = text.substr(0, prompt.at);
+    return Verdict::Done;
+  });
+  if (!ended) state_.ConsoleReply = TrimSpaces(reply);
+}
+
+bool Console::SendAndReadValue(std::string_view command, std::string_view label, double& value,
+                               std::string* valueText) {
+  const std::string wanted = TrimSpaces(label);
+  const std::string line = TrimSpaces(command);
+  std::string reply;
+  return Collect(
+      command, reply, Quoted(kEditorPrompt) + " after " + Quoted(wanted), [&](std::string_view collected) {
+        const std::string text = TrimSpaces(collected);
+        const FoundPrompt prompt = FirstPrompt(text, AfterEcho(text, line));
+        if (prompt.at == std::string::npos) return Verdict::Waiting;
+        if (prompt.prompt != kEditorPrompt) {
+          NoteOtherPrompt(Quoted(kEditorPrompt), prompt.prompt, text);
+          return Verdict::Failed;
+        }
+        // The prompt means the console has finished printing.
+        const std::size_t at = wanted.empty() ? std::string::npos : text.find(wanted);
+        if (at == std::string::npos || at > prompt.at) {
+          link_.LogNote("the editor showed another long than " + Quoted(wanted) + ": " + text);
+          return Verdict::Failed;
+        }
+        const std::size_t from = at + wanted.size();
+        const std::size_t to = text.find(kEditorPrompt, from);
+        const std::string_view between =
+            std::string_view(text).substr(from, to == std::string::npos ? std::string::npos : to - from);
+        value = LeadingNumber(between);
+        if (valueText) *valueText = between;
+        return Verdict::Done;
+      });
 }
 
 void Console::WaitMilliseconds(std::uint32_t ms) {

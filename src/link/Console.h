@@ -1,7 +1,14 @@
 #pragma once
-// The two exchanges every conversation with the controller is built from:
-// send a line and wait for a marker, or send a line and read the number the
-// long editor prints between its label and its "-->" prompt.
+// The exchanges every conversation with the controller is built from: send a
+// line and wait for a marker, or send a line and read the number the long
+// editor prints between its label and its "-->" prompt.
+//
+// The console ends every reply with the prompt of the level it is at:
+// "TRLCAN" (top level), "[EEPROM:]", "[COM0:]" or "-->" (the long editor).
+// Once a prompt is in, nothing more is coming, so no exchange waits out its
+// time-out after one: an exchange whose result counts fails at once on a
+// prompt other than its marker, and one whose result is ignored ends at the
+// first prompt, whichever it is.
 
 #include <cstdint>
 #include <functional>
@@ -20,8 +27,15 @@ class Console {
 
   // Sends `command` (spaces trimmed, one carriage return appended) and waits
   // until `expected` is in the reply and nothing more is waiting. On success
-  // ConsoleReply holds the text printed before the marker.
+  // ConsoleReply holds the text printed before the marker. Another prompt
+  // fails the exchange at once; ConsoleReply then holds the text seen.
   bool SendAndExpect(std::string_view command, std::string_view expected);
+
+  // Sends `command` where its answer does not matter (leaving a level the
+  // console may not be at): the exchange ends at the first prompt the
+  // console prints after the line, whichever it is, or at the time-out.
+  // ConsoleReply holds the text printed before that prompt.
+  void SendIgnoringResult(std::string_view command);
 
   // SendAndExpect for a reply that may end in either of two markers: the
   // index (0 or 1) of the one found first in the reply, or -1 on failure.
@@ -54,8 +68,16 @@ class Console {
   SerialLink& link() { return link_; }
 
  private:
+  // What the reply collected so far tells.
+  enum class Verdict { Waiting, Done, Failed };
   bool SendLine(std::string_view command);
   void AppendWaiting(std::string& reply);
+  // Collects the reply to `command` into `reply` until `judge` decides or the
+  // time-out passes (false, with a note in the log naming `awaited`).
+  template <typename Judge>
+  bool Collect(std::string_view command, std::string& reply, std::string_view awaited, Judge judge);
+  // A prompt other than the one awaited ended the reply: noted in the log.
+  void NoteOtherPrompt(std::string_view awaited, std::string_view prompt, std::string_view reply);
 
   SharedState& state_;
   SerialLink& link_;

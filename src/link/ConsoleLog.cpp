@@ -89,8 +89,17 @@ void ConsoleLog::Add(LogDirection direction, std::string_view text, std::uint64_
 
 void ConsoleLog::FlushReceived() {
   if (pending_.empty()) return;
-  Add(LogDirection::Received, pending_, pendingMs_, true);
+  std::string text;
+  std::size_t from = 0;
+  for (const auto& [at, afterMs] : pieceTimes_) {
+    AppendVisible(text, std::string_view(pending_).substr(from, at - from));
+    text += "\\{+" + std::to_string(afterMs) + " ms}";
+    from = at;
+  }
+  AppendVisible(text, std::string_view(pending_).substr(from));
+  Add(LogDirection::Received, text, pendingMs_, false);
   pending_.clear();
+  pieceTimes_.clear();
 }
 
 void ConsoleLog::BeginOperation(std::string_view name, std::uint64_t nowMs) {
@@ -117,8 +126,14 @@ void ConsoleLog::Sent(std::string_view bytes, std::uint64_t nowMs) {
 }
 
 void ConsoleLog::Received(std::string_view bytes, std::uint64_t nowMs) {
+  const std::uint64_t ms = Since(nowMs);
   while (!bytes.empty()) {
-    if (pending_.empty()) pendingMs_ = Since(nowMs);
+    if (pending_.empty()) {
+      pendingMs_ = ms;
+    } else if (ms > lastPieceMs_) {
+      pieceTimes_.emplace_back(pending_.size(), ms - pendingMs_);
+    }
+    lastPieceMs_ = ms;
     const std::size_t room = MaxReceivedChars - pending_.size();
     const std::size_t take = std::min(room, bytes.size());
     pending_.append(bytes.substr(0, take));
@@ -148,6 +163,7 @@ void ConsoleLog::Clear() {
   first_ = 0;
   count_ = 0;
   pending_.clear();
+  pieceTimes_.clear();
 }
 
 std::string ConsoleLog::Text() const {

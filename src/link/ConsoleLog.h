@@ -11,7 +11,12 @@
 // pieces as the line happened to deliver; logged per piece, a slow line
 // would turn every reply into a column of one-character lines. A reply
 // longer than MaxReceivedChars is cut into lines of that size. A received
-// line carries the time its first byte was read.
+// line carries the time its first piece was read, and every later piece
+// that came in a later millisecond carries its own time inside the line, as
+// "\{+280 ms}" (milliseconds after the line's time) before its text: a
+// controller that answers late shows where the time went. A backslash in
+// the text itself is shown doubled, so a piece time is never mistaken for
+// received text.
 
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +87,9 @@ class ConsoleLog {
   std::string operation_;
   std::string pending_;
   std::uint64_t pendingMs_ = 0;
+  std::uint64_t lastPieceMs_ = 0;
+  // Where a later piece starts in pending_, and its time after pendingMs_.
+  std::vector<std::pair<std::size_t, std::uint64_t>> pieceTimes_;
   std::vector<std::pair<std::size_t, Listener>> listeners_;
   std::size_t nextListener_ = 1;
 };

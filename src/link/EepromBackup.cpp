@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::string_view kTop = "TRLCAN";
 constexpr std::string_view kEepromPrompt = "[EEPROM:]";
-constexpr std::string_view kEditorPrompt = "-->";
 constexpr std::uint32_t kMarker = 436;
 // Longest images a stored header is believed about: block 0 up to the end of
 // its block, block 1 one block, the chain up to block 7.
@@ -90,16 +89,8 @@ bool ReadEepromRun(Console& console, int block, int address, std::size_t count,
     const std::size_t room = static_cast<std::size_t>((EepromBlockBytes - address) / 4);
     const std::size_t take = std::min(count, room);
     std::vector<std::uint32_t> read;
-    if (take == room) {
-      // The editor cannot step past the last long of a block: the long at
-      // address 252 is the value shown after the one before it.
-      if (!TransferWords(console, block, address, take - 1, read, TransferDirection::Read)) return false;
-      console.WordMoved();
-    } else if (!TransferWords(console, block, address, take, read, TransferDirection::Read)) {
-      return false;
-    }
-    if (read.size() < take) return false;
-    words.insert(words.end(), read.begin(), read.begin() + static_cast<std::ptrdiff_t>(take));
+    if (!TransferWords(console, block, address, take, read, TransferDirection::Read)) return false;
+    words.insert(words.end(), read.begin(), read.end());
     count -= take;
     ++block;
     address = 0;

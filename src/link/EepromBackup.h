@@ -139,12 +139,12 @@ struct EepromCheck {
 
 // Reads every word of `runs` back and compares it with what the run holds.
 // The console is at the EEPROM sub-console and stays there. Progress phase
-// "Read-back". Reading answers every long with its own value, so a check
-// stores nothing new.
+// "Read-back". Every long is read with "el A" and ".", so a check stores
+// nothing.
 EepromCheck VerifyEepromRuns(Console& console, Operator& op, const std::vector<EepromRun>& runs);
 
-// The runs a write of these images covers, for VerifyEepromRuns after
-// WriteConfigurationImages.
+// The runs a write of these images covers: what WriteAndVerifyImages reads
+// back with VerifyEepromRuns.
 std::vector<EepromRun> ImageRuns(const std::vector<std::uint32_t>& block0, std::size_t block0Words,
                                  const std::vector<std::uint32_t>& block1, std::size_t block1Words,
                                  const std::vector<std::uint32_t>& block2, std::size_t block2Words);
@@ -163,7 +163,9 @@ EepromCheck RestoreEepromBackup(Console& console, Operator& op, const EepromBack
 std::vector<EepromRun> RestorableRuns(const EepromBackup& backup);
 
 // Reads `count` words from `address` of `block` on, across block ends, into
-// `words` (appended). The console is at the EEPROM sub-console.
+// `words` (appended): "block N" at "[EEPROM:]" for each block, then every
+// long with ReadLong ("el A", "."), so a read stores nothing. The console is
+// at the EEPROM sub-console and stays there.
 bool ReadEepromRun(Console& console, int block, int address, std::size_t count,
                    std::vector<std::uint32_t>& words);
 // Writes `words` from `address` of `block` on, across block ends.

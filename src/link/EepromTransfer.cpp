@@ -1,5 +1,6 @@
 #include "link/EepromTransfer.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,43 +39,48 @@ bool IsLongText(std::string_view text) {
   return true;
 }
 
-bool ReadInto(Console& console, const std::string& command, int address, std::vector<std::uint32_t>& words,
-              std::size_t index, TransferDirection direction) {
-  double value = 0;
+// "el A" or a word typed at the editor: the editor then shows the long at
+// `address` (the next one when a word was typed). On reading, that long is
+// kept as word `index`.
+bool ShowLong(Console& console, const std::string& command, int address, std::uint32_t* value) {
+  double shown = 0;
   std::string text;
-  if (!console.SendAndReadValue(command, Label(address), value, &text) || !IsLongText(text)) return false;
-  if (value < -2147483648.0 || value > 4294967295.0) return false;
-  if (direction == TransferDirection::Read) {
-    if (words.size() <= index) words.resize(index + 1);
-    words[index] = ToUnsigned32(value);
-  }
+  if (!console.SendAndReadValue(command, Label(address), shown, &text) || !IsLongText(text)) return false;
+  if (shown < -2147483648.0 || shown > 4294967295.0) return false;
+  if (value) *value = ToUnsigned32(shown);
   return true;
 }
 
-// The exchange that read index `index` succeeded. Reading, it brought word
-// `index` (the one after the last is not a word of the image); writing, it
-// answered the editor with word `index` - 1.
-void CountWord(Console& console, std::size_t index, std::size_t count, TransferDirection direction) {
-  if (direction == TransferDirection::Read ? index < count : index >= 1) console.WordMoved();
-}
 }  // namespace
 
 bool EnterEepromConsole(Console& console) {
-  console.SendAndExpect("exit", "TRLCAN");
-  console.SendAndExpect(".", kEepromPrompt);
+  console.SendIgnoringResult("exit");
+  console.SendIgnoringResult(".");
   return console.SendAndExpect("exit", "TRLCAN") && console.SendAndExpect("use eeprom", kEepromPrompt);
+}
+
+bool ReadLong(Console& console, int address, std::uint32_t& value) {
+  return ShowLong(console, "el " + std::to_string(address), address, &value) &&
+         console.SendAndExpect(".", kEepromPrompt);
 }
 
 bool TransferEditorRun(Console& console, int startAddress, std::size_t count,
                        std::vector<std::uint32_t>& words, TransferDirection direction) {
-  if (direction == TransferDirection::Write && words.size() < count) words.resize(count, 0);
-  if (!ReadInto(console, "el " + std::to_string(startAddress), startAddress, words, 0, direction))
-    return false;
-  CountWord(console, 0, count, direction);
+  if (direction == TransferDirection::Read) {
+    words.assign(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!ReadLong(console, startAddress + 4 * static_cast<int>(i), words[i])) return false;
+      console.WordMoved();
+    }
+    return true;
+  }
+  if (words.size() < count) words.resize(count, 0);
+  if (!ShowLong(console, "el " + std::to_string(startAddress), startAddress, nullptr)) return false;
+  // Each word typed is stored, and the editor shows the next long.
   for (std::size_t i = 1; i <= count; ++i) {
-    const std::string text = WordText(words[i - 1]);
-    if (!ReadInto(console, text, startAddress + 4 * static_cast<int>(i), words, i, direction)) return false;
-    CountWord(console, i, count, direction);
+    if (!ShowLong(console, WordText(words[i - 1]), startAddress + 4 * static_cast<int>(i), nullptr))
+      return false;
+    console.WordMoved();
   }
   return console.SendAndExpect(".", kEepromPrompt);
 }
@@ -100,43 +106,39 @@ bool StoreLastLongOfBlock(Console& console, std::uint32_t word, bool& editorOpen
 bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::uint32_t>& words,
                         TransferDirection direction) {
   SharedState& state = console.state();
-  if (direction == TransferDirection::Write && words.size() < count) words.resize(count, 0);
   state.EepromBlock = 2;
+  if (direction == TransferDirection::Read) {
+    words.clear();
+    words.reserve(count);
+    for (std::size_t done = 0; done < count; done += kLongsPerBlock) {
+      const std::size_t take = std::min(count - done, kLongsPerBlock);
+      std::vector<std::uint32_t> part;
+      if (!TransferWords(console, state.EepromBlock, 0, take, part, direction)) return false;
+      words.insert(words.end(), part.begin(), part.end());
+      if (done + take < count) ++state.EepromBlock;
+    }
+    return true;
+  }
+  if (words.size() < count) words.resize(count, 0);
   if (!console.SendAndExpect("block 2", kEepromPrompt)) return false;
-  if (!ReadInto(console, "el 0", 0, words, 0, direction)) return false;
-  CountWord(console, 0, count, direction);
+  if (!ShowLong(console, "el 0", 0, nullptr)) return false;
   for (std::size_t i = 1; i <= count; ++i) {
     if (i % kLongsPerBlock == 0) {
-      // Word i - 1 belongs at address 252, the last long of the block; on
-      // reading it was read already. The block command typed at whatever
-      // prompt follows the store leaves the editor.
-      if (direction == TransferDirection::Write) {
-        bool editorOpen = false;
-        if (!StoreLastLongOfBlock(console, words[i - 1], editorOpen)) return false;
-      }
+      // Word i - 1 belongs at address 252, the last long of the block. The
+      // block command typed at whatever prompt follows the store leaves the
+      // editor.
+      bool editorOpen = false;
+      if (!StoreLastLongOfBlock(console, words[i - 1], editorOpen)) return false;
       ++state.EepromBlock;
       if (!console.SendAndExpect("block " + SignedText(state.EepromBlock), kEepromPrompt)) return false;
-      if (!ReadInto(console, "el 0", 0, words, i, direction)) return false;
-      if (direction == TransferDirection::Read) CountWord(console, i, count, direction);
+      if (!ShowLong(console, "el 0", 0, nullptr)) return false;
       continue;
     }
     const int address = 4 * static_cast<int>(i) - 256 * (state.EepromBlock - 2);
-    if (!ReadInto(console, WordText(words[i - 1]), address, words, i, direction)) return false;
-    CountWord(console, i, count, direction);
+    if (!ShowLong(console, WordText(words[i - 1]), address, nullptr)) return false;
+    console.WordMoved();
   }
   return console.SendAndExpect(".", kEepromPrompt);
-}
-
-bool WriteConfigurationImages(Console& console, std::vector<std::uint32_t> block0, std::size_t block0Words,
-                              std::vector<std::uint32_t> block1, std::size_t block1Words,
-                              std::vector<std::uint32_t> block2, std::size_t block2Words) {
-  if (block0.size() < block0Words) block0.resize(block0Words, 0);
-  std::vector<std::uint32_t> marker;
-  if (block0Words > 0) marker.push_back(std::exchange(block0[0], 0));
-  return TransferWords(console, 0, 40, block0Words, block0, TransferDirection::Write) &&
-         TransferWords(console, 1, 0, block1Words, block1, TransferDirection::Write) &&
-         TransferBlockChain(console, block2Words, block2, TransferDirection::Write) &&
-         (marker.empty() || TransferWords(console, 0, 40, 1, marker, TransferDirection::Write));
 }
 
 namespace {
@@ -144,17 +146,11 @@ std::size_t WordsOf(std::int32_t bytes) {
   return bytes > 0 ? static_cast<std::size_t>(bytes / 4) : 0;
 }
 
-constexpr std::string_view kTop = "TRLCAN";
 constexpr int kMarkerAddress = 40;
 
 // "el 40" and the long the editor shows there, as the console printed it.
 bool ReadMarker(Console& console, std::uint32_t& value) {
-  std::vector<std::uint32_t> read;
-  if (!ReadInto(console, "el " + std::to_string(kMarkerAddress), kMarkerAddress, read, 0,
-                TransferDirection::Read))
-    return false;
-  value = read[0];
-  return true;
+  return ShowLong(console, "el " + std::to_string(kMarkerAddress), kMarkerAddress, &value);
 }
 
 ImageWriteResult Mismatch(const EepromCheck& check) {
@@ -215,7 +211,7 @@ ImageWriteResult WriteAndVerifyImages(Console& console, Operator& op, std::vecto
   if (check.Result == EepromCheck::Status::Timeout) return {Status::Timeout};
   if (!check.Ok()) {
     ClearImageMarker(console);
-    console.SendAndExpect("exit", kTop);
+    console.SendIgnoringResult("exit");
     return Mismatch(check);
   }
   if (hasMarker) {
@@ -228,16 +224,16 @@ ImageWriteResult WriteAndVerifyImages(Console& console, Operator& op, std::vecto
         !console.SendAndExpect(".", kEepromPrompt) || !ReadMarker(console, shown))
       return {Status::Unverified};
     if (shown != marker) {
-      console.SendAndExpect(".", kEepromPrompt);
+      console.SendIgnoringResult(".");
       ClearImageMarker(console);
-      console.SendAndExpect("exit", kTop);
+      console.SendIgnoringResult("exit");
       return Mismatch({EepromCheck::Status::Mismatch, 0, kMarkerAddress, marker, shown});
     }
     // The marker read back is the proof; the editor is left without
     // answering it, so nothing more is stored.
-    console.SendAndExpect(".", kEepromPrompt);
+    console.SendIgnoringResult(".");
   }
-  console.SendAndExpect("exit", kTop);
+  console.SendIgnoringResult("exit");
   return {};
 }
 
@@ -246,12 +242,6 @@ ImageWriteResult WriteAndVerifyStateImages(Console& console, Operator& op,
   const SharedState& state = console.state();
   return WriteAndVerifyImages(console, op, state.Block0Image, WordsOf(state.Block0Size), state.Block1Image,
                               WordsOf(state.Block1Size), block2, WordsOf(state.Block2Size));
-}
-
-bool WriteStateImages(Console& console, const std::vector<std::uint32_t>& block2) {
-  const SharedState& state = console.state();
-  return WriteConfigurationImages(console, state.Block0Image, WordsOf(state.Block0Size), state.Block1Image,
-                                  WordsOf(state.Block1Size), block2, WordsOf(state.Block2Size));
 }
 
 void RecordStoredConfiguration(SharedState& state, const LocalDateTime& now) {

@@ -19,13 +19,22 @@ namespace fieldset {
 enum class TransferDirection { Read, Write };
 
 // "exit", ".", "exit", "use eeprom": from wherever the console was, into the
-// EEPROM sub-console. The first two may fail; the last two must succeed.
+// EEPROM sub-console. The answers to the first two are ignored (they only
+// leave a level the console may be at); the last two must succeed.
 bool EnterEepromConsole(Console& console);
 
-// Opens the editor at `startAddress` of the selected block and steps through
-// `count` words, then closes it with ".". Reading answers each long with the
-// value just read and keeps it; writing answers with the new words. On
-// reading, `words` gets count + 1 values: the last is the long after the image.
+// Reads the long at `address` of the selected block and stores nothing:
+// "el A", the value the editor shows between "Long(A)=" and "-->", then "."
+// to close the editor ("[EEPROM:]"). Reading by answering the editor would
+// store every value typed back, so a digit changed on the line in either
+// direction would be written. A value that is not signed decimal digits (a
+// reply damaged on the line) fails the read.
+bool ReadLong(Console& console, int address, std::uint32_t& value);
+
+// Writing: opens the editor at `startAddress` of the selected block, answers
+// it with `count` words, then closes it with ".". Reading: `count` longs of
+// the selected block from `startAddress` on, each with ReadLong, into
+// `words` (replaced). WordMoved for every word stored or read.
 bool TransferEditorRun(Console& console, int startAddress, std::size_t count,
                        std::vector<std::uint32_t>& words, TransferDirection direction);
 
@@ -41,23 +50,11 @@ bool TransferWords(Console& console, int block, int startAddress, std::size_t co
 bool StoreLastLongOfBlock(Console& console, std::uint32_t word, bool& editorOpen);
 
 // `count` words from block 2 (address 0) on, across as many blocks as they
-// need (64 longs each). state.EepromBlock counts the selected block.
+// need (64 longs each). state.EepromBlock counts the selected block. Reading
+// selects each block with "block N" at "[EEPROM:]" and reads every long
+// with ReadLong.
 bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::uint32_t>& words,
                         TransferDirection direction);
-
-// Stores a whole configuration from the EEPROM sub-console: `block0` from
-// address 40 of block 0, `block1` from address 0 of block 1, and `block2` as a
-// chain from block 2. The first word of block 0 (the image marker) goes in as
-// 0 and gets its value last, so until every other word is stored the header
-// reads as erased: a write cut short leaves an image Connect refuses as a
-// whole, never one whose header vouches for half-old contents.
-bool WriteConfigurationImages(Console& console, std::vector<std::uint32_t> block0, std::size_t block0Words,
-                              std::vector<std::uint32_t> block1, std::size_t block1Words,
-                              std::vector<std::uint32_t> block2, std::size_t block2Words);
-
-// WriteConfigurationImages for the shared state's images at their sizes,
-// with `block2` the state's Block2Image or Block2ImageCopy.
-bool WriteStateImages(Console& console, const std::vector<std::uint32_t>& block2);
 
 // The failure after every word of a configuration, the marker included, was
 // sent but before the controller could confirm the marker by a read-back.
@@ -87,8 +84,13 @@ struct ImageWriteResult {
   std::string Message() const;
 };
 
-// Stores a configuration as WriteConfigurationImages does, from the EEPROM
-// sub-console, and proves it: with the marker still 0 every word written is
+// Stores a whole configuration from the EEPROM sub-console: `block0` from
+// address 40 of block 0, `block1` from address 0 of block 1, and `block2` as a
+// chain from block 2. The first word of block 0 (the image marker) goes in as
+// 0 and gets its value last, so until every other word is stored the header
+// reads as erased: a write cut short leaves an image Connect refuses as a
+// whole, never one whose header vouches for half-old contents. Then it proves
+// the write: with the marker still 0 every word written is
 // read back and compared; only then is the marker stored, and it is read
 // back in turn. Leaves with "exit" to the top level. Once the marker has
 // read back, a line lost on the last lines no longer matters: the

@@ -31,6 +31,7 @@ class LoggingLink : public SerialLink {
   std::uint64_t NowMs() override { return inner_.NowMs(); }
   void ProcessEvents() override { inner_.ProcessEvents(); }
   void WaitForInput(std::uint64_t deadlineMs) override { inner_.WaitForInput(deadlineMs); }
+  void LogNote(std::string_view text) override { log_.Note(text, inner_.NowMs()); }
 
   SerialLink& inner() { return inner_; }
   ConsoleLog& log() { return log_; }

@@ -6,15 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace fieldset {
 
 struct PortOpenResult {
   enum class Status {
     Opened,
-    NotFound,  // no such port: it is not listed at all
-    InUse,     // held by another program: "COM n has been occupied"
-    OtherError // reported with the system's own text
+    NotFound,   // no such port: it is not listed at all
+    InUse,      // held by another program: "COM n has been occupied"
+    OtherError  // reported with the system's own text
   };
   Status status = Status::Opened;
   std::string errorText;
@@ -45,6 +46,10 @@ class SerialLink {
   // reaches `deadlineMs`, whichever comes first. Input already waiting does
   // not end the wait; only input arriving during it does.
   virtual void WaitForInput(std::uint64_t deadlineMs) = 0;
+
+  // A remark about the conversation for whoever keeps its log (what an
+  // exchange waited for and why it ended); a link without a log drops it.
+  virtual void LogNote(std::string_view text) { (void)text; }
 };
 
-} // namespace fieldset
+}  // namespace fieldset

@@ -187,7 +187,7 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
     EXPECT_EQ(state.ConfigYear, 2026);
     EXPECT_TRUE(state.OutputErrorBytes.empty());
 
-    // Each editor run is closed once by its own "."; the image marker goes
+    // Each editor run is closed by its own "."; the image marker goes
     // in as 0 first; every run is read back before the marker gets its
     // value in a run of its own, which is read back in turn; the console is
     // back at its top level at the end.
@@ -195,8 +195,13 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
               (std::vector<std::string>{"exit", ".", "exit", "use eeprom", "block 0", "el 40", "0"}));
-    const std::size_t runs = (3 + state.Block0Size / 4) + (3 + state.Block1Size / 4) + (3 + 3);
-    const std::size_t expectedLines = 4 + runs + runs + 7;
+    // A write run is "block N", "el A", a line per word and "."; its
+    // read-back is "block N", then "el A" and "." per word (nothing typed
+    // back, so the read stores nothing).
+    const std::size_t writes = (3 + state.Block0Size / 4) + (3 + state.Block1Size / 4) + (3 + 3);
+    const std::size_t reads =
+        (1 + 2 * (state.Block0Size / 4)) + (1 + 2 * (state.Block1Size / 4)) + (1 + 2 * 3);
+    const std::size_t expectedLines = 4 + writes + reads + 7;
     EXPECT_EQ(lines.size(), expectedLines);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()),
               (std::vector<std::string>{"block 0", "el 40", TrimSpaces(SignedLongText(state.Block0Image[0])),

@@ -145,6 +145,30 @@ TEST_F(CliFixture, EdsFormatChoosesTheStrictFile) {
   EXPECT_EQ(Run({"scan", "--port", "x", "--eds-format", "strict"}), 2);
 }
 
+TEST_F(CliFixture, TimeoutGivesASlowControllerTimeToAnswer) {
+  // Every reply 500 ms after its line: past the default 300 ms, within 1000.
+  auto config = FastConfig(4, {"PX05", "SX105", "-", "PX01"});
+  config.nodeId = 5;
+  config.slowAfter = 1;
+  config.slowMs = 500;
+  owned = std::make_unique<EmulatorLink>(config);
+  controller = owned.get();
+  EXPECT_EQ(Run({"scan", "--port", "x", "--app", "canopen"}), 1);
+  EXPECT_NE(err.str().find("Timeout"), std::string::npos) << err.str();
+  // A fresh controller: the late replies of the first run stay out of the second.
+  owned = std::make_unique<EmulatorLink>(config);
+  controller = owned.get();
+  EXPECT_EQ(Run({"scan", "--port", "x", "--app", "canopen", "--timeout", "1000"}), 0) << err.str();
+  EXPECT_NE(out.str().find("PX05"), std::string::npos) << out.str();
+  for (const char* bad : {"0", "-5", "300ms", "", "600001", "99999999999"}) {
+    EXPECT_EQ(Run({"scan", "--port", "x", "--timeout", bad}), 2) << bad;
+    EXPECT_NE(err.str().find("usage:"), std::string::npos) << bad;
+  }
+  const auto rack = RackFile("rack.json", R"({"application": "CANopen", "slotCount": 1, "nodeId": 5,
+      "baudCode": 3, "slots": ["PX05"]})");
+  EXPECT_EQ(Run({"eds", rack, "--out", dir.string(), "--timeout", "1000"}), 2);  // offline: no console
+}
+
 TEST_F(CliFixture, ExitStatuses) {
   const auto bad =
       RackFile("bad.json", R"({"application": "CANopen", "slotCount": 2, "nodeId": 5, "baudCode": 3,

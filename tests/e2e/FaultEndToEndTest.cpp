@@ -251,38 +251,23 @@ TEST_F(FaultEndToEnd, ConnectCutOffOrGarbledOrLateIsReportedAndGivesTheControlsB
 }
 
 TEST_F(FaultEndToEnd, RepliesInPiecesReadTheSameRack) {
-  // Pieces of 1 to 8 characters, a blank at either edge now and then, 20 ms
-  // apart. Read one at a time, each loses its edge blanks and the rack reads
-  // as without pieces. A reader held up longer than the gap takes two pieces
-  // at once and sees a blank inside the text: a marker split by it fails the
-  // Connect as a time-out, a module code split by it names no module. Either
-  // way a later try reads the rack. The gap leaves a busy reader room: at
-  // a few milliseconds most Connects see two pieces taken at once.
+  // Every reply cut at random points into pieces of 1 to 64 bytes, 0.5 to
+  // 16 ms apart, nothing added: what a USB adapter makes of a reply. However
+  // the reader groups the pieces the text is the same, so the rack reads
+  // exactly, the first time. (Blanks at piece edges, which no adapter adds,
+  // are swept in process.)
   const char* models[] = {"PX04", "PX02", "SX105", "PX05"};
-  int exact = 0;
-  for (int attempt = 1; attempt <= 4 && exact == 0; ++attempt) {
-    SCOPED_TRACE("attempt " + std::to_string(attempt));
-    StartSim(kCanopenRack, {"--chunks", "--chunk-gap", "20", "--seed", std::to_string(attempt)});
-    StartProgram(Application::CANopen);
-    state_.ConsoleTimeoutMs = 300;
-    PressConnect();
-    if (!state_.RackKnown) {
-      ExpectFailedConnect({"Timeout", "Received data is illegal", "NodeID Error"});
-      continue;
-    }
-    EXPECT_TRUE(person_.messages.empty()) << Messages();
-    EXPECT_EQ(Control<QLineEdit>(*window_, "FirmwareVer")->text(), "1.02---2007/11/05");
-    EXPECT_EQ(Control<QLineEdit>(*window_, "CANNodeId")->text(), "5");
-    ExpectControlsBack();
-    bool all = true;
-    for (int slot = 0; slot < 4; ++slot) {
-      const std::string& model = state_.SlotTable[slot].ModelName;
-      EXPECT_TRUE(model == models[slot] || model.empty()) << "slot " << slot << ": " << model;
-      all = all && model == models[slot];
-    }
-    exact += all;
-  }
-  EXPECT_EQ(exact, 1);
+  StartSim(kCanopenRack, {"--split", "--seed", "3"});
+  StartProgram(Application::CANopen);
+  state_.ConsoleTimeoutMs = 300;
+  PressConnect();
+  ASSERT_TRUE(state_.RackKnown) << Messages();
+  EXPECT_TRUE(person_.messages.empty()) << Messages();
+  EXPECT_EQ(Control<QLineEdit>(*window_, "FirmwareVer")->text(), "1.02---2007/11/05");
+  EXPECT_EQ(Control<QLineEdit>(*window_, "CANNodeId")->text(), "5");
+  ExpectControlsBack();
+  for (int slot = 0; slot < 4; ++slot)
+    EXPECT_EQ(state_.SlotTable[slot].ModelName, models[slot]) << "slot " << slot;
 }
 
 TEST_F(FaultEndToEnd, PortHeldByAnotherProgramIsReportedAsOccupied) {

@@ -159,8 +159,7 @@ TEST_F(ConnectFaults, EveryLineCutOffGivesTimeoutAndTheNextConnectRestoresTheSto
 TEST_F(ConnectFaults, GarbledRepliesFailTheConnectAndNeverChangeTheEeprom) {
   // Each seed damages other characters of the first garbled reply. With
   // seed 58 the long editor's label and prompt come through and only the
-  // value is damaged: read as a number, it would be answered back to the
-  // editor and stored.
+  // value is damaged: a read types no value back, so nothing is stored.
   const std::size_t lines = good.timing.linesReceived;
   for (const std::uint64_t seed : {1u, 2u, 58u}) {
     for (std::size_t line = 1; line <= lines; ++line) {
@@ -214,8 +213,6 @@ TEST_F(ConnectFaults, RepliesInPiecesOrLateButInTimeReadTheSameRack) {
     EXPECT_EQ(f.ranges, good.ranges);
     EXPECT_EQ(f.block1, good.block1);
     EXPECT_EQ(f.block2, good.block2);
-    // The one exchange that always runs out its time-out is the "." that
-    // leaves a long editor which is not open.
     EXPECT_EQ(f.timing.exchanges, good.timing.exchanges);
     EXPECT_EQ(Contents(*link.emulator), Contents(*stored));
   }

@@ -55,6 +55,46 @@ TEST(ConsoleLogText, ReplyInPiecesIsOneLineTimedByItsFirstPiece) {
   EXPECT_EQ(FormatLogLine(lines[5]), "      20 end      Connect: Done");
 }
 
+TEST(ConsoleLogText, LaterPiecesCarryTheirOwnTimeInsideTheLine) {
+  // The echo comes at once, the answer 280 ms later, its prompt 3 ms after
+  // that: the line shows where the time went.
+  ConsoleLog log;
+  log.BeginOperation("Connect", 1000);
+  log.Sent("el 40\r", 1001);
+  log.Received("el 40\r\n", 1002);
+  log.Received("Long(40)=", 1282);
+  log.Received("436\r\n", 1282);
+  log.Received("-->", 1285);
+  log.Sent(".\r", 1286);
+  log.Received("\\x", 1287);  // a backslash received is told apart from a piece time
+  log.Received("{+1 ms}", 1288);
+  log.FlushReceived();
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(FormatLogLine(lines[2]),
+            "       2 received el 40\\r\\n\\{+280 ms}Long(40)=436\\r\\n\\{+283 ms}-->");
+  EXPECT_EQ(FormatLogLine(lines[4]), "     287 received \\\\x\\{+1 ms}{+1 ms}");
+}
+
+TEST(ConsoleLogText, ATimedOutExchangeLeavesANote) {
+  SharedState state;
+  EmulatorLink emulator(FastConfig(4, {}));
+  auto config = FastConfig(4, {});
+  config.silentAfter = 1;
+  emulator.emulator = std::make_unique<sim::ControllerEmulator>(config);
+  ConsoleLog log;
+  LoggingLink link(emulator, log);
+  link.Open(1);
+  Console console(state, link);
+  EXPECT_FALSE(console.SendAndExpect("use eeprom", "[EEPROM:]"));
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].Direction, LogDirection::Sent);
+  EXPECT_EQ(lines[2].Direction, LogDirection::Note);
+  EXPECT_EQ(lines[2].Ms, 300u);
+  EXPECT_EQ(lines[2].Text, "waited 300 ms for \"[EEPROM:]\", in vain");
+}
+
 TEST(ConsoleLogText, EndlessReplyIsCutIntoBoundedLines) {
   ConsoleLog log;
   const std::string chunk(1000, 'x');
@@ -138,9 +178,13 @@ TEST(ConsoleLogConnect, HoldsEveryCommandInOrderAndTheOutcome) {
     const std::vector<std::string> opening(sent.begin(), sent.begin() + 7);
     EXPECT_EQ(opening, (std::vector<std::string>{"/q\\r", "exit\\r", ".\\r", "exit\\r", "inp 0x3a0\\r",
                                                  "inp 0x3c0\\r", "inp 0x1c0\\r"}));
-    // One line per reply, however many pieces it came in.
+    // One line per reply, however many pieces it came in; no exchange ran
+    // out its time-out, so no note beyond the port's.
     EXPECT_LE(received, sent.size());
     EXPECT_GE(received, sent.size() - 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const ConsoleLogLine& l) { return l.Direction == LogDirection::Note; }),
+              2);
 
     const auto folder = testing::TestFolder("consolelog");
     std::filesystem::create_directories(folder);

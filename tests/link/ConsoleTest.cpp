@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/NumberText.h"
 #include "link/Console.h"
 #include "support/ScriptedLink.h"
 
@@ -29,14 +30,17 @@ TEST_F(ConsoleFixture, ExpectFailures) {
     std::vector<Chunk> reply;
     const char* expected;
     bool stuckOutput;
+    std::uint64_t failsAfterMs;  // at the prompt that ends the reply, or at the time-out
   };
   const Case cases[] = {
-      // The blanks at the chunk edges are lost, so a marker split by a blank is never seen.
-      {"marker split by a blank", {{1, "TRL "}, {1, " CAN"}}, "TRL CAN", false},
-      {"empty expected text runs to the time-out", {{1, "TRLCAN> "}}, "", false},
-      {"silence", {}, "TRLCAN", false},
-      {"output that does not drain", {{1, "TRLCAN> "}}, "TRLCAN", true},
-      {"marker in the wrong case", {{1, "trlcan> "}}, "TRLCAN", false},
+      // The blanks at the chunk edges are lost, so a marker split by a blank
+      // is never seen; the prompt the console did print ends the wait.
+      {"marker split by a blank", {{1, "TRL "}, {1, " CAN"}}, "TRL CAN", false, 2},
+      {"empty expected text never matches", {{1, "TRLCAN> "}}, "", false, 1},
+      {"silence", {}, "TRLCAN", false, 300},
+      {"output that does not drain", {{1, "TRLCAN> "}}, "TRLCAN", true, 0},
+      {"marker in the wrong case", {{1, "trlcan> "}}, "TRLCAN", false, 300},
+      {"no prompt at all", {{1, "exit\r\nError: unknown command\r\n"}}, "TRLCAN", false, 300},
   };
   for (const auto& c : cases) {
     ScriptedLink link([&](const std::string&) { return c.reply; });
@@ -44,9 +48,7 @@ TEST_F(ConsoleFixture, ExpectFailures) {
     Console console(state, link);
     const auto before = link.NowMs();
     EXPECT_FALSE(console.SendAndExpect("exit", c.expected)) << c.name;
-    if (!c.stuckOutput) {
-      EXPECT_EQ(link.NowMs() - before, 300u) << c.name;
-    }
+    EXPECT_EQ(link.NowMs() - before, c.failsAfterMs) << c.name;
   }
 }
 
@@ -93,6 +95,135 @@ TEST_F(ConsoleFixture, ReadValueFromTheLongEditor) {
       EXPECT_LT(link.NowMs() - before, 300u) << c.name << ": must fail at the prompt, not at the time-out";
     }
   }
+}
+
+// The prompts the console prints at each level, each ending a reply.
+const char* const kPromptReplies[] = {
+    "TRLCAN> ",
+    "[EEPROM:]",
+    "[COM0:]",
+    "Long(40)=436\r\n-->",
+};
+
+TEST_F(ConsoleFixture, IgnoredExchangesEndAtTheFirstPromptWhicheverItIs) {
+  // Lines sent only to leave a level the console may be at: whatever prompt
+  // answers, the console has finished, so none waits out its time-out.
+  const char* const commands[] = {"/q", "exit", "."};
+  for (const char* command : commands) {
+    for (const char* prompt : kPromptReplies) {
+      for (const bool withError : {false, true}) {
+        SCOPED_TRACE(std::string(command) + " answered by " + prompt + (withError ? " after an error" : ""));
+        ScriptedLink link([&](const std::string& line) {
+          std::string reply = line + "\r\n";
+          if (withError) reply += "Error: unknown command\r\n";
+          return std::vector<Chunk>{{1, reply}, {1, prompt}};
+        });
+        Console console(state, link);
+        const auto before = link.NowMs();
+        console.SendIgnoringResult(command);
+        EXPECT_EQ(link.NowMs() - before, 2u);
+        EXPECT_EQ(console.TimedOutCount(), 0u);
+      }
+    }
+  }
+}
+
+TEST_F(ConsoleFixture, IgnoredExchangeWithNoPromptEndsAtTheTimeOut) {
+  ScriptedLink link([](const std::string&) { return std::vector<Chunk>{{1, "exit\r\n"}}; });
+  Console console(state, link);
+  const auto before = link.NowMs();
+  console.SendIgnoringResult("exit");
+  EXPECT_EQ(link.NowMs() - before, 300u);
+  EXPECT_EQ(console.TimedOutCount(), 1u);
+}
+
+// A link that keeps the notes the console leaves for the log.
+struct NotingLink : ScriptedLink {
+  using ScriptedLink::ScriptedLink;
+  void LogNote(std::string_view text) override { notes.emplace_back(text); }
+  std::vector<std::string> notes;
+};
+
+TEST_F(ConsoleFixture, ACountedExchangeFailsAtOnceOnAnotherPrompt) {
+  struct Case {
+    const char* command;
+    const char* expected;  // "" : a value read at the editor
+    const char* reply;
+  };
+  const Case cases[] = {
+      // Connect's "." at the top level: the console does not know the line.
+      {".", "[EEPROM:]", "Error: unknown command\r\nTRLCAN> "},
+      {"use eeprom", "[EEPROM:]", "[COM0:]"},
+      {"exit", "TRLCAN", "Error: bad value\r\nLong(40)=5\r\n-->"},
+      {"/slot 0", "[COM0:]", "[EEPROM:]"},
+      {"el 40", "", "Error: bad address\r\n[EEPROM:]"},
+      {"el 40", "", "TRLCAN> "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " answered by " + c.reply);
+    NotingLink link([&](const std::string& line) {
+      return std::vector<Chunk>{{1, line + "\r\n"}, {2, c.reply}};
+    });
+    Console console(state, link);
+    const auto before = link.NowMs();
+    double value = 0;
+    const bool ok = *c.expected ? console.SendAndExpect(c.command, c.expected)
+                                : console.SendAndReadValue(c.command, "Long(40)=", value);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(link.NowMs() - before, 3u) << "failed at the prompt, not at the time-out";
+    EXPECT_EQ(console.TimedOutCount(), 0u);
+    ASSERT_EQ(link.notes.size(), 1u);
+    // The note names what was awaited and holds the text seen.
+    EXPECT_NE(link.notes[0].find(TrimSpaces(c.reply)), std::string::npos) << link.notes[0];
+    EXPECT_NE(link.notes[0].find(*c.expected ? c.expected : "-->"), std::string::npos) << link.notes[0];
+  }
+}
+
+TEST_F(ConsoleFixture, ATimedOutExchangeNotesWhatItWaitedForAndHowLong) {
+  NotingLink link([](const std::string&) { return std::vector<Chunk>{{1, "use eeprom\r\n"}}; });
+  Console console(state, link);
+  EXPECT_FALSE(console.SendAndExpect("use eeprom", "[EEPROM:]"));
+  ASSERT_EQ(link.notes.size(), 1u);
+  EXPECT_EQ(link.notes[0], "waited 300 ms for \"[EEPROM:]\", in vain; the console printed: use eeprom\r\n");
+}
+
+TEST_F(ConsoleFixture, PromptsSplitAcrossPiecesAndBlanksAtPieceEdges) {
+  struct Case {
+    const char* name;
+    std::vector<Chunk> reply;
+    const char* expected;  // nullptr: an ignored exchange
+  };
+  const Case cases[] = {
+      {"marker in three pieces", {{1, "exit\r\nTR"}, {1, "LC"}, {1, "AN> "}}, "TRLCAN"},
+      {"blanks at the edges of every piece",
+       {{1, " use eeprom\r\n "}, {1, " [EEP"}, {1, "ROM:] "}},
+       "[EEPROM:]"},
+      {"ignored, prompt in pieces", {{1, "/q\r\n[CO"}, {1, "M0"}, {1, ":]"}}, nullptr},
+      {"ignored, editor prompt in pieces",
+       {{1, "/q\r\nError: bad value\r\nLong(40)=1\r\n-"}, {1, "-"}, {1, ">"}},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedLink link([&](const std::string&) { return c.reply; });
+    Console console(state, link);
+    const auto before = link.NowMs();
+    if (c.expected) {
+      EXPECT_TRUE(console.SendAndExpect("exit", c.expected));
+    } else {
+      console.SendIgnoringResult("/q");
+    }
+    EXPECT_EQ(link.NowMs() - before, c.reply.size());
+    EXPECT_EQ(console.TimedOutCount(), 0u);
+  }
+  // A value whose editor prompt comes in pieces, blanks at the edges.
+  ScriptedLink link([](const std::string&) {
+    return std::vector<Chunk>{{1, "el 40\r\nLong(40)= "}, {1, " -12 "}, {1, "3\r\n-"}, {1, "-> "}};
+  });
+  Console console(state, link);
+  double value = 0;
+  ASSERT_TRUE(console.SendAndReadValue("el 40", "Long(40)=", value));
+  EXPECT_EQ(value, -123);
 }
 
 TEST_F(ConsoleFixture, TimeOutFollowsTheSetting) {

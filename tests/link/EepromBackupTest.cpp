@@ -98,8 +98,10 @@ struct BackupFixture : ::testing::Test {
     Console console(state, *link);
     link->Open(1);
     ASSERT_TRUE(EnterEepromConsole(console));
-    ASSERT_TRUE(WriteConfigurationImages(console, block0, block0.size(), Pattern(block1Words, seed),
-                                         block1Words, Pattern(block2Words, seed + 1), block2Words));
+    testing::ScriptedOperator writer;
+    ASSERT_TRUE(WriteAndVerifyImages(console, writer, block0, block0.size(), Pattern(block1Words, seed),
+                                     block1Words, Pattern(block2Words, seed + 1), block2Words)
+                    .Ok());
     link->Close();
   }
 

@@ -63,11 +63,10 @@ TEST_P(ChainAcrossBlocks, ChainCarriesEveryWordAcrossBlocksBothWays) {
     std::vector<std::uint32_t> read;
     before = link.emulator->CommandsReceived();
     ASSERT_TRUE(TransferBlockChain(console, n, read, TransferDirection::Read)) << n;
-    EXPECT_EQ(link.emulator->CommandsReceived() - before, 3 + n + n / 64) << n;
-    ASSERT_GE(read.size(), n);
-    read.resize(n);
+    // "block N" for every block touched, "el A" and "." for every word.
+    EXPECT_EQ(link.emulator->CommandsReceived() - before, 2 * n + (n + 63) / 64) << n;
     EXPECT_EQ(read, written) << n;
-    // Reading answers every long with its own value: nothing changed.
+    // Reading types no value: nothing changed.
     for (std::size_t i = 0; i < n; ++i)
       ASSERT_EQ(link.emulator->ReadLong(2 + static_cast<int>(i / 64), static_cast<int>(4 * (i % 64))),
                 written[i]);
@@ -136,15 +135,12 @@ TEST(ChainCrossing, WhatFollowsTheStoreAtTheLastAddressDecides) {
   }
 }
 
-TEST_F(TransferFixture, WordsOfOneBlockAndTheLongAfterThem) {
+TEST_F(TransferFixture, WordsOfOneBlockReadExactlyWithoutTheLongAfterThem) {
   auto words = Pattern(53);
   ASSERT_TRUE(TransferWords(console, 0, 40, 53, words, TransferDirection::Write));
   link.emulator->WriteLong(0, 40 + 4 * 53, 1234);
   std::vector<std::uint32_t> read;
   ASSERT_TRUE(TransferWords(console, 0, 40, 53, read, TransferDirection::Read));
-  ASSERT_EQ(read.size(), 54u);
-  EXPECT_EQ(read[53], 1234u);
-  read.resize(53);
   EXPECT_EQ(read, Pattern(53));
 }
 
@@ -160,9 +156,9 @@ TEST_F(TransferFixture, SilenceEndsTheTransfer) {
   EXPECT_EQ(link.emulator->CommandsReceived(), 70u);  // the first unanswered line ends it
 }
 
-TEST(EditorValues, OnlyALongAsTheEditorPrintsItIsAnsweredBack) {
-  // Reading answers each long with the value just read, which the editor
-  // stores: a value damaged on the line must end the transfer instead.
+TEST(EditorValues, OnlyALongAsTheEditorPrintsItIsRead) {
+  // A read is "el A" and "."; a value damaged on the line ends the read
+  // before the editor is closed.
   struct Case {
     const char* reply;  // what follows "Long(40)="
     bool read;
@@ -191,7 +187,7 @@ TEST(EditorValues, OnlyALongAsTheEditorPrintsItIsAnsweredBack) {
     std::vector<std::uint32_t> words;
     EXPECT_EQ(TransferEditorRun(console, 40, 1, words, TransferDirection::Read), c.read);
     if (c.read) {
-      ASSERT_EQ(link.written.size(), 3u);
+      EXPECT_EQ(link.written, (std::vector<std::string>{"el 40", "."}));
       EXPECT_EQ(words[0], c.value);
     } else {
       EXPECT_EQ(link.written, std::vector<std::string>{"el 40"});

@@ -86,8 +86,6 @@ struct CanopenApp {
   // Answers that may fail without ending the write after the one that did:
   // none, but the sweep allows the two that enter the EEPROM console.
   static constexpr std::size_t kIgnoredAfter = 2;
-  // Replies in pieces: the "." sent at the top level runs out its time-out.
-  static constexpr std::size_t kTimedOutInPieces = 1;
   // A word of block 2 a changed line may hit: the parameter word 1.
   static constexpr int kChainBlock = 2;
   static constexpr std::size_t kChainWord = 1;
@@ -231,7 +229,6 @@ struct DeviceNetApp {
   static inline const LocalDateTime kFirst{2026, 3, 14, 9, 26, 53};
   static inline const LocalDateTime kSecond{2026, 3, 15, 17, 2, 11};
   static constexpr std::size_t kIgnoredAfter = 0;
-  static constexpr std::size_t kTimedOutInPieces = 0;
   // The longest image reaches block 7: a word past the first crossing.
   static constexpr int kChainBlock = 3;
   static constexpr std::size_t kChainWord = 64 + 5;
@@ -588,7 +585,8 @@ TYPED_TEST(FinishFaults, RepliesInPiecesWriteTheWholeConfiguration) {
     ASSERT_EQ(TypeParam::Finish(console, p, TypeParam::Request(this->folder, TypeParam::kSecond)),
               FinishResult::Done)
         << p.LastStatus();
-    EXPECT_EQ(console.TimedOutCount(), TypeParam::kTimedOutInPieces);
+    // Every reply ends in a prompt: no exchange runs out its time-out.
+    EXPECT_EQ(console.TimedOutCount(), 0u);
     EXPECT_TRUE(TypeParam::ReadBack(*this->link.emulator).SameSettings(this->fresh));
     this->EmptyFolder();
   }

@@ -206,6 +206,30 @@ const std::vector<Conversation>& Conversations() {
            {"", Long("", 0, "-1")},
            {".", Ee(".")},
        }},
+      {"a line that is no number closes the editor",
+       {"--editor-other", "close"},
+       {
+           {"use eeprom", Ee("use eeprom")},
+           {"el 40", Long("el 40", 40, "-1")},
+           {"/q", Ee("/q")},
+           {"el 40", Long("el 40", 40, "-1")},
+           {"4294967296", Refused("4294967296", 40, "-1")},  // too wide: refused all the same
+           {",", Ee(",")},
+           {"el 40", Long("el 40", 40, "-1")},
+           {".", Ee(".")},
+       }},
+      {"a line that is no number steps on",
+       {"--editor-other", "step"},
+       {
+           {"use eeprom", Ee("use eeprom")},
+           {"el 244", Long("el 244", 244, "-1")},
+           {"exit", Long("exit", 248, "-1")},
+           {"4294967296", Refused("4294967296", 248, "-1")},
+           {"12x", Long("12x", 252, "-1")},
+           {"el 40", Long("el 40", 256, "-1")},  // on into block 1 (--editor-end next)
+           {".", Ee(".")},
+           {"el 244", Long("el 244", 244, "-1")},  // nothing was stored
+       }},
   };
   return conversations;
 }

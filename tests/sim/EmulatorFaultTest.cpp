@@ -174,6 +174,45 @@ TEST(EmulatorFaults, ChunksArriveApartWithBlanksAtTheirEdges) {
   }
 }
 
+TEST(EmulatorFaults, SplitRepliesArriveInPiecesWithNothingAdded) {
+  for (std::uint64_t seed : {1u, 7u, 42u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    EmulatorConfig config = InstantConfig();
+    config.split = true;
+    config.seed = seed;
+    ControllerEmulator emulator(config);
+    const std::string lines = "use eeprom\rblock 0\rel 0\r\r\r\r\r\r.\rexit\ruse com0\r/slot  1\r$00M\r";
+    emulator.Receive(lines, 0);
+
+    std::vector<std::string> pieces;
+    std::vector<std::uint64_t> times;
+    std::uint64_t nowUs = 0;
+    while (auto due = emulator.NextOutputDueUs()) {
+      nowUs = std::max(nowUs, *due);
+      pieces.push_back(emulator.TakeOutputUs(nowUs));
+      times.push_back(nowUs);
+    }
+    std::string joined;
+    bool longPiece = false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      ASSERT_FALSE(pieces[i].empty());
+      EXPECT_LE(pieces[i].size(), 64u);
+      longPiece = longPiece || pieces[i].size() > 8;
+      if (i > 0) {
+        EXPECT_GE(times[i] - times[i - 1], 500u) << "piece " << i;
+        EXPECT_LE(times[i] - times[i - 1], 16000u) << "piece " << i;
+      }
+      joined += pieces[i];
+    }
+    EXPECT_GT(pieces.size(), 5u);
+    EXPECT_TRUE(longPiece);
+    // Exactly the plain text: nothing added, nothing lost.
+    ControllerEmulator plain(InstantConfig());
+    plain.Receive(lines, 0);
+    EXPECT_EQ(joined, plain.TakeOutput(0));
+  }
+}
+
 TEST(EmulatorFaults, SlowAfterDelaysRepliesButNotEchoes) {
   EmulatorConfig config = InstantConfig();
   config.slowAfter = 2;
