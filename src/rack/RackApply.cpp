@@ -225,7 +225,12 @@ Step ApplyDeviceNet(SharedState& state, const RackFile& rack, Operator& op) {
   editor.Next();
 
   ConnectionSettings settings(state);
-  for (const auto& m : settings.Open()) op.ShowMessage(m.Text, m.Title, {});
+  // The file's paths are the person's choice: the window's warning that the
+  // paths stay at their defaults holds only when the file chose the defaults.
+  ConnectionChoices chosen;
+  std::copy(d.produced.begin(), d.produced.end(), chosen.Produced.begin());
+  chosen.Consumed = d.consumed;
+  for (const auto& m : settings.Open(chosen)) op.ShowMessage(m.Text, m.Title, {});
   const ConnectionControls& controls = settings.Controls();
   for (std::size_t j = 0; j < 3; ++j) {
     const int position = d.produced[j];
