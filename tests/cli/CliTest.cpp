@@ -310,6 +310,63 @@ TEST_F(CliFixture, ScanJsonSaysWhatItCannotCarry) {
   EXPECT_EQ(err.str(), "");
 }
 
+// A CANopen image keeps the ranges of channels 0 to 7 only. A rack file that
+// asks for another range on channel 8 or 9 of a ten-channel module is refused
+// by every command that reads it, naming the field, before anything is
+// written; the first range of the list, which the controller reports for
+// those channels, is accepted.
+TEST_F(CliFixture, RangesACanopenControllerCannotHoldAreRefused) {
+  Controller(4, {"PX05", "SX109", "-", "-"}, sim::Application::Canopen, 5);
+  const auto rackWith = [&](const std::string& name, const std::string& ranges) {
+    return RackFile(name, R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
+        "slots": ["PX05", "SX109", "None", "None"], "ranges": {"1": )" +
+                              ranges + "}}");
+  };
+  const struct {
+    const char* name;
+    const char* ranges;
+    const char* path;
+  } cases[] = {
+      {"channel 8", "[0, 0, 0, 0, 0, 0, 0, 0, 3]", "$.ranges.1[8]"},
+      {"channel 9", "[20, 20, 20, 20, 20, 20, 20, 20, 0, 20]", "$.ranges.1[9]"},
+      {"a channel the module does not have", "[0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1]", "$.ranges.1[10]"},
+  };
+  const fs::path folder = dir / "eds";
+  fs::create_directories(folder);
+  const std::uint32_t marker = controller->emulator->ReadLong(0, 40);
+  for (const auto& c : cases) {
+    const std::string rack = rackWith(std::string("rack-") + std::to_string(&c - cases) + ".json", c.ranges);
+    for (const char* command : {"eds", "write", "diff"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + command);
+      std::vector<std::string> args{command, rack};
+      if (std::string(command) != "eds") args.insert(args.end(), {"--port", "/dev/x"});
+      if (std::string(command) != "diff") args.insert(args.end(), {"--out", folder.string()});
+      EXPECT_EQ(Run(args), 2);
+      EXPECT_NE(
+          err.str().find(std::string(c.path) + ": a CANopen controller holds ranges for channels 0 to 7"),
+          std::string::npos)
+          << err.str();
+      EXPECT_EQ(out.str(), "");
+      EXPECT_TRUE(fs::is_empty(folder));
+      EXPECT_EQ(controller->emulator->ReadLong(0, 40), marker);
+    }
+  }
+
+  // What the controller reports is taken, and what scan prints of it is a
+  // rack file write takes again: ranges of channels 0 to 7 only.
+  ASSERT_EQ(Run({"write", rackWith("held.json", "[1, 1, 1, 1, 1, 1, 1, 1, 0, 0]"), "--port", "/dev/x",
+                 "--out", folder.string(), "--quiet"}),
+            0)
+      << err.str();
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen", "--json"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  const RackFileResult scanned = ReadRackFile(out.str());
+  ASSERT_TRUE(scanned.rack) << scanned.error;
+  EXPECT_EQ(scanned.rack->ranges.at(1), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1}));
+  const std::string again = RackFile("scanned.json", out.str());
+  EXPECT_EQ(Run({"write", again, "--port", "/dev/x", "--out", folder.string(), "--quiet"}), 0) << err.str();
+}
+
 // SOURCE_DATE_EPOCH fixes the dates of the EDS file; the EEPROM records when
 // the controller was configured, by the PC clock.
 TEST_F(CliFixture, AFixedEdsDateLeavesTheEepromDateToTheClock) {
