@@ -14,6 +14,7 @@
 #include "devicenet/AssemblyEditor.h"
 #include "devicenet/ConnectionSettings.h"
 #include "link/BuildEds.h"
+#include "link/Connect.h"
 #include "modules/ChannelRanges.h"
 #include "modules/OfflineSetting.h"
 
@@ -277,8 +278,9 @@ Step Apply(SharedState& state, const RackFile& rack, RackTarget target, Operator
     if (!state.RackKnown) return Refused("Connect to Trellis first");
     if (std::string difference = RackModuleDifference(state, rack); !difference.empty())
       return Refused(std::move(difference));
-    // The layer of the rack file is the one stored, whatever the image held.
-    SelectApplication(state, rack.application);
+    // The layer of the rack file is the one stored, whatever the image held;
+    // the node switches read as that layer decodes them.
+    SelectConnectedApplication(state, rack.application);
   }
   if (auto f = ApplyRanges(state, rack)) return f;
   return ApplySettings(state, rack, op);

@@ -292,7 +292,7 @@ TEST_F(CliFixture, WriteThenScanReadsTheConfigurationBack) {
 // configuration is one of the other application.
 TEST_F(CliFixture, ScanJsonSaysWhatItCannotCarry) {
   Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::DeviceNet, 70);
-  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json"}), 0) << err.str();
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json", "--app", "devicenet"}), 0) << err.str();
   EXPECT_EQ(
       err.str(),
       "This rack file cannot be written to a controller: $.nodeId: DeviceNet Node ID can't more then 63 !\n");
@@ -302,12 +302,61 @@ TEST_F(CliFixture, ScanJsonSaysWhatItCannotCarry) {
   const auto rack = RackFile("rack.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5,
       "baudCode": 3, "slots": ["PX05", "SX101", "None", "None"]})");
   ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0) << err.str();
-  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json"}), 0) << err.str();
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json", "--app", "devicenet"}), 0) << err.str();
   EXPECT_NE(err.str().find("The controller stores a CANopen configuration; scan --app canopen reads it\n"),
             std::string::npos)
       << err.str();
   ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json", "--app", "canopen"}), 0) << err.str();
   EXPECT_EQ(err.str(), "");
+}
+
+// Without --app, scan reads the controller as the application its stored
+// configuration names, and decodes the node switches as that application
+// sets them: node 18 of a CANopen controller would read as 12 in DeviceNet's
+// two decimal digits. Without a valid configuration nothing names the
+// application: scan says which option to pass, in its text and on standard
+// error beside the rack file.
+TEST_F(CliFixture, ScanWithoutAppFollowsTheStoredConfiguration) {
+  const std::string hint = "pass --app canopen or --app devicenet";
+  for (const sim::Application app : {sim::Application::Canopen, sim::Application::DeviceNet}) {
+    const bool canopen = app == sim::Application::Canopen;
+    SCOPED_TRACE(canopen ? "CANopen" : "DeviceNet");
+    auto config = FastConfig(4, {"PX05", "SX101", "-", "-"});
+    config.application = app;
+    config.nodeId = 18;
+    config.baudCode = 2;  // a baud rate both applications have
+    owned = std::make_unique<EmulatorLink>(config);
+    controller = owned.get();
+    ASSERT_EQ(Run({"scan", "--port", "/dev/x"}), 0) << err.str();
+    EXPECT_NE(out.str().find(hint), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), "");
+    ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json"}), 0) << err.str();
+    EXPECT_NE(err.str().find(hint), std::string::npos) << err.str();
+    EXPECT_TRUE(ReadRackFile(out.str()).rack) << out.str();
+    ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", canopen ? "canopen" : "devicenet"}), 0) << err.str();
+    EXPECT_EQ(out.str().find(hint), std::string::npos) << out.str();
+
+    const auto rack =
+        RackFile("rack.json", std::string(R"({"application": ")") + (canopen ? "CANopen" : "DeviceNet") +
+                                  R"(", "slotCount": 4, "nodeId": 18, "baudCode": 2,
+        "slots": ["PX05", "SX101", "None", "None"]})");
+    ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0) << err.str();
+    for (const bool json : {false, true}) {
+      std::vector<std::string> args{"scan", "--port", "/dev/x"};
+      if (json) args.push_back("--json");
+      ASSERT_EQ(Run(args), 0) << err.str();
+      EXPECT_EQ(err.str(), "");
+      EXPECT_EQ(out.str().find(hint), std::string::npos) << out.str();
+      if (!json) {
+        EXPECT_NE(out.str().find("Node ID: 18\n"), std::string::npos) << out.str();
+        continue;
+      }
+      const RackFileResult scanned = ReadRackFile(out.str());
+      ASSERT_TRUE(scanned.rack) << scanned.error << "\n" << out.str();
+      EXPECT_EQ(scanned.rack->application, canopen ? Application::CANopen : Application::DeviceNet);
+      EXPECT_EQ(scanned.rack->nodeId, 18);
+    }
+  }
 }
 
 // A CANopen image keeps the ranges of channels 0 to 7 only. A rack file that
