@@ -29,6 +29,11 @@ struct SharedState {
 
   // --- Controller identity ------------------------------------------------
   std::uint8_t NodeId = 0;
+  // The node-ID switches as Connect read them, before NodeId decoded them
+  // for the selected application (a DeviceNet node is set as two decimal
+  // digits): kept so the node can be decoded again when the rack is put
+  // under the other application.
+  std::uint8_t NodeSwitches = 0;
   std::uint8_t BaudCode = 0;
   std::uint8_t SlotCount = 0;
   std::uint8_t FirmwareMajor = 0;

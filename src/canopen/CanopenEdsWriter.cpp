@@ -10,6 +10,7 @@
 #include "canopen/CanopenEdsProfile.h"
 #include "canopen/CanopenParameters.h"
 #include "canopen/EdsBlocks.h"
+#include "modules/ChannelRanges.h"
 
 #ifndef FIELDSET_CANOPEN_VENDOR_ID
 #define FIELDSET_CANOPEN_VENDOR_ID 0
@@ -212,7 +213,8 @@ void WriteCommunicationObjects(EdsBlocks& eds, const SharedState& state) {
 }
 
 // One object per slot (0x2004 for slot 0 on) with the range codes of an
-// analog module's channels; the controller reads them at boot.
+// analog module's channels; the controller reads them at boot. They are the
+// codes the controller holds: its image keeps channels 0 to 7 only.
 void WriteManufacturerObjects(EdsBlocks& eds, const SharedState& state) {
   const int slots = std::min<int>(state.SlotCount, static_cast<int>(MaxSlots));
   eds.Line("[ManufacturerObjects]");
@@ -234,7 +236,7 @@ void WriteManufacturerObjects(EdsBlocks& eds, const SharedState& state) {
               "0x" + EdsHex(channels), "0");
     for (int ch = 1; ch <= channels; ++ch) {
       eds.Entry(section + "sub" + EdsHex(ch), "Type Code of Channel " + Dec(ch - 1), "0x7", "0x0005", "rw",
-                "0x" + EdsHex(record.RangeCode[ch - 1]), "0");
+                "0x" + EdsHex(HeldRangeCode(record, ch - 1, Application::CANopen)), "0");
     }
   }
 }

@@ -262,8 +262,21 @@ void PrintScanJson(const SharedState& state, std::ostream& out, std::ostream& er
     err << "This rack file cannot be written to a controller: " << read.error << "\n";
 }
 
-void PrintScan(const SharedState& state, bool json, std::ostream& out, std::ostream& err) {
-  if (json) return PrintScanJson(state, out, err);
+// Without a valid image nothing says which application the controller runs:
+// the node ID and the baud rate are read as the one assumed.
+std::string UnknownApplicationText(const SharedState& state) {
+  return std::string("No valid configuration is stored, so the application is not known: read as ") +
+         (state.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet") +
+         "; pass --app canopen or --app devicenet\n";
+}
+
+void PrintScan(const SharedState& state, bool json, bool applicationUnknown, std::ostream& out,
+               std::ostream& err) {
+  if (json) {
+    if (applicationUnknown) err << UnknownApplicationText(state);
+    return PrintScanJson(state, out, err);
+  }
+  if (applicationUnknown) out << UnknownApplicationText(state);
   out << "Node ID: " << int(state.NodeId) << "\nBaud rate: " << TrimSpaces(BaudDisplayText(state))
       << "\nFirmware: " << FirmwareText(state) << "\nStored configuration: " << StoredConfigurationText(state)
       << "\n";
@@ -280,6 +293,17 @@ void PrintScan(const SharedState& state, bool json, std::ostream& out, std::ostr
       out << "  CH " << row << ": "
           << TrimSpaces(panel.Items[static_cast<std::size_t>(panel.Selected[static_cast<std::size_t>(row)])])
           << "\n";
+  }
+}
+
+// Without --app the stored image says which application the controller
+// runs; the node switches are then decoded as that application sets them,
+// from what Connect read, and the operation's reads name it so.
+void AdoptStoredApplication(SharedState& state, ControllerReads& reads) {
+  SelectConnectedApplication(state, ApplicationAfterConnect(state));
+  if (reads.Identity) {
+    reads.Identity->App = state.SelectedApplication;
+    reads.Identity->NodeId = state.NodeId;
   }
 }
 
@@ -425,6 +449,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     // application, firmware and rack.
     SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
     if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
+    if (!o.app) AdoptStoredApplication(state, reads);
     if (ResetEeprom(console, op, kPort, saveBackup, context.now, nullptr, &reads) != OperationResult::Done)
       return kFailed;
     if (Connect(console, op, kPort, &reads) != OperationResult::Done) {
@@ -439,13 +464,16 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
   if (command == "scan") {
     SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
     if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
-    PrintScan(state, o.json, context.out, err);
+    if (!o.app) AdoptStoredApplication(state, reads);
+    const bool applicationUnknown = !o.app && state.EepromConfigInvalid;
+    PrintScan(state, o.json, applicationUnknown, context.out, err);
     return kDone;
   }
 
   if (command == "backup") {
     SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
     if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
+    if (!o.app) AdoptStoredApplication(state, reads);
     if (OpenControllerPort(link, op, kPort) != OperationResult::Done) return kFailed;
     EepromBackup backup;
     const bool read = BackupWholeEeprom(console, op, context.now, backup, &reads);

@@ -1,6 +1,12 @@
 #include "devicenet/ConnectionSettings.h"
 
+#include <algorithm>
+
 namespace fieldset {
+
+bool ConnectionChoices::AreDefaults() const {
+  return Consumed == 0 && std::all_of(Produced.begin(), Produced.end(), [](int p) { return p == 0; });
+}
 
 ConnectionSettings::ConnectionSettings(SharedState& state) : state_(state) {}
 
@@ -43,8 +49,11 @@ void ConnectionSettings::ResetToDefaults() {
   SelectConsumed(ConnectionPoll, 0);
 }
 
-std::vector<UserMessage> ConnectionSettings::Open() {
+std::vector<UserMessage> ConnectionSettings::Open(const std::optional<ConnectionChoices>& chosen) {
   std::vector<UserMessage> messages;
+  // Whether the paths end up at their defaults: the window's own start, or
+  // a choice that is the defaults.
+  const bool pathsStayDefault = !chosen || chosen->AreDefaults();
   controls_ = ConnectionControls{};
   controls_.ConsumedList = ConsumedConnectionList(state_);
   controls_.ProducedList = ProducedConnectionList(state_);
@@ -61,7 +70,7 @@ std::vector<UserMessage> ConnectionSettings::Open() {
   }
 
   if (!StoredSettingsApply()) {
-    messages.push_back({"The Connection Path setting is default value!", "Warning"});
+    if (pathsStayDefault) messages.push_back({"The Connection Path setting is default value!", "Warning"});
     SelectDefault(ConnectionPoll);
     if (state_.RxPdoCount > 0) {
       SelectConsumed(ConnectionPoll, 0);
@@ -104,7 +113,7 @@ std::vector<UserMessage> ConnectionSettings::Open() {
   state_.ConsumedChoice[ConnectionPoll] = static_cast<std::uint8_t>(consumed);
   beyondLists = beyondLists || consumed >= controls_.ConsumedList.size();
   if (beyondLists) {
-    messages.push_back({"EEPROM ERROR,We show the default value.", ""});
+    if (pathsStayDefault) messages.push_back({"EEPROM ERROR,We show the default value.", ""});
     ResetToDefaults();
     return messages;
   }

@@ -31,6 +31,16 @@ struct ConnectionControls {
   int DefaultOption = -1;
 };
 
+// Connection paths a person chose before the window opened (a rack file
+// names them): the produced list position of each kind and the consumed
+// one of the poll connection.
+struct ConnectionChoices {
+  std::array<int, ConnectionKinds> Produced{};
+  int Consumed = 0;
+  // "None" everywhere: the paths the window starts from.
+  bool AreDefaults() const;
+};
+
 class ConnectionSettings {
  public:
   explicit ConnectionSettings(SharedState& state);
@@ -40,7 +50,13 @@ class ConnectionSettings {
   // holds them (SettingsHeld: a rack file, a finish), else the stored
   // choices from block 1; otherwise, or when those choices cannot be used,
   // starts from the defaults. Returns the messages to show, in order.
-  std::vector<UserMessage> Open();
+  //
+  // `chosen` are the paths the person has already chosen and is about to
+  // select: the messages that say the paths are left at their defaults
+  // ("The Connection Path setting is default value!", "EEPROM ERROR,We
+  // show the default value.") are then given only when the chosen paths
+  // are the defaults, since otherwise they would not be true.
+  std::vector<UserMessage> Open(const std::optional<ConnectionChoices>& chosen = std::nullopt);
 
   // OutPut j item chosen.
   void SelectConsumed(std::size_t kind, int position);

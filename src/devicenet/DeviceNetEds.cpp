@@ -94,7 +94,7 @@ bool HasConnectionEntries(const SharedState& state) {
   if (state.RxPdoCount > 0 || state.TxPdoCount > 0) return true;
   for (int s = 0; s < eds::UsedSlots(state); ++s) {
     const SlotRecord& r = state.SlotTable[s];
-    if (r.DiBytes + r.AiBytes + r.DoBytes + r.AoBytes > 0) return true;
+    if (r.DiBytes + r.AiBytes + r.CounterBytes + r.DoBytes + r.AoBytes > 0) return true;
   }
   return false;
 }

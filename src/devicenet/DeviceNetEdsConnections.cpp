@@ -1,6 +1,8 @@
 // The [IO_Info] section and the connection entries of the DeviceNet EDS
 // file: one entry per assembly instance and one per application object
-// data attribute, inputs first.
+// data attribute, inputs first. The entries follow the connection lists
+// item for item, so the list position a connection stores is the number of
+// the entry its default line names.
 
 #include <algorithm>
 
@@ -120,6 +122,17 @@ void WriteInputEntries(LineWriter& out, const SharedState& state, const EdsConne
     key();
     out.Line(Blanks(19) + SignedText(record.AiBytes) + ",           $ n Bytes-Analog Input ");
     WriteEntryBody(out, analog, masks.Names, ApplicationPath(s, " 30 17"));
+  }
+  // The produced lists offer a counter module's values after the analog
+  // inputs: the controller serves them as the analog input data of the
+  // slot's application object. A connection that names them points at the
+  // entry numbered after the analog ones, so each counter slot needs one.
+  for (int s = 0; s < UsedSlots(state); ++s) {
+    const SlotRecord& record = state.SlotTable[s];
+    if (record.CounterBytes == 0) continue;
+    key();
+    out.Line(Blanks(19) + SignedText(record.CounterBytes) + ",           $ n Bytes-Counter Input ");
+    WriteEntryBody(out, style, masks.Names, ApplicationPath(s, " 30 17"));
   }
 }
 

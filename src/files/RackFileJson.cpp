@@ -14,6 +14,7 @@
 #include "files/InputFile.h"
 #include "files/JsonTextCheck.h"
 #include "modules/Catalogue.h"
+#include "modules/ChannelRanges.h"
 #include "modules/OfflineSetting.h"
 
 namespace fieldset {
@@ -274,8 +275,19 @@ RackFile Read(const QJsonValue& root) {
     std::vector<int> positions;
     const QJsonArray items = Array(list, path);
     if (items.size() > 17) throw Bad{path, "holds at most 17 channels"};
-    for (qsizetype ch = 0; ch < items.size(); ++ch)
-      positions.push_back(static_cast<int>(Integer(items[ch], Item(path, ch), 0, 255)));
+    for (qsizetype ch = 0; ch < items.size(); ++ch) {
+      const int position = static_cast<int>(Integer(items[ch], Item(path, ch), 0, 255));
+      // A CANopen image keeps two range words per slot: channels 8 and 9 of
+      // a ten-channel module are never written, and the controller reports
+      // them at the first range of their list. Any other choice would be
+      // dropped by the write while the EDS file and the change list claimed it.
+      if (canopen && ch >= StoredRangeChannels(Application::CANopen) && position != 0)
+        throw Bad{Item(path, ch), "a CANopen controller holds ranges for channels 0 to " +
+                                      std::to_string(StoredRangeChannels(Application::CANopen) - 1) +
+                                      " (channel " + std::to_string(ch) +
+                                      " keeps the first range of its list, 0)"};
+      positions.push_back(position);
+    }
     rack.ranges[slot] = std::move(positions);
   });
   if (const auto c = m.Optional("canopen"))

@@ -94,6 +94,7 @@ class ConnectRun {
     ControllerIdentity identity;
     identity.App = state_.SelectedApplication;
     identity.NodeId = state_.NodeId;
+    identity.NodeSwitches = state_.NodeSwitches;
     identity.BaudCode = state_.BaudCode;
     identity.SlotCount = state_.SlotCount;
     identity.Keys = keys_;
@@ -107,6 +108,7 @@ class ConnectRun {
  private:
   void TakeIdentity(const ControllerIdentity& identity) {
     state_.NodeId = identity.NodeId;
+    state_.NodeSwitches = identity.NodeSwitches;
     state_.BaudCode = identity.BaudCode;
     state_.SlotCount = identity.SlotCount;
     ClearSlotTable(state_);
@@ -164,8 +166,8 @@ class ConnectRun {
     if (auto f = PortRead("inp 0x3a0", data)) return f;
     // The node-ID switches print their two digits in reverse order.
     const auto nodeValue = HexTextToNumber(TrimSpaces(CharAt(data, 2) + CharAt(data, 1)));
-    unsigned node = (255u - nodeValue) & 0xFF;
-    if (state_.SelectedApplication == Application::DeviceNet) node = (node / 16) * 10 + node % 16;
+    state_.NodeSwitches = static_cast<std::uint8_t>((255u - nodeValue) & 0xFF);
+    const unsigned node = DecodeNodeSwitches(state_.NodeSwitches, state_.SelectedApplication);
     state_.NodeId = static_cast<std::uint8_t>(node);
     if (node >= 128) return kNodeFailure;
 
@@ -434,6 +436,23 @@ OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber,
   state.RackKnown = true;
   state.Busy = false;
   return OperationResult::Done;
+}
+
+unsigned DecodeNodeSwitches(std::uint8_t switches, Application application) {
+  if (application == Application::DeviceNet) return (switches / 16u) * 10u + switches % 16u;
+  return switches;
+}
+
+Application ApplicationAfterConnect(const SharedState& state) {
+  if (state.EepromConfigInvalid) return state.SelectedApplication;
+  return state.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
+}
+
+void SelectConnectedApplication(SharedState& state, Application application) {
+  if (application == state.SelectedApplication) return;
+  LoadBaudRateText(state, Application::CANopen);
+  LoadBaudRateText(state, application);
+  state.NodeId = static_cast<std::uint8_t>(DecodeNodeSwitches(state.NodeSwitches, application));
 }
 
 int ResetEepromWordLimit(std::uint8_t slotCount) {

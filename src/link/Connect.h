@@ -51,6 +51,21 @@ struct ConnectFailure {
 // is open.
 std::optional<ConnectFailure> IdentifyController(Console& console, Operator& op, ControllerReads& reads);
 
+// The node ID the switches give under `application`: a CANopen node is the
+// switches' value, a DeviceNet node is set as two decimal digits.
+unsigned DecodeNodeSwitches(std::uint8_t switches, Application application);
+
+// The application a connected rack is shown and configured under. A valid
+// stored image names the one it was written for. An invalid image (erased,
+// or failing its checks) names nothing that can be trusted, its application
+// byte included, so the application chosen before Connect stays.
+Application ApplicationAfterConnect(const SharedState& state);
+
+// Puts the connected rack under `application`: the baud rate texts, and the
+// node ID decoded again from the switches Connect read, without asking the
+// controller again. Nothing changes when the application is already selected.
+void SelectConnectedApplication(SharedState& state, Application application);
+
 // Asks first; on OK zeroes the start of the block-0 image and reads the
 // zeroed words back: a word that is not 0 fails the reset ("EEPROM verify
 // failed at block 0, address A: wrote 0, read Y", title "Error"). It runs

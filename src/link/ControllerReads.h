@@ -23,6 +23,8 @@ namespace fieldset {
 struct ControllerIdentity {
   Application App = Application::CANopen;
   std::uint8_t NodeId = 0;
+  // The switches' raw value: NodeId decoded under App.
+  std::uint8_t NodeSwitches = 0;
   std::uint8_t BaudCode = 0;
   std::uint8_t SlotCount = 0;
   // What each slot answered: the parallel-bus ID code, or the serial-bus name

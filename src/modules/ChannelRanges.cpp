@@ -71,6 +71,13 @@ int StoredRangeChannels(Application application) {
   return application == Application::CANopen ? 8 : 16;
 }
 
+std::uint8_t HeldRangeCode(const SlotRecord& record, int ch, Application application) {
+  const std::uint8_t derived = record.RangeCode[static_cast<std::size_t>(ch)];
+  if (ch < StoredRangeChannels(application)) return derived;
+  const RangeFamily* family = RangeFamilyOf(record);
+  return family != nullptr && !family->Items.empty() ? family->Items.front().Code : derived;
+}
+
 RangeRowAvailability ChannelRowAvailability(const SharedState& state, int row) {
   if (row < StoredRangeChannels(state.SelectedApplication)) return {};
   return {false, "A CANopen controller keeps the ranges of channels 0 to 7 only; channel " +

@@ -40,6 +40,12 @@ void SetChannelRanges(SharedState& state, int slot, std::span<const int> positio
 // has two words per slot (channels 0..7), a DeviceNet image four (0..15).
 int StoredRangeChannels(Application application);
 
+// The range code the controller holds for channel `ch` of the slot under
+// `application`: the derived code for a channel its image keeps, the first
+// range of the list for one it does not (a CANopen controller reports
+// channels 8 and 9 of a ten-channel module so, whatever the panel showed).
+std::uint8_t HeldRangeCode(const SlotRecord& record, int ch, Application application);
+
 // Whether the range panel lets the person set channel row `row` for the
 // selected application; when it does not, `Reason` says why (the tooltip).
 struct RangeRowAvailability {

@@ -14,6 +14,7 @@
 #include "devicenet/AssemblyEditor.h"
 #include "devicenet/ConnectionSettings.h"
 #include "link/BuildEds.h"
+#include "link/Connect.h"
 #include "modules/ChannelRanges.h"
 #include "modules/OfflineSetting.h"
 
@@ -225,7 +226,12 @@ Step ApplyDeviceNet(SharedState& state, const RackFile& rack, Operator& op) {
   editor.Next();
 
   ConnectionSettings settings(state);
-  for (const auto& m : settings.Open()) op.ShowMessage(m.Text, m.Title, {});
+  // The file's paths are the person's choice: the window's warning that the
+  // paths stay at their defaults holds only when the file chose the defaults.
+  ConnectionChoices chosen;
+  std::copy(d.produced.begin(), d.produced.end(), chosen.Produced.begin());
+  chosen.Consumed = d.consumed;
+  for (const auto& m : settings.Open(chosen)) op.ShowMessage(m.Text, m.Title, {});
   const ConnectionControls& controls = settings.Controls();
   for (std::size_t j = 0; j < 3; ++j) {
     const int position = d.produced[j];
@@ -272,8 +278,9 @@ Step Apply(SharedState& state, const RackFile& rack, RackTarget target, Operator
     if (!state.RackKnown) return Refused("Connect to Trellis first");
     if (std::string difference = RackModuleDifference(state, rack); !difference.empty())
       return Refused(std::move(difference));
-    // The layer of the rack file is the one stored, whatever the image held.
-    SelectApplication(state, rack.application);
+    // The layer of the rack file is the one stored, whatever the image held;
+    // the node switches read as that layer decodes them.
+    SelectConnectedApplication(state, rack.application);
   }
   if (auto f = ApplyRanges(state, rack)) return f;
   return ApplySettings(state, rack, op);

@@ -137,7 +137,13 @@ RackFile CaptureRackFile(const SharedState& state) {
     const bool empty = state.SlotTable[slot].ModuleCode == UnknownModule || state.SlotLabel[slot].empty();
     rack.modules.push_back(empty ? "None" : state.SlotLabel[slot]);
     const ChannelRangePanel panel = ShowChannelRanges(state, s);
-    if (panel.HasFamily) rack.ranges[s] = panel.Selected;
+    if (!panel.HasFamily) continue;
+    std::vector<int> positions = panel.Selected;
+    // A CANopen image keeps no range for channels 8 and 9: what the panel
+    // shows for them is no setting the file can carry to a controller.
+    const auto held = static_cast<std::size_t>(StoredRangeChannels(rack.application));
+    if (positions.size() > held) positions.resize(held);
+    rack.ranges[s] = std::move(positions);
   }
   if (rack.application == Application::CANopen)
     rack.canopen = CanopenOf(source);

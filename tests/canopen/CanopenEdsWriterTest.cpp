@@ -9,6 +9,7 @@
 
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/EdsRacks.h"
+#include "modules/ChannelRanges.h"
 #include "support/GoldenFile.h"
 
 namespace fieldset {
@@ -221,6 +222,24 @@ TEST(CanopenEds, UnusualRackAndBaudValues) {
   const std::vector<std::string> noSlots = Lines(Write(none));
   EXPECT_EQ(Section(noSlots, "ManufacturerObjects"),
             (std::vector<std::string>{"[ManufacturerObjects]", "SupportedObjects=0"}));
+}
+
+// The range codes of the manufacturer objects are the ones the controller
+// holds: its image keeps channels 0 to 7, and it reports channels 8 and 9 of
+// a ten-channel module at the first range of their list, whatever the range
+// panel held for them (set, say, while DeviceNet was selected).
+TEST(CanopenEds, ChannelsEightAndNineAreDescribedAsTheControllerHoldsThem) {
+  SharedState state = EmptyRack(1, 1);
+  Place(state, 0, SX109);
+  SetChannelRanges(state, 0, std::vector<int>{20, 1, 2, 3, 4, 5, 6, 7, 9, 20});
+  ASSERT_EQ(state.SlotTable[0].RangeCode[9], 0x1A);
+  const std::vector<std::string> lines = Lines(Write(state));
+  const struct {
+    const char* section;
+    const char* code;
+  } channels[] = {{"2004sub1", "0x1A"}, {"2004sub8", "0x7"}, {"2004sub9", "0x0"}, {"2004subA", "0x0"}};
+  for (const auto& c : channels)
+    EXPECT_EQ(ValueOf(Section(lines, c.section), "DefaultValue"), c.code) << c.section;
 }
 
 TEST(CanopenEds, OnlineDigitalErrorDefaults) {

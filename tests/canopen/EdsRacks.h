@@ -77,6 +77,8 @@ inline EdsRack FullRack() {
   state.BaudCode = 0;
   Place(state, 0, SX109);
   for (std::size_t ch = 0; ch < 8; ++ch) SetRange(state, 0, ch, 0x05, -270, 1642, false);
+  // Ranges a CANopen controller does not keep (its image holds channels 0
+  // to 7): the file describes these channels at the first range of the list.
   SetRange(state, 0, 8, 0x07, 4, 20, true);
   SetRange(state, 0, 9, 0x1A, 0, 20, true);
   Place(state, 1, PX03);

@@ -316,7 +316,7 @@ TEST_F(CliFixture, WriteThenScanReadsTheConfigurationBack) {
 // configuration is one of the other application.
 TEST_F(CliFixture, ScanJsonSaysWhatItCannotCarry) {
   Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::DeviceNet, 70);
-  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json"}), 0) << err.str();
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json", "--app", "devicenet"}), 0) << err.str();
   EXPECT_EQ(
       err.str(),
       "This rack file cannot be written to a controller: $.nodeId: DeviceNet Node ID can't more then 63 !\n");
@@ -326,12 +326,118 @@ TEST_F(CliFixture, ScanJsonSaysWhatItCannotCarry) {
   const auto rack = RackFile("rack.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5,
       "baudCode": 3, "slots": ["PX05", "SX101", "None", "None"]})");
   ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0) << err.str();
-  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json"}), 0) << err.str();
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json", "--app", "devicenet"}), 0) << err.str();
   EXPECT_NE(err.str().find("The controller stores a CANopen configuration; scan --app canopen reads it\n"),
             std::string::npos)
       << err.str();
   ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json", "--app", "canopen"}), 0) << err.str();
   EXPECT_EQ(err.str(), "");
+}
+
+// Without --app, scan reads the controller as the application its stored
+// configuration names, and decodes the node switches as that application
+// sets them: node 18 of a CANopen controller would read as 12 in DeviceNet's
+// two decimal digits. Without a valid configuration nothing names the
+// application: scan says which option to pass, in its text and on standard
+// error beside the rack file.
+TEST_F(CliFixture, ScanWithoutAppFollowsTheStoredConfiguration) {
+  const std::string hint = "pass --app canopen or --app devicenet";
+  for (const sim::Application app : {sim::Application::Canopen, sim::Application::DeviceNet}) {
+    const bool canopen = app == sim::Application::Canopen;
+    SCOPED_TRACE(canopen ? "CANopen" : "DeviceNet");
+    auto config = FastConfig(4, {"PX05", "SX101", "-", "-"});
+    config.application = app;
+    config.nodeId = 18;
+    config.baudCode = 2;  // a baud rate both applications have
+    owned = std::make_unique<EmulatorLink>(config);
+    controller = owned.get();
+    ASSERT_EQ(Run({"scan", "--port", "/dev/x"}), 0) << err.str();
+    EXPECT_NE(out.str().find(hint), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), "");
+    ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--json"}), 0) << err.str();
+    EXPECT_NE(err.str().find(hint), std::string::npos) << err.str();
+    EXPECT_TRUE(ReadRackFile(out.str()).rack) << out.str();
+    ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", canopen ? "canopen" : "devicenet"}), 0) << err.str();
+    EXPECT_EQ(out.str().find(hint), std::string::npos) << out.str();
+
+    const auto rack =
+        RackFile("rack.json", std::string(R"({"application": ")") + (canopen ? "CANopen" : "DeviceNet") +
+                                  R"(", "slotCount": 4, "nodeId": 18, "baudCode": 2,
+        "slots": ["PX05", "SX101", "None", "None"]})");
+    ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0) << err.str();
+    for (const bool json : {false, true}) {
+      std::vector<std::string> args{"scan", "--port", "/dev/x"};
+      if (json) args.push_back("--json");
+      ASSERT_EQ(Run(args), 0) << err.str();
+      EXPECT_EQ(err.str(), "");
+      EXPECT_EQ(out.str().find(hint), std::string::npos) << out.str();
+      if (!json) {
+        EXPECT_NE(out.str().find("Node ID: 18\n"), std::string::npos) << out.str();
+        continue;
+      }
+      const RackFileResult scanned = ReadRackFile(out.str());
+      ASSERT_TRUE(scanned.rack) << scanned.error << "\n" << out.str();
+      EXPECT_EQ(scanned.rack->application, canopen ? Application::CANopen : Application::DeviceNet);
+      EXPECT_EQ(scanned.rack->nodeId, 18);
+    }
+  }
+}
+
+// A CANopen image keeps the ranges of channels 0 to 7 only. A rack file that
+// asks for another range on channel 8 or 9 of a ten-channel module is refused
+// by every command that reads it, naming the field, before anything is
+// written; the first range of the list, which the controller reports for
+// those channels, is accepted.
+TEST_F(CliFixture, RangesACanopenControllerCannotHoldAreRefused) {
+  Controller(4, {"PX05", "SX109", "-", "-"}, sim::Application::Canopen, 5);
+  const auto rackWith = [&](const std::string& name, const std::string& ranges) {
+    return RackFile(name, R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
+        "slots": ["PX05", "SX109", "None", "None"], "ranges": {"1": )" +
+                              ranges + "}}");
+  };
+  const struct {
+    const char* name;
+    const char* ranges;
+    const char* path;
+  } cases[] = {
+      {"channel 8", "[0, 0, 0, 0, 0, 0, 0, 0, 3]", "$.ranges.1[8]"},
+      {"channel 9", "[20, 20, 20, 20, 20, 20, 20, 20, 0, 20]", "$.ranges.1[9]"},
+      {"a channel the module does not have", "[0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1]", "$.ranges.1[10]"},
+  };
+  const fs::path folder = dir / "eds";
+  fs::create_directories(folder);
+  const std::uint32_t marker = controller->emulator->ReadLong(0, 40);
+  for (const auto& c : cases) {
+    const std::string rack = rackWith(std::string("rack-") + std::to_string(&c - cases) + ".json", c.ranges);
+    for (const char* command : {"eds", "write", "diff"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + command);
+      std::vector<std::string> args{command, rack};
+      if (std::string(command) != "eds") args.insert(args.end(), {"--port", "/dev/x"});
+      if (std::string(command) != "diff") args.insert(args.end(), {"--out", folder.string()});
+      EXPECT_EQ(Run(args), 2);
+      EXPECT_NE(
+          err.str().find(std::string(c.path) + ": a CANopen controller holds ranges for channels 0 to 7"),
+          std::string::npos)
+          << err.str();
+      EXPECT_EQ(out.str(), "");
+      EXPECT_TRUE(fs::is_empty(folder));
+      EXPECT_EQ(controller->emulator->ReadLong(0, 40), marker);
+    }
+  }
+
+  // What the controller reports is taken, and what scan prints of it is a
+  // rack file write takes again: ranges of channels 0 to 7 only.
+  ASSERT_EQ(Run({"write", rackWith("held.json", "[1, 1, 1, 1, 1, 1, 1, 1, 0, 0]"), "--port", "/dev/x",
+                 "--out", folder.string(), "--quiet"}),
+            0)
+      << err.str();
+  ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen", "--json"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  const RackFileResult scanned = ReadRackFile(out.str());
+  ASSERT_TRUE(scanned.rack) << scanned.error;
+  EXPECT_EQ(scanned.rack->ranges.at(1), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1}));
+  const std::string again = RackFile("scanned.json", out.str());
+  EXPECT_EQ(Run({"write", again, "--port", "/dev/x", "--out", folder.string(), "--quiet"}), 0) << err.str();
 }
 
 // SOURCE_DATE_EPOCH fixes the dates of the EDS file; the EEPROM records when

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 
+#include "devicenet/ApplicationObject.h"
 #include "devicenet/AssemblyTypes.h"
+#include "devicenet/ConnectionPaths.h"
 #include "devicenet/DefaultAssemblies.h"
 #include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetEdsFile.h"
@@ -185,6 +190,56 @@ TEST(DeviceNetEds, ProducedAndConsumedMasksOfTheEntries) {
   EXPECT_EQ(masks.Produced, 15);
   EXPECT_EQ(masks.Consumed, 1);
   EXPECT_EQ(masks.PollStrobe, "Poll/Strobe");
+}
+
+// The path of every "InputN" entry of a file, by N.
+std::map<int, std::string> InputEntryPaths(const std::string& text) {
+  std::map<int, std::string> paths;
+  const std::regex entry(R"re(\bInput([0-9]+) *=[^"]*"[^"]*"[^"]*"(20 [0-9A-F ]+)")re");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator(); ++it)
+    paths[std::stoi((*it)[1])] = (*it)[2];
+  return paths;
+}
+
+// Every item of the produced lists names an entry of the EDS file, whichever
+// kind of input data it is: the list position a connection stores is the
+// number of the entry its default line names, and that entry carries the
+// data of the item chosen.
+TEST(DeviceNetEds, EveryProducedChoiceNamesTheEntryOfItsData) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, std::string_view>> modules;
+  } racks[] = {
+      {"one SX132", {{0, "SX132"}}},
+      {"PX23 beside analog inputs", {{0, "PX01"}, {1, "PX23"}}},
+      {"every kind of input", {{0, "SX132"}, {1, "PX05"}, {2, "SX105"}, {3, "PX23"}}},
+  };
+  for (const auto& rack : racks) {
+    for (const EdsFormat format : {EdsFormat::ControllerTools, EdsFormat::Strict}) {
+      SCOPED_TRACE(std::string(rack.name) + (format == EdsFormat::Strict ? ", strict" : ", controller"));
+      SharedState state = testing::Rack(rack.modules, 4);
+      GenerateDefaultAssemblies(state, "Rx");
+      GenerateDefaultAssemblies(state, "Tx");
+      const std::vector<std::string> list = ProducedConnectionList(state);
+      for (std::size_t p = 1; p < list.size(); ++p) {
+        SCOPED_TRACE(list[p]);
+        state.ProducedChoice = {static_cast<std::uint8_t>(p), 0, 0, 0};
+        std::ostringstream out;
+        WriteDeviceNetEdsForVendor(out, state, "", "", false, {2026, 1, 2, 3, 4, 5}, 0, format);
+        const std::map<int, std::string> entries = InputEntryPaths(out.str());
+        ASSERT_EQ(entries.count(static_cast<int>(p)), 1u) << out.str();
+        const ConnectionPath path = GetDNSInfo(state, static_cast<int>(p), list[p]);
+        const std::string data = entries.at(static_cast<int>(p));
+        if (path.Class == ApplicationObjectClass) {
+          char expected[32];
+          std::snprintf(expected, sizeof expected, "20 64 24 %02X 30 %02X", path.Instance, path.Attribute);
+          EXPECT_EQ(data, expected);
+        } else {
+          EXPECT_EQ(data.rfind("20 04 24 ", 0), 0u) << data;
+        }
+      }
+    }
+  }
 }
 
 TEST(DeviceNetEds, ModelNamesOfEveryLengthKeepTheColumns) {

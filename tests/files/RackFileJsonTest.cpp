@@ -102,6 +102,9 @@ TEST(RackFile, NamesTheBadField) {
        "$.ranges.2: must name a slot from 0 to 1"},
       {"{" + base + R"(, "slots": ["PX05", "None"], "ranges": {"0": [0.5]}})",
        "$.ranges.0[0]: must be a whole number"},
+      {"{" + base + R"(, "slots": ["PX05", "SX109"], "ranges": {"1": [0, 0, 0, 0, 0, 0, 0, 0, 4]}})",
+       "$.ranges.1[8]: a CANopen controller holds ranges for channels 0 to 7 (channel 8 keeps the first "
+       "range of its list, 0)"},
       {"{" + base + R"(, "slots": ["PX05", "None"], "canopen": {"errorControl": "both"}})",
        "$.canopen.errorControl: must be \"guarding\" or \"heartbeat\""},
       {"{" + base + R"(, "slots": ["PX05", "None"], "colour": 1})", "$.colour: unknown member"},
@@ -125,6 +128,18 @@ TEST(RackFile, NamesTheBadField) {
     EXPECT_FALSE(result.rack) << c.text;
     EXPECT_EQ(result.error, c.error) << c.text;
   }
+}
+
+// The first range of the list on channels 8 and 9 is what a CANopen
+// controller reports and is taken; a DeviceNet image keeps these channels.
+TEST(RackFile, ChannelsEightAndNineOfATenChannelModule) {
+  const std::string head = R"({"slotCount": 1, "nodeId": 5, "baudCode": 1, "slots": ["SX109"], )";
+  EXPECT_TRUE(
+      ReadRackFile(head + R"("application": "CANopen", "ranges": {"0": [3, 3, 3, 3, 3, 3, 3, 3, 0, 0]}})")
+          .rack);
+  EXPECT_TRUE(
+      ReadRackFile(head + R"("application": "DeviceNet", "ranges": {"0": [3, 3, 3, 3, 3, 3, 3, 3, 4, 20]}})")
+          .rack);
 }
 
 // Files written before the format members existed still read; a file of

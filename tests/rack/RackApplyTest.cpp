@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 
@@ -159,6 +161,54 @@ TEST(RackApply, OnAControllerTheModulesMustMatch) {
       EXPECT_EQ(applied.outcome, Outcome::Refused);
       EXPECT_EQ(applied.message, c.difference);
       EXPECT_FALSE(state.SettingsHeld);
+    }
+  }
+}
+
+// A rack file chooses the connection paths itself: the connection window's
+// warning that they stay at their defaults is given only when the file's
+// paths are the defaults, offline and on a controller whose stored settings
+// cannot be used (erased, or with assemblies the file defines anew).
+TEST(RackApply, TheDefaultPathWarningOnlyWhenThePathsAreTheDefaults) {
+  const std::string warning = "The Connection Path setting is default value!";
+  const struct {
+    const char* name;
+    std::array<int, 3> produced;
+    int consumed;
+    bool userAssemblies;
+    bool warned;
+  } cases[] = {
+      {"every path chosen", {2, 3, 1}, 2, true, false},
+      {"only the consumed path", {0, 0, 0}, 1, true, false},
+      {"only a produced path, default assemblies", {0, 0, 1}, 0, false, false},
+      {"no path chosen", {0, 0, 0}, 0, true, true},
+      {"no path chosen, default assemblies", {0, 0, 0}, 0, false, true},
+  };
+  for (const RackTarget target : {RackTarget::Offline, RackTarget::Controller}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (target == RackTarget::Offline ? ", offline" : ", on a controller"));
+      RackFile rack = DeviceNetRack();
+      rack.devicenet.produced = c.produced;
+      rack.devicenet.consumed = c.consumed;
+      if (!c.userAssemblies) {
+        rack.devicenet.outputs.reset();
+        rack.devicenet.inputs.reset();
+      }
+      SharedState state;
+      ResetAtStartup(state);
+      ScriptedOperator person;
+      EmulatorLink controller(
+          FastConfig(8, {"PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", "-"}));
+      if (target == RackTarget::Controller) {
+        Console console(state, controller);
+        ASSERT_EQ(Connect(console, person, 1), OperationResult::Done);
+        person.messages.clear();
+      }
+      ASSERT_TRUE(ApplyRackFile(state, rack, target, person).Applied());
+      const auto texts = person.MessageTexts();
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), warning), c.warned ? 1 : 0);
+      EXPECT_EQ(state.ProducedChoice[2], c.produced[2]);
+      EXPECT_EQ(state.ConsumedChoice[0], c.consumed);
     }
   }
 }

@@ -632,7 +632,11 @@ void MainWindow::ShowConnected() {
   ShowRack();
   modeButtons_[0]->setEnabled(true);
   modeButtons_[1]->setEnabled(true);
-  const int layer = state_.StoredApplication == 0 ? 0 : 1;
+  // A valid stored image selects its application; without one the person's
+  // choice stays.
+  const Application application = ApplicationAfterConnect(state_);
+  SelectConnectedApplication(state_, application);
+  const int layer = application == Application::CANopen ? 0 : 1;
   SetOptionChecked(applicationButtons_[layer], applicationButtons_[1 - layer]);
   OnApplicationSelected(layer);
   timeOutAction_->setEnabled(true);

@@ -184,10 +184,11 @@ bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
     return false;
   }
   // Connect showed the application the controller held; the file's is the
-  // one written.
+  // one written, and the node switches read as it decodes them.
   SetOptionChecked(applicationButtons_[layer], applicationButtons_[1 - layer]);
   OnApplicationSelected(layer);
   baudBox_->setText(QString::fromStdString(BaudDisplayText(state_)));
+  nodeIdBox_->setText(QString::number(state_.NodeId));
 
   // The finish the windows' Finish runs: backup, "Changes to the controller", write, read-back.
   FinishRequest request = WindowFinishRequest(ContextOf(*this), rack.application);

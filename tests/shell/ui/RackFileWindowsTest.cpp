@@ -528,6 +528,38 @@ TEST_F(RackFileWindows, WriteRunsTheFinishOfTheWindows) {
   EXPECT_EQ(Json(CaptureRackFile(p.state)), Json(expected));
 }
 
+// The node switches decode per application (a DeviceNet node is set as two
+// decimal digits). Connect reads them as the application chosen; when the
+// stored configuration puts the rack under the other one, the node is decoded
+// again as that one sets it, and a Write Rack decodes it as the file's.
+TEST_F(RackFileWindows, TheNodeIdFollowsTheApplicationTheRackIsShownUnder) {
+  RackFile canopen = CanopenRack(false);
+  canopen.nodeId = 18;  // the switches read 0x12, which DeviceNet reads as 12
+  canopen.baudCode = 2;
+  Program& p = Start(ControllerFor(canopen));
+  Connect(p);
+  Use(p, "WriteRackToController", Saved(canopen, "canopen.json"));
+  ASSERT_EQ(Status(p), "Produce .EDS file is OK") << (person.messages.empty() ? "" : person.messages[0].text);
+
+  Control<QRadioButton>(*p.main, "ApplicationSelect_1")->click();
+  Connect(p);
+  EXPECT_TRUE(Control<QRadioButton>(*p.main, "ApplicationSelect_0")->isChecked());
+  EXPECT_EQ(Control<QLineEdit>(*p.main, "CANNodeId")->text(), "18");
+  EXPECT_EQ(p.state.NodeId, 18);
+
+  RackFile devicenet;
+  devicenet.application = Application::DeviceNet;
+  devicenet.slotCount = canopen.slotCount;
+  devicenet.modules = canopen.modules;
+  devicenet.nodeId = 12;
+  devicenet.baudCode = 2;
+  Use(p, "WriteRackToController", Saved(devicenet, "devicenet.json"));
+  ASSERT_EQ(Status(p), "Produce .EDS file is OK") << (person.messages.empty() ? "" : person.messages[0].text);
+  EXPECT_TRUE(Control<QRadioButton>(*p.main, "ApplicationSelect_1")->isChecked());
+  EXPECT_EQ(Control<QLineEdit>(*p.main, "CANNodeId")->text(), "12");
+  EXPECT_TRUE(fs::exists(p.edsFolder / "TAVODNS 12.eds"));
+}
+
 // Back keeps nothing of what was changed in the configuration windows: the
 // settings are those of the opened file, the write or the last finish.
 TEST_F(RackFileWindows, BackKeepsNothingOfTheWindows) {

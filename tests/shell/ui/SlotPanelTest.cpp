@@ -61,8 +61,8 @@ TEST_F(SlotPanelFixture, ConnectShowsTheRackAndTheHardwareState) {
   ASSERT_TRUE(state.RackKnown) << (person.messages.empty() ? "" : person.messages[0].text);
   EXPECT_EQ(Control<QLineEdit>(*window, "FirmwareVer")->text(), "1.02---2007/11/05");
   EXPECT_EQ(Control<QLineEdit>(*window, "CANNodeId")->text(), "5");
-  // An erased EEPROM reads application byte 255, which selects DeviceNet, where
-  // the switch code 3 has no baud text.
+  // An erased EEPROM names no application: DeviceNet, chosen at start, stays,
+  // and the switch code 3 has no DeviceNet baud text.
   EXPECT_TRUE(Control<QRadioButton>(*window, "ApplicationSelect_1")->isChecked());
   EXPECT_EQ(Control<QLineEdit>(*window, "CANBaud")->text(), "Error");
   EXPECT_EQ(Control<QLineEdit>(*window, "CommunicationState")->text(), "Waiting for configuration");
@@ -74,6 +74,36 @@ TEST_F(SlotPanelFixture, ConnectShowsTheRackAndTheHardwareState) {
   EXPECT_TRUE(Control<QPushButton>(*window, "WriteEDS")->isEnabled());
   EXPECT_TRUE(Control<QAction>(*window, "ConnectButton")->isEnabled());
   EXPECT_FALSE(link.IsOpen());
+}
+
+// Nothing in an erased EEPROM can be trusted, its application byte included:
+// every Connect keeps the application the person chose, reads the baud rate
+// as that application sets the switches, and Build EDS File opens its window.
+TEST_F(SlotPanelFixture, AnErasedControllerKeepsTheChosenApplication) {
+  std::string opened;
+  window->openCanopenWindow = [&](MainWindow&) { opened = "CANopen"; };
+  window->openDeviceNetWindow = [&](MainWindow&) { opened = "DeviceNet"; };
+  const struct {
+    int option;  // 0 CANopen, 1 DeviceNet
+    const char* baud;
+    const char* window;
+  } choices[] = {{0, "  125   Kbps", "CANopen"}, {1, "Error", "DeviceNet"}, {0, "  125   Kbps", "CANopen"}};
+  for (const auto& choice : choices) {
+    SCOPED_TRACE(choice.window);
+    Control<QRadioButton>(*window, "ApplicationSelect", choice.option)->click();
+    for (int connect = 0; connect < 2; ++connect) {
+      QTest::mouseClick(Control<QPushButton>(*window, "Connect"), Qt::LeftButton);
+      ASSERT_TRUE(state.RackKnown) << (person.messages.empty() ? "" : person.messages[0].text);
+      EXPECT_TRUE(Control<QRadioButton>(*window, "ApplicationSelect", choice.option)->isChecked());
+      EXPECT_FALSE(Control<QRadioButton>(*window, "ApplicationSelect", 1 - choice.option)->isChecked());
+      EXPECT_EQ(Control<QLineEdit>(*window, "CANBaud")->text(), choice.baud);
+      EXPECT_EQ(Control<QLineEdit>(*window, "CANNodeId")->text(), "5");
+    }
+    opened.clear();
+    QTest::mouseClick(Control<QPushButton>(*window, "WriteEDS"), Qt::LeftButton);
+    EXPECT_EQ(opened, choice.window);
+    window->show();
+  }
 }
 
 TEST_F(SlotPanelFixture, SelectingSlotsShowsTheirRangesAndSetStoresThem) {
