@@ -329,14 +329,21 @@ void TellStrictTextChange(const StreamOperator& op, std::ostream& err) {
   if (op.status.find(StrictTextNote) != std::string::npos) err << op.status << "\n";
 }
 
-// A folder the run will write into: made when missing, and it must take a
-// new file. "" when it can.
-std::string FolderProblem(const std::filesystem::path& folder, const char* what) {
+// A folder the run will write into must take a new file. `make`: it is made
+// now when missing (the EDS folder, as the multi-port write makes it);
+// otherwise a missing one is judged by the folder it would be made in, so a
+// run that fails leaves no empty folder behind. "" when it can.
+std::string FolderProblem(const std::filesystem::path& folder, const char* what, bool make) {
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  const QFileInfo info(QString::fromStdString(folder.string()));
+  if (make) std::filesystem::create_directories(folder, error);
   if (error) return EchoText(folder.string()) + ": the " + what + " cannot be made: " + error.message();
-  if (!info.isDir()) return EchoText(folder.string()) + ": the " + what + " is not a folder";
+  std::filesystem::path existing = std::filesystem::absolute(folder, error);
+  while (!existing.empty() && !std::filesystem::exists(existing, error) && existing != existing.parent_path())
+    existing = existing.parent_path();
+  const QFileInfo info(QString::fromStdString(existing.string()));
+  if (!info.isDir())
+    return EchoText(folder.string()) + ": the " + what + " is not a folder" +
+           (existing == std::filesystem::absolute(folder, error) ? "" : " (" + EchoText(existing.string()) + " is not)");
   if (!info.isWritable()) return EchoText(folder.string()) + ": the " + what + " cannot be written to";
   return {};
 }
@@ -349,9 +356,9 @@ std::string OutputProblem(const Options& o, const std::string& command, const st
                           const std::filesystem::path& backupFolder) {
   const bool writes = command == "write" || command == "reset" || command == "restore";
   if (command == "write" && !o.dryRun)
-    if (std::string p = FolderProblem(edsFolder, "EDS folder"); !p.empty()) return p;
+    if (std::string p = FolderProblem(edsFolder, "EDS folder", true); !p.empty()) return p;
   if (writes && !o.dryRun)
-    if (std::string p = FolderProblem(backupFolder, "backup folder"); !p.empty()) return p;
+    if (std::string p = FolderProblem(backupFolder, "backup folder", false); !p.empty()) return p;
   if (o.log) {
     const QFileInfo log(QString::fromStdString(*o.log));
     const QFileInfo folder(log.absolutePath());

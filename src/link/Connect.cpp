@@ -79,15 +79,18 @@ class ConnectRun {
   // The console brought to its top level, the switches and both buses read,
   // every slot identified; the identity is kept in the reads. The console is
   // left in the serial-bus pass-through.
-  std::optional<Failure> IdentifyOnConsole() {
+  // `withImage`: the phase goes on with the firmware words and the block-0
+  // image (a whole Connect); without, it ends with the buses.
+  std::optional<Failure> IdentifyOnConsole(bool withImage = true) {
     if (auto f = ResetConsole()) return f;
     if (auto f = ReadSwitches()) return f;
     // From here the total is known: a parallel read per slot, then the
     // firmware words and the block-0 image.
-    phase_.emplace(
-        console_, op_, PhaseConnect,
-        static_cast<std::size_t>(state_.SlotCount) + 2 +
-            static_cast<std::size_t>(Block0WordCount(state_.SlotCount, state_.SelectedApplication)));
+    phase_.emplace(console_, op_, PhaseConnect,
+                   static_cast<std::size_t>(state_.SlotCount) +
+                       (withImage ? 2 + static_cast<std::size_t>(
+                                            Block0WordCount(state_.SlotCount, state_.SelectedApplication))
+                                  : 0));
     if (auto f = ScanParallelBus()) return f;
     if (auto f = ProbeSerialBus()) return f;
     Identify();
@@ -409,7 +412,7 @@ OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t 
 
 std::optional<ConnectFailure> IdentifyController(Console& console, Operator& op, ControllerReads& reads) {
   ConnectRun run(console, op, &reads);
-  std::optional<Failure> failure = run.IdentifyOnConsole();
+  std::optional<Failure> failure = run.IdentifyOnConsole(false);
   if (!failure && !console.SendAndExpect("/q", kTop)) failure = kTimeoutFailure;
   if (failure) return ConnectFailure{failure->message, failure->status};
   return std::nullopt;
@@ -479,6 +482,7 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
   steps.Incoming = {EepromRun{0, Block0ImageAddress, std::vector<std::uint32_t>(zeroed, 0)}};
   // What the reset changes, and what names the controller, is all it keeps.
   steps.ReadStoredImages = false;
+  steps.Announce = true;
   steps.WritingStatus = "Connecting";
   steps.Write = [limit, zeroed](Console& c, Operator& o) -> ImageWriteResult {
     c.SendIgnoringResult("exit");

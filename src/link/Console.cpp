@@ -183,7 +183,15 @@ bool Console::SendAndReadValue(std::string_view command, std::string_view label,
 
 void Console::WaitMilliseconds(std::uint32_t ms) {
   const std::uint64_t start = link_.NowMs();
-  while (link_.NowMs() - start < ms) link_.WaitForInput(start + ms);
+  while (link_.NowMs() - start < ms) {
+    // What the console still prints (the end of a reply that failed) belongs
+    // to nobody; taking it in lets the wait see only what arrives after.
+    if (link_.BytesWaiting() > 0) {
+      link_.ReadAll();
+      continue;
+    }
+    link_.WaitForInput(start + ms);
+  }
 }
 
 }  // namespace fieldset

@@ -54,6 +54,12 @@ class Console {
   // time-out (for the benchmark and the fault sweeps).
   std::size_t ExchangeCount() const { return exchanges_; }
   std::size_t TimedOutCount() const { return timedOut_; }
+  // Counts the exchanges another console made on the same line (one on a
+  // scratch state) as this one's.
+  void CountAlso(const Console& other) {
+    exchanges_ += other.exchanges_;
+    timedOut_ += other.timedOut_;
+  }
 
   // The EEPROM transfers call WordMoved for every word they store or read; a
   // progress phase listens here. Returns the observer it replaces.

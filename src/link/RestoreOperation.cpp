@@ -54,6 +54,7 @@ RestoreResult RestoreEeprom(Console& console, Operator& op, const EepromBackup& 
   steps.App = backup.App;
   steps.Incoming = RestorableRuns(backup);
   steps.WritingStatus = "Restoring EEPROM";
+  steps.Announce = true;
   // The words of a backup mean something only in its own rack.
   steps.CheckRack = [&](const ControllerIdentity& found) -> RackVerdict {
     const auto difference = FirstRackDifference(backup, found);
@@ -81,6 +82,7 @@ RestoreResult RestoreEeprom(Console& console, Operator& op, const EepromBackup& 
   WriteSequenceResult written = RunWriteSequence(
       console, op, steps,
       {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
+  if (request.Reads) *request.Reads = written.Reads;
   switch (written.Outcome) {
     case WriteOutcome::NotStarted:
       return result;
@@ -101,7 +103,6 @@ RestoreResult RestoreEeprom(Console& console, Operator& op, const EepromBackup& 
   // What the controller now holds is known word for word: the Connect that
   // shows it reads only what neither phase has read.
   state.SelectedApplication = backup.App;
-  if (request.Reads) *request.Reads = written.Reads;
   StatusKeeper keeper(op);
   result.ClosingConnect = Connect(console, keeper, request.PortNumber, &written.Reads);
   if (result.ClosingConnect == OperationResult::Done) {

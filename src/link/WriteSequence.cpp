@@ -246,7 +246,7 @@ WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const Write
       return result;
   }
   state.Busy = true;
-  op.OperationStarted();
+  if (steps.Announce) op.OperationStarted();
   const auto end = [&](WriteOutcome outcome) {
     if (link.IsOpen()) link.Close();
     state.Busy = false;
@@ -271,6 +271,7 @@ WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const Write
     named.SetWordObserver(console.SetWordObserver({}));
     const auto failure = IdentifyController(named, op, result.Reads);
     console.SetWordObserver(named.SetWordObserver({}));
+    console.CountAlso(named);
     if (failure) {
       op.SetStatus(failure->Status);
       op.ShowMessage(failure->Message);

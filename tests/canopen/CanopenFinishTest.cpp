@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -191,17 +194,23 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
     // in as 0 first; every run is read back before the marker gets its
     // value in a run of its own, which is read back in turn; the console is
     // back at its top level at the end.
-    const std::vector<std::string> lines = link.Lines();
-    ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
-              (std::vector<std::string>{"exit", ".", "exit", "use eeprom", "block 0", "el 40", "0"}));
+    // Before it, the finish names the controller and reads what it will
+    // replace, typing no value.
+    const std::vector<std::string> all = link.Lines();
+    const std::vector<std::string> start{"use eeprom", "block 0", "el 40", "0"};
+    const auto write = std::search(all.begin(), all.end(), start.begin(), start.end());
+    ASSERT_NE(write, all.end());
+    for (auto line = all.begin(); line != write; ++line)
+      EXPECT_FALSE(!line->empty() && (std::isdigit(static_cast<unsigned char>(line->front())) || line->front() == '-'))
+          << "typed before the write: " << *line;
+    const std::vector<std::string> lines(write, all.end());
     // A write run is "block N", "el A", a line per word and "."; its
     // read-back is "block N", then "el A" and "." per word (nothing typed
     // back, so the read stores nothing).
     const std::size_t writes = (3 + state.Block0Size / 4) + (3 + state.Block1Size / 4) + (3 + 3);
     const std::size_t reads =
         (1 + 2 * (state.Block0Size / 4)) + (1 + 2 * (state.Block1Size / 4)) + (1 + 2 * 3);
-    const std::size_t expectedLines = 4 + writes + reads + 7;
+    const std::size_t expectedLines = 1 + writes + reads + 7;
     EXPECT_EQ(lines.size(), expectedLines);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()),
               (std::vector<std::string>{"block 0", "el 40", TrimSpaces(SignedLongText(state.Block0Image[0])),

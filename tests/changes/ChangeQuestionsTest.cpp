@@ -195,7 +195,10 @@ const WriteCase kWrites[] = {
      [](ChangeQuestionRig& r) { StoreHeartbeat(r, "0"); },
      [](ChangeQuestionRig& r, const DescribeChangesFunction& d) { return int(r.CanopenFinish("1000", d)); },
      [](ChangeQuestionRig&) { return FinishChangeList(Application::CANopen); },
-     {"Heartbeat: 0 \u2192 1000 ms"},
+     // The first write to an erased controller sized block 1 as a + 12; a
+     // write over a kept configuration sizes it as the larger of a and 28:
+     // a word no setting explains, listed as such.
+     {"Heartbeat: 0 \u2192 1000 ms", "Block 0, address 44: 0x0020000C \u2192 0x001C000C"},
      int(FinishResult::Cancelled)},
     {"DeviceNet finish",
      sim::Application::DeviceNet,
@@ -225,7 +228,7 @@ const WriteCase kWrites[] = {
        return int(RestoreEeprom(console, r.person, r.backup, request).Result);
      },
      [](ChangeQuestionRig& r) { return RestoreChangeList(r.backup); },
-     {"Heartbeat: 1000 \u2192 0 ms"},
+     {"Heartbeat: 1000 \u2192 0 ms", "Block 0, address 44: 0x001C000C \u2192 0x0020000C"},
      int(OperationResult::Cancelled)},
     {"Reset EEPROM",
      sim::Application::Canopen,
@@ -305,11 +308,112 @@ TEST(ChangeQuestion, CancelSendsNothingAfterTheReadsAndLeavesEverythingAsItWas) 
 // be a mistake all the same (another controller than meant).
 TEST(ChangeQuestion, AnUnchangedConfigurationIsStillAskedAbout) {
   ChangeQuestionRig r(sim::Application::Canopen);
+  // Twice: the second write sizes block 1 as every later one does.
+  StoreHeartbeat(r, "1000");
   StoreHeartbeat(r, "1000");
   ASSERT_FALSE(HasFatalFailure());
   r.person.changeAnswers = {testing::kCancel};
   EXPECT_EQ(r.CanopenFinish("1000", FinishChangeList(Application::CANopen)), FinishResult::Cancelled);
   EXPECT_EQ(r.person.changeLists, std::vector<std::vector<std::string>>{{}});
+}
+
+}  // namespace
+}  // namespace fieldset
+
+namespace fieldset {
+namespace {
+
+// The list is made from what the controller holds when the write starts,
+// not from what Connect read: a controller erased from elsewhere since is
+// listed as it is, with the note that it changed.
+TEST(ChangeQuestion, TheListIsReadWhenTheWriteStartsAndSaysTheControllerChanged) {
+  ChangeQuestionRig r(sim::Application::Canopen);
+  StoreHeartbeat(r, "1000");
+  ASSERT_FALSE(HasFatalFailure());
+  // Another program erases the stored configuration.
+  for (int address = 40; address < 120; address += 4) r.link->emulator->WriteLong(0, address, 0);
+  r.person.changeAnswers = {testing::kCancel};
+  EXPECT_EQ(r.CanopenFinish("1000", FinishChangeList(Application::CANopen)), FinishResult::Cancelled);
+  ASSERT_EQ(r.person.changeLists.size(), 1u);
+  EXPECT_EQ(r.person.changeLists[0], (std::vector<std::string>{
+                                         "The controller changed since Connect: the stored configuration",
+                                         "no stored configuration"}));
+}
+
+// A rack that is not the one Connect read is refused before anything is
+// asked or written: the configuration was made for other modules.
+TEST(ChangeQuestion, ARackOtherThanConnectReadIsRefused) {
+  ChangeQuestionRig r(sim::Application::Canopen);
+  StoreHeartbeat(r, "1000");
+  ASSERT_FALSE(HasFatalFailure());
+  auto other = FastConfig(4, {"PX05", "SX101", "PX02", "-"});
+  other.nodeId = 5;
+  other.application = sim::Application::Canopen;
+  r.link->Replace(other);
+  const Eeprom before = Snapshot(*r.link->emulator);
+  r.person.changeAnswers = {testing::kWrite};
+  r.backupsTaken = 0;
+  EXPECT_EQ(r.CanopenFinish("2000", FinishChangeList(Application::CANopen)), FinishResult::Failed);
+  EXPECT_TRUE(r.person.changeLists.empty());
+  EXPECT_EQ(r.person.MessageTexts(), (std::vector<std::string>{
+                                         "The rack differs from the one Connect read in slot 1: Connect read "
+                                         "SX105, the controller has SX101. Nothing was written; Connect again."}));
+  EXPECT_EQ(Snapshot(*r.link->emulator), before);
+  EXPECT_EQ(r.backupsTaken, 0);
+  EXPECT_FALSE(r.state.Busy);
+  EXPECT_FALSE(r.link->IsOpen());
+}
+
+// A write cut part-way keeps "Timeout" and says beside it what it left
+// behind and which backup puts it back; that backup, restored, gives the
+// EEPROM back byte for byte.
+TEST(ChangeQuestion, AWriteCutPartWayNamesTheBackupThatPutsItBack) {
+  for (const std::size_t cut : {20u, 45u, 70u}) {
+    SCOPED_TRACE("cut after " + std::to_string(cut) + " lines of the write");
+    ChangeQuestionRig r(sim::Application::Canopen);
+    StoreHeartbeat(r, "1000");
+    ASSERT_FALSE(HasFatalFailure());
+    const Eeprom before = Snapshot(*r.link->emulator);
+    // The line goes when the write has sent `cut` lines (the controller,
+    // the same EEPROM, counts lines afresh from the question on).
+    r.person.changeAnswers = {testing::kWrite};
+    r.person.atChangeList = [&](const std::vector<std::string>&) {
+      auto config = r.link->emulator->Config();
+      config.hangupAfter = cut;
+      r.link->Replace(config);
+    };
+    std::vector<EepromBackup> kept;
+    FinishRequest request = r.Request(FinishChangeList(Application::CANopen));
+    request.SaveBackup = [&](const EepromBackup& backup) {
+      kept.push_back(backup);
+      return BackupSaveResult{true, "/backups/eeprom-backup-node5.json", {}};
+    };
+    Console console(r.state, *r.link);
+    // A finish that changes the output error settings too, so the write is long.
+    r.state.SlotTable[0].ErrorMode[0] = 0x0F;
+    EXPECT_EQ(FinishPDO(console, r.person, request), FinishResult::Failed);
+    ASSERT_EQ(r.person.messages.size(), 1u);
+    EXPECT_EQ(r.person.messages[0].text, "Timeout");
+    const std::string& detail = r.person.messages[0].detail;
+    EXPECT_NE(detail.find("may now start without its stored configuration"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("/backups/eeprom-backup-node5.json"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("Hardware > Restore EEPROM"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("fieldset-cli restore /backups/eeprom-backup-node5.json --port"), std::string::npos);
+    ASSERT_EQ(kept.size(), 1u);
+
+    // The line is back: the backup restores what was there.
+    auto config = r.link->emulator->Config();
+    config.hangupAfter = 0;
+    r.link->Replace(config);
+    ASSERT_NE(Snapshot(*r.link->emulator), before);
+    ScriptedOperator person;
+    RestoreRequest restore;
+    restore.PortNumber = 1;
+    Console again(r.state, *r.link);
+    const RestoreResult restored = RestoreEeprom(again, person, kept[0], restore);
+    ASSERT_EQ(restored.Result, OperationResult::Done) << person.LastStatus();
+    EXPECT_EQ(Snapshot(*r.link->emulator), before);
+  }
 }
 
 }  // namespace

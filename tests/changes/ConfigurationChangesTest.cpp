@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -302,6 +303,43 @@ TEST(ConfigurationChanges, ErasedOrNeverWrittenControllerHasNoStoredConfiguratio
     ASSERT_EQ(lines.size(), 1u) << cell;
     EXPECT_EQ(lines[0].Text, "no stored configuration");
     EXPECT_EQ(lines[0].Group, ChangeGroup::Whole);
+  }
+}
+
+// Every word the write leaves is compared with the word the controller
+// holds: a difference no decoded setting explains is listed word by word,
+// so it never passes as "no changes"; one a setting explains, the date of
+// the write and an erase are not.
+TEST(ConfigurationChanges, WordsNoSettingExplainsAreListedAsWords) {
+  for (Application app : {Application::CANopen, Application::DeviceNet}) {
+    SCOPED_TRACE(app == Application::CANopen ? "CANopen" : "DeviceNet");
+    SharedState state = BaseRack(app);
+    state.SelectedApplication = app;
+    const ConfigurationImages written = IncomingImages(state, app, {2026, 1, 2, 3, 4, 5});
+    const Block0Layout layout = Block0LayoutFor(state.SlotCount, app);
+    ConfigurationImages held = IncomingImages(state, app, {2025, 6, 7, 8, 9, 10});
+    // Two reserved words of block 0 that another program's write left.
+    const std::size_t reserved = static_cast<std::size_t>(layout.ReservedWords);
+    held.Block0[reserved] = 0x00010002;
+    held.Block0[reserved + 1] = 0xFFFFFFFF;
+    const auto lines = ChangesBeforeFinish(state, app, ReadOf(state, held));
+    std::vector<std::string> texts;
+    for (const auto& l : lines) texts.push_back(l.Text);
+    char expected0[96];
+    std::snprintf(expected0, sizeof expected0, "Block 0, address %zu: 0x00010002 \u2192 0x%08X",
+                  40 + 4 * reserved, written.Block0[reserved]);
+    char expected1[96];
+    std::snprintf(expected1, sizeof expected1, "Block 0, address %zu: 0xFFFFFFFF \u2192 0x%08X",
+                  44 + 4 * reserved, written.Block0[reserved + 1]);
+    EXPECT_EQ(texts, (std::vector<std::string>{expected0, expected1}));
+    EXPECT_EQ(lines[0].Group, ChangeGroup::Words);
+
+    // Only the date differs: nothing changes.
+    EXPECT_TRUE(WordChanges(IncomingImages(state, app, {2025, 6, 7, 8, 9, 10}), written, RackModelNames(state)).empty());
+    // A setting explains its own word.
+    SharedState other = state;
+    SetRange(other, 1, 0, 2);
+    EXPECT_TRUE(WordChanges(IncomingImages(other, app, {}), written, RackModelNames(state)).empty());
   }
 }
 

@@ -677,7 +677,11 @@ TEST_F(CliFixture, RestoreListsTheChangesBeforeItWrites) {
     std::vector<std::string> args = {"restore", file, "--port", "/dev/x"};
     if (quiet) args.push_back("--quiet");
     ASSERT_EQ(Run(args), 0) << err.str();
-    EXPECT_EQ(err.str(), quiet ? "" : list);
+    // The list, then the backup of what the restore replaces, taken after
+    // the list and before the first word is written.
+    const std::string said = err.str();
+    EXPECT_EQ(said.substr(0, quiet ? 0 : list.size()), quiet ? "" : list);
+    EXPECT_TRUE(said.substr(quiet ? 0 : list.size()).starts_with("EEPROM backup saved to ")) << said;
     EXPECT_EQ(out.str(), "The EEPROM is restored from " + file + ".\n");
     EXPECT_NE(Eeprom(*controller), before);
   }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 
@@ -180,10 +182,10 @@ TEST_P(FinishAcrossBlocks, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   EXPECT_TRUE(std::filesystem::exists(EdsFile())) << EdsFile();
 
   const std::vector<std::string> lines = link.Lines();
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines.front(), "use eeprom");
-  EXPECT_EQ(lines[1], "block 0");
-  EXPECT_EQ(lines[2], "el 40");
+  // The write starts once the controller is named and what it replaces is
+  // read: the marker goes in as 0 first.
+  const std::vector<std::string> start{"use eeprom", "block 0", "el 40", "0"};
+  EXPECT_NE(std::search(lines.begin(), lines.end(), start.begin(), start.end()), lines.end());
   EXPECT_EQ(lines.back(), "exit");
   EXPECT_EQ(link.emulator->Level(), sim::ConsoleLevel::Top);
   for (std::size_t i = 0; i < state.Block0Image.size(); ++i)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -113,7 +115,9 @@ TEST_F(ChangesEndToEnd, TheFinishWritesOnlyAfterWriteInTheDialog) {
   const std::size_t logBefore = window_->consoleLog().Size();
   PressFinish(w);
   ASSERT_EQ(hand.shown.size(), 2u);
-  EXPECT_EQ(hand.shown[1], "Heartbeat: 1000 \u2192 2000 ms");
+  // The first write to the erased controller sized block 1 as a + 12, this
+  // one as the larger of a and 28: a word no setting names.
+  EXPECT_EQ(hand.shown[1], "Heartbeat: 1000 \u2192 2000 ms\nBlock 0, address 44: 0x0020000C \u2192 0x001C000C");
   EXPECT_EQ(testing::FileText(Eeprom()), stored);
   EXPECT_EQ(Status(), WriteCancelledStatus);
   ASSERT_EQ(CanopenWindow::Find(window_->openWindows()), w);
@@ -121,9 +125,17 @@ TEST_F(ChangesEndToEnd, TheFinishWritesOnlyAfterWriteInTheDialog) {
   EXPECT_TRUE(w->isEnabled());
   EXPECT_FALSE(window_->isVisible());
   EXPECT_FALSE(link_->IsOpen());
+  // The finish read the controller afresh before it asked; after the
+  // question nothing was sent, and no value was typed at all.
   const auto lines = window_->consoleLog().Lines();
-  ASSERT_EQ(lines.size(), logBefore + 2);  // the finish's begin and end, nothing sent between
+  ASSERT_GT(lines.size(), logBefore + 2);
   EXPECT_EQ(lines.back().Text, "Finish (CANopen): cancelled");
+  for (std::size_t i = logBefore; i < lines.size(); ++i) {
+    const std::string& text = lines[i].Text;
+    EXPECT_FALSE(lines[i].Direction == LogDirection::Sent && !text.empty() &&
+                 (std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-'))
+        << "typed: " << text;
+  }
 
   // Write from the same window stores it.
   PressFinish(w);

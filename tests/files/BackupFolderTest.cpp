@@ -36,13 +36,17 @@ TEST(BackupFolder, SavesIntoAFolderMadeOnDemandAndNeverOverAnotherBackup) {
   const fs::path dir = testing::TestFolder("fieldset-backup-folder");
   fs::remove_all(dir);
   const fs::path folder = dir / "data" / "backups";
-  const BackupSaveResult first = SaveEepromBackup(SmallBackup(), folder);
+  // The name tells the controllers apart: application, node and port.
+  const BackupSaveResult first = SaveEepromBackup(SmallBackup(), folder, "ttyUSB0");
   ASSERT_TRUE(first.Ok) << first.Error;
-  EXPECT_EQ(first.Path, folder / "eeprom-backup-20261212-100000-node7.json");
+  EXPECT_EQ(first.Path, folder / "eeprom-backup-20261212-100000-canopen-node7-ttyUSB0.json");
   // A second backup in the same second keeps the first.
-  const BackupSaveResult second = SaveEepromBackup(SmallBackup(), folder);
+  const BackupSaveResult second = SaveEepromBackup(SmallBackup(), folder, "ttyUSB0");
   ASSERT_TRUE(second.Ok) << second.Error;
-  EXPECT_EQ(second.Path, folder / "eeprom-backup-20261212-100000-node7-2.json");
+  EXPECT_EQ(second.Path, folder / "eeprom-backup-20261212-100000-canopen-node7-ttyUSB0-2.json");
+  // Another port's backup of the same second is a file of its own.
+  const BackupSaveResult other = SaveEepromBackup(SmallBackup(), folder, "pts-5");
+  EXPECT_EQ(other.Path, folder / "eeprom-backup-20261212-100000-canopen-node7-pts-5.json");
   const EepromBackupFileResult read = ReadEepromBackupFile(first.Path);
   ASSERT_TRUE(read.backup) << read.error;
   EXPECT_EQ(read.backup->Blocks, SmallBackup().Blocks);

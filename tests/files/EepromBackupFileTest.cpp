@@ -51,10 +51,10 @@ TEST(BackupFile, WrittenAndReadBackWhole) {
   std::filesystem::create_directories(folder);
   const EepromBackup backup = Sample();
   const auto path = UniqueBackupPath(folder, backup);
-  EXPECT_EQ(path.filename(), "eeprom-backup-20261212-100000-node12.json");
+  EXPECT_EQ(path.filename(), "eeprom-backup-20261212-100000-devicenet-node12.json");
   const auto written = WriteEepromBackupFile(path, backup);
   ASSERT_TRUE(written.Ok) << written.Error;
-  EXPECT_EQ(UniqueBackupPath(folder, backup).filename(), "eeprom-backup-20261212-100000-node12-2.json");
+  EXPECT_EQ(UniqueBackupPath(folder, backup).filename(), "eeprom-backup-20261212-100000-devicenet-node12-2.json");
   const std::string text = testing::FileText(path);
   EXPECT_NE(text.find("\"format\": \"fieldset-eeprom-backup\""), std::string::npos);
   EXPECT_NE(text.find("\"created\": \"2026-12-12T10:00:00\""), std::string::npos);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <map>
 
 #include "link/Block0Image.h"
@@ -427,7 +429,9 @@ TEST_F(BackupFixture, ConnectAndResetReportEveryPhaseComplete) {
   person.answers = {true};
   Console console(state, *link);
   ASSERT_EQ(ResetEeprom(console, person, 1), OperationResult::Done);
-  EXPECT_EQ(CheckedPhases(person.progress), (std::vector<std::string>{PhaseResetEeprom, PhaseReadBack}));
+  // The reset names the controller and reads what it zeroes before it writes.
+  EXPECT_EQ(CheckedPhases(person.progress),
+            (std::vector<std::string>{PhaseConnect, PhaseBackup, PhaseResetEeprom, PhaseReadBack}));
   EXPECT_EQ(person.progress.back().total, 14u);
 }
 
@@ -472,8 +476,9 @@ TEST_F(BackupFixture, ResetReadsItsZerosBackUnderEveryEditorEnd) {
   }
 }
 
-// With a backup asked for, Reset EEPROM first reads what it will zero; a
-// backup that cannot be kept stops it before the first zero.
+// With a backup asked for, Reset EEPROM first reads what it will zero and
+// what names the controller (its firmware words, its switches and rack),
+// nothing more; a backup that cannot be kept stops it before the first zero.
 TEST_F(BackupFixture, ResetBacksUpWhatItZeroesOrStopsBeforeIt) {
   Rack({"PX05", "SX105", "-", "PX01"});
   RunConnect();
@@ -482,7 +487,9 @@ TEST_F(BackupFixture, ResetBacksUpWhatItZeroesOrStopsBeforeIt) {
   for (const bool saves : {false, true}) {
     SCOPED_TRACE(saves ? "saved" : "not saved");
     link->emulator = [&] {
-      auto fresh = std::make_unique<sim::ControllerEmulator>(FastConfig(4, {"PX05", "SX105", "-", "PX01"}));
+      auto config = FastConfig(4, {"PX05", "SX105", "-", "PX01"});
+      config.nodeId = 5;
+      auto fresh = std::make_unique<sim::ControllerEmulator>(config);
       for (const auto& [place, word] : before) fresh->WriteLong(place.first, place.second, word);
       return fresh;
     }();
@@ -497,16 +504,26 @@ TEST_F(BackupFixture, ResetBacksUpWhatItZeroesOrStopsBeforeIt) {
     Console console(state, *link);
     const OperationResult result = ResetEeprom(console, person, 1, save, kBackupTime);
     ASSERT_EQ(handed.size(), 1u);
-    ASSERT_FALSE(handed[0].Blocks.empty());
-    const EepromRun& run = handed[0].Blocks[0];
-    ASSERT_GE(run.Words.size(), 10u + ResetEepromWordCounts(4).Block0);
-    for (std::size_t k = 0; k < run.Words.size(); ++k)
-      EXPECT_EQ(run.Words[k], (before.at({0, static_cast<int>(4 * k)}))) << k;
+    const EepromBackup& backup = handed[0];
+    EXPECT_EQ(backup.NodeId, state.NodeId);
+    EXPECT_EQ(backup.App, state.SelectedApplication);
+    EXPECT_EQ(backup.Slots, (std::vector<std::string>{"PX05", "SX105", "", "PX01"}));
+    EXPECT_EQ(backup.Firmware, FirmwareText(state));
+    std::set<std::pair<int, int>> places;
+    for (const EepromRun& run : backup.Blocks) {
+      for (std::size_t k = 0; k < run.Words.size(); ++k) {
+        places.insert(Place(run, k));
+        EXPECT_EQ(run.Words[k], before.at(Place(run, k))) << k;
+      }
+    }
+    std::set<std::pair<int, int>> expected{{0, 0}, {0, 4}};
+    for (std::size_t k = 0; k < ResetEepromWordCounts(4).Block0; ++k) expected.insert({0, 40 + 4 * static_cast<int>(k)});
+    EXPECT_EQ(places, expected);
     if (saves) {
       EXPECT_EQ(result, OperationResult::Done);
       EXPECT_EQ(link->emulator->ReadLong(0, 40), 0u);
       EXPECT_EQ(CheckedPhases(person.progress),
-                (std::vector<std::string>{PhaseBackup, PhaseResetEeprom, PhaseReadBack}));
+                (std::vector<std::string>{PhaseConnect, PhaseBackup, PhaseResetEeprom, PhaseReadBack}));
     } else {
       EXPECT_EQ(result, OperationResult::Failed);
       ASSERT_EQ(person.messages.size(), 1u);

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,8 +87,9 @@ struct CanopenApp {
   static inline const LocalDateTime kFirst{2026, 5, 4, 8, 15, 0};
   static inline const LocalDateTime kSecond{2026, 12, 11, 14, 35, 7};
   // Answers that may fail without ending the write after the one that did:
-  // none, but the sweep allows the two that enter the EEPROM console.
-  static constexpr std::size_t kIgnoredAfter = 2;
+  // the three that bring the console to its top level before the
+  // controller is named.
+  static constexpr std::size_t kIgnoredAfter = 3;
   // A word of block 2 a changed line may hit: the parameter word 1.
   static constexpr int kChainBlock = 2;
   static constexpr std::size_t kChainWord = 1;
@@ -228,7 +232,7 @@ struct DeviceNetApp {
   using Restored = DeviceNetRestored;
   static inline const LocalDateTime kFirst{2026, 3, 14, 9, 26, 53};
   static inline const LocalDateTime kSecond{2026, 3, 15, 17, 2, 11};
-  static constexpr std::size_t kIgnoredAfter = 0;
+  static constexpr std::size_t kIgnoredAfter = 3;
   // The longest image reaches block 7: a word past the first crossing.
   static constexpr int kChainBlock = 3;
   static constexpr std::size_t kChainWord = 64 + 5;
@@ -436,13 +440,16 @@ struct FinishFaults : ::testing::Test {
     App::ExpectQuietReadBack(after);
     return whole;
   }
-  // The line (counted from 0) that stores word `word` of the run that opens
-  // with "block B" / "el A" for the first time.
+  // The line (counted from 0) that stores word `word` of the write's run
+  // that opens with "block B" / "el A" for the first time (the reads before
+  // the write select blocks too, and type no value).
   std::size_t LineOfWord(int block, std::size_t word) const {
     // The chain names its later blocks as signed text ("block  3").
     const std::string command = "block " + std::to_string(block);
     const std::string chained = "block " + SignedText(block);
-    for (std::size_t i = 0; i < conversation.size(); ++i)
+    const std::vector<std::string> start{"block 0", "el 40", "0"};
+    const auto write = std::search(conversation.begin(), conversation.end(), start.begin(), start.end());
+    for (auto i = static_cast<std::size_t>(write - conversation.begin()); i < conversation.size(); ++i)
       if (conversation[i] == command || conversation[i] == chained) return i + 2 + word;
     ADD_FAILURE() << "no " << command;
     return 0;
@@ -508,7 +515,7 @@ TYPED_TEST(FinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConfigu
       EXPECT_EQ(this->FilesIn(this->folder), 0u);
       ExpectBoundedFailure(
           {this->link.NowMs() - start, console.ExchangeCount(), this->link.emulator->CommandsReceived()},
-          line, timeout, TypeParam::kIgnoredAfter);
+          line, timeout, TypeParam::kIgnoredAfter, 2000);
       if (!this->ExpectWholeConfiguration(*this->link.emulator)) return;  // one mixed image tells the story
     }
   }
@@ -561,10 +568,14 @@ TYPED_TEST(FinishFaults, GarbledOrLateRepliesFromAnyLineEndInTimeoutOrAWholeWrit
         // A damaged value read back is a difference like any other.
         ASSERT_EQ(p.messages.size(), 1u);
         const std::string& text = p.messages[0].text;
-        EXPECT_TRUE(text == "Timeout" || text == UnverifiedWriteMessage ||
+        // Damaged while the controller is named: what Connect says of it, or
+        // a rack that is not the one Connect read.
+        const bool naming = text == "Received data is illegal" || text == "NodeID Error" ||
+                            text.starts_with("The rack differs from the one Connect read");
+        EXPECT_TRUE(naming || text == "Timeout" || text == UnverifiedWriteMessage ||
                     text.starts_with("EEPROM verify failed at block "))
             << text;
-        EXPECT_EQ(p.LastStatus(), text);
+        if (!naming) EXPECT_EQ(p.LastStatus(), text);
         EXPECT_EQ(this->FilesIn(this->folder), 0u);
         if (!this->ExpectWholeConfiguration(*this->link.emulator)) return;
       }
@@ -671,25 +682,28 @@ TYPED_TEST(FinishFaults, TheBackupHoldsTheWordsAboutToBeOverwritten) {
   EXPECT_EQ(backup.Created.Year, TypeParam::kSecond.Year);
   EXPECT_EQ(backup.Created.Second, TypeParam::kSecond.Second);
   EXPECT_EQ(backup.SlotCount, state.SlotCount);
+  // Every word as the controller held it, at its place; the firmware's
+  // words that name the controller and every place the write stores.
   const ImageWordCounts incoming = StateImageWordCounts(state);
-  ASSERT_EQ(backup.Blocks.size(), 3u);
-  const std::size_t least[] = {10 + incoming.Block0, incoming.Block1, incoming.Block2};
-  for (std::size_t r = 0; r < 3; ++r) {
-    const EepromRun& run = backup.Blocks[r];
+  std::set<std::pair<int, int>> places;
+  for (const EepromRun& run : backup.Blocks) {
     SCOPED_TRACE("run of block " + std::to_string(run.Block));
-    EXPECT_EQ(run.Address, 0);
-    EXPECT_GE(run.Words.size(), least[r]);
     for (std::size_t k = 0; k < run.Words.size(); ++k) {
-      const std::size_t offset = 4 * k;
-      ASSERT_EQ(run.Words[k], this->oldEeprom->ReadLong(run.Block + static_cast<int>(offset / 256),
-                                                        static_cast<int>(offset % 256)))
-          << k;
+      const std::size_t offset = static_cast<std::size_t>(run.Address) + 4 * k;
+      const std::pair<int, int> place{run.Block + static_cast<int>(offset / 256), static_cast<int>(offset % 256)};
+      places.insert(place);
+      ASSERT_EQ(run.Words[k], this->oldEeprom->ReadLong(place.first, place.second)) << k;
     }
   }
+  EXPECT_TRUE(places.contains({0, 0}) && places.contains({0, 4}));
+  for (std::size_t k = 0; k < incoming.Block0; ++k) EXPECT_TRUE(places.contains({0, 40 + 4 * static_cast<int>(k)}));
+  for (std::size_t k = 0; k < incoming.Block1; ++k) EXPECT_TRUE(places.contains({1, 4 * static_cast<int>(k)}));
+  for (std::size_t k = 0; k < incoming.Block2; ++k)
+    EXPECT_TRUE(places.contains({2 + static_cast<int>(k / 64), 4 * static_cast<int>(k % 64)})) << k;
   EXPECT_NE(
       std::find(p.statuses.begin(), p.statuses.end(), "EEPROM backup saved: /backups/eeprom-backup.json"),
       p.statuses.end());
-  EXPECT_EQ(PhasesOf(p), (std::vector<std::string>{PhaseBackup, PhaseWrite, PhaseReadBack}));
+  EXPECT_EQ(PhasesOf(p), (std::vector<std::string>{PhaseConnect, PhaseBackup, PhaseWrite, PhaseReadBack}));
   EXPECT_TRUE(TypeParam::ReadBack(*this->link.emulator).SameSettings(this->fresh));
 }
 

@@ -591,8 +591,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 namespace fieldset {
 
-void MainWindow::Connect(ControllerReads* reads) {
-  if (state_.Busy) return;
+bool MainWindow::Connect(ControllerReads* reads) {
+  if (state_.Busy) return false;
   OperationResult result;
   {
     LoggedOperation logged(link_, "Connect");
@@ -601,13 +601,13 @@ void MainWindow::Connect(ControllerReads* reads) {
     logged.Outcome(OutcomeText(result));
   }
   if (result == OperationResult::Failed) RestoreIdleState();
-  if (result != OperationResult::Done) return;
+  if (result != OperationResult::Done) return false;
   ShowConnected();
+  return true;
 }
 
 void MainWindow::ConnectByPerson() {
-  Connect();
-  if (state_.RackKnown) OfferNewestBackup();
+  if (Connect()) OfferNewestBackup();
 }
 
 std::string MainWindow::PortName() const {

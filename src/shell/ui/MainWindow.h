@@ -83,7 +83,8 @@ class MainWindow : public QMainWindow {
 
   // Operations behind the buttons and menu items.
   // `reads`: what this operation has read already (a reset before it).
-  void Connect(ControllerReads* reads = nullptr);
+  // True when the controller was read.
+  bool Connect(ControllerReads* reads = nullptr);
   // The Connect button and menu item: Connect, then the newest backup is
   // offered when the controller holds no valid configuration.
   void ConnectByPerson();
