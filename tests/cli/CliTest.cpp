@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -30,6 +33,8 @@ struct CliFixture : ::testing::Test {
   EmulatorLink* controller = nullptr;
   std::unique_ptr<EmulatorLink> owned;
   int opened = 0;
+  // Every byte the commands sent to the controller.
+  std::string sent;
   std::optional<LocalDateTime> edsTime;
   // Standard error is a terminal.
   bool terminal = false;
@@ -61,7 +66,10 @@ struct CliFixture : ::testing::Test {
                            PortOpenResult Open(std::uint8_t n) override { return l.Open(n); }
                            void Close() override { l.Close(); }
                            bool IsOpen() const override { return l.IsOpen(); }
-                           void Write(const std::string& b) override { l.Write(b); }
+                           void Write(const std::string& b) override {
+                             *sent += b;
+                             l.Write(b);
+                           }
                            std::size_t BytesWaiting() override { return l.BytesWaiting(); }
                            std::string ReadAll() override { return l.ReadAll(); }
                            std::size_t OutputPending() override { return l.OutputPending(); }
@@ -70,8 +78,11 @@ struct CliFixture : ::testing::Test {
                            void ProcessEvents() override { l.ProcessEvents(); }
                            void WaitForInput(std::uint64_t d) override { l.WaitForInput(d); }
                            SerialLink& l;
+                           std::string* sent = nullptr;
                          };
-                         return std::make_unique<Borrowed>(*controller);
+                         auto borrowed = std::make_unique<Borrowed>(*controller);
+                         borrowed->sent = &sent;
+                         return borrowed;
                        }};
     context.edsTime = edsTime;
     context.progressToTerminal = terminal;
@@ -828,4 +839,96 @@ TEST_F(CliFixture, BackupAndRestoreOptionsAreChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a conversation did with the EEPROM, place by place: the reads before
+// the first value was typed, the values typed, and the reads after.
+struct EepromPasses {
+  std::multiset<std::pair<int, int>> before, after;
+  std::set<std::pair<int, int>> written;
+};
+
+bool IsValue(const std::string& line) {
+  return !line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-');
+}
+
+EepromPasses PassesOf(const std::string& sent) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : sent) {
+    if (c == '\r') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  EepromPasses passes;
+  int block = -1, address = -1;
+  bool writing = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.rfind("block ", 0) == 0) {
+      block = std::stoi(l.substr(6));
+    } else if (l.rfind("el ", 0) == 0) {
+      address = std::stoi(l.substr(3));
+      if (i + 1 < lines.size() && lines[i + 1] == ".") (writing ? passes.after : passes.before).insert({block, address});
+    } else if (IsValue(l)) {
+      writing = true;
+      passes.written.insert({block, address});
+      address += 4;
+    }
+  }
+  return passes;
+}
+
+}  // namespace
+
+// fieldset-cli write reads every word once: Connect's reads are the backup
+// and the change list, then one write pass, then one read-back of what it
+// wrote (the image marker twice: as 0, then with its value).
+TEST_F(CliFixture, AWriteReadsEveryWordOnce) {
+  struct Case {
+    const char* name;
+    int slots;
+    std::vector<std::string> rack;
+    sim::Application app;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"CANopen", 4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, RackWithRange(3)},
+      {"DeviceNet, user-defined assemblies",
+       4,
+       {"PX05", "SX101", "-", "-"},
+       sim::Application::DeviceNet,
+       R"({"application": "DeviceNet", "slotCount": 4, "nodeId": 5, "baudCode": 0,
+           "slots": ["PX05", "SX101", "None", "None"],
+           "devicenet": {"produced": [1, 0, 0], "consumed": 1, "defaultConnection": 0,
+             "outputs": [[{"slot": 0, "unit": 0}]], "inputs": [[{"slot": 1, "unit": 0}]]}})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Controller(c.slots, c.rack, c.app, 5);
+    for (int round = 0; round < 2; ++round) {  // an erased controller, then one holding the rack
+      SCOPED_TRACE(round == 0 ? "erased" : "configured");
+      sent.clear();
+      ASSERT_EQ(Run({"write", RackFile("r.json", c.json), "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0)
+          << err.str();
+      const EepromPasses passes = PassesOf(sent);
+      ASSERT_FALSE(passes.written.empty());
+      for (const auto& place : passes.before)
+        EXPECT_EQ(passes.before.count(place), 1u) << "read twice before the write: block " << place.first
+                                                   << ", address " << place.second;
+      for (const auto& place : passes.written) {
+        EXPECT_EQ(passes.before.count(place), 1u)
+            << "not read before the write: block " << place.first << ", address " << place.second;
+        const std::size_t times = place == std::pair<int, int>(0, 40) ? 2u : 1u;
+        EXPECT_EQ(passes.after.count(place), times)
+            << "read back: block " << place.first << ", address " << place.second;
+      }
+    }
+  }
+}
+
 }  // namespace fieldset

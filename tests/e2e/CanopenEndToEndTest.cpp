@@ -246,7 +246,7 @@ TEST_F(CanopenEndToEnd, ResetEepromForgetsTheStoredConfiguration) {
   // "Reset EEPROM", OK, and the Connect that follows it.
   person_.changeAnswers = {testing::kWrite};
   Control<QAction>(*window_, "ResetEEPROMButton")->trigger();
-  ASSERT_EQ(person_.questions.size(), 1u) << person_.questions.back().text;
+  ASSERT_EQ(person_.questions.size(), 1u) << person_.questions.front().text;
   EXPECT_EQ(person_.questions[0].text,
             "Are you sure to delete data stored in TrellisCAN EEPROM, and reconnect to TrellisCAN");
   ASSERT_TRUE(state_.RackKnown) << FirstMessage();

@@ -21,6 +21,7 @@
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
 #include "support/ChangesDialogAnswer.h"
+#include "support/CliProcess.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
 
@@ -148,6 +149,39 @@ TEST_F(ChangesEndToEnd, TheFinishWritesOnlyAfterWriteInTheDialog) {
   w = CanopenWindow::Find(window_->openWindows());
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->findChild<QLineEdit*>("Heartbeat_T")->text(), "2000");
+  w->Back();
+  EXPECT_TRUE(buttons.empty());
+}
+
+// A finish lists what the controller holds when it writes, not what the
+// last Connect read: a controller erased by another program since is listed
+// as it is now, with the note that it changed.
+TEST_F(ChangesEndToEnd, AControllerErasedSinceConnectIsListedAsItIsNow) {
+  std::deque<const char*> buttons = {"WriteButton", "CancelButton"};
+  ChangesDialogHand hand([&buttons](QDialog* dialog) {
+    ASSERT_FALSE(buttons.empty()) << "a dialog too many";
+    QTest::mouseClick(dialog->findChild<QPushButton*>(buttons.front()), Qt::LeftButton);
+    buttons.pop_front();
+  });
+  PressConnect();
+  CanopenWindow* w = OpenWithHeartbeat("1000");
+  ASSERT_NE(w, nullptr);
+  PressFinish(w);
+  ASSERT_EQ(Status(), "Produce .EDS file is OK");
+
+  PressConnect();
+  w = OpenWithHeartbeat("1000");
+  ASSERT_NE(w, nullptr);
+  // Another program erases the controller while the window is open.
+  const testing::CliRun reset = testing::RunCli("reset --port '" + sim_.DevicePath() +
+                                                "' --app canopen --backup-dir '" + (folder_ / "cli").string() + "'");
+  ASSERT_EQ(reset.status, 0) << reset.out;
+  const std::string erased = testing::FileText(Eeprom());
+  PressFinish(w);
+  ASSERT_EQ(hand.shown.size(), 2u);
+  EXPECT_EQ(hand.shown[1], "The controller changed since Connect: the stored configuration\nno stored configuration");
+  EXPECT_EQ(Status(), WriteCancelledStatus);
+  EXPECT_EQ(testing::FileText(Eeprom()), erased);
   w->Back();
   EXPECT_TRUE(buttons.empty());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,6 +15,11 @@ int main(int argc, char** argv) {
   // the person's own are never read or changed, and one test's choice never
   // reaches the next.
   QStandardPaths::setTestModeEnabled(true);
+  // Each test process keeps its data (the backups a write saves) in a
+  // folder of its own, removed at the end: a backup one test left is never
+  // offered to another as the one to restore.
+  QCoreApplication::setApplicationName(QString("fieldset-window-tests-%1").arg(QCoreApplication::applicationPid()));
+  const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   QTemporaryDir settingsFolder;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
@@ -22,5 +28,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", (settingsFolder.path() + "/data").toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", (settingsFolder.path() + "/config").toLocal8Bit());
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  QDir(dataFolder).removeRecursively();
+  return result;
 }
