@@ -21,7 +21,8 @@ struct BenchRoad {
   const char* name;
   Application application;
   std::vector<std::string> simArgs;
-  std::function<bool(SharedState&, Console&, Operator&, const std::filesystem::path&)> finish;
+  // `reads`: what the same operation read before (a Connect), or null.
+  std::function<bool(SharedState&, Console&, Operator&, const std::filesystem::path&, ControllerReads*)> finish;
   // The same configuration as fieldset-cli's rack file.
   std::string rackFile;
 };
@@ -68,7 +69,8 @@ inline std::vector<BenchRoad> BenchRoads() {
        Application::DeviceNet,
        {"--app", "devicenet", "--node", "12", "--slots", "8", "--rack",
         "PX05,SX105,PX02,SX113,PX23,SX132,PX03,PX04"},
-       [](SharedState& state, Console& console, Operator& op, const std::filesystem::path& folder) {
+       [](SharedState& state, Console& console, Operator& op, const std::filesystem::path& folder,
+          ControllerReads* reads) {
          FillLargestAssemblies(state);
          state.StoredApplication = 1;
          FinishRequest request;
@@ -76,6 +78,7 @@ inline std::vector<BenchRoad> BenchRoads() {
          request.PortNumber = 1;
          request.EdsFolder = folder;
          request.Now = kBenchTime;
+         request.Reads = reads;
          return FinishDeviceNet(console, op, request) == FinishResult::Done;
        },
        R"({"application": "DeviceNet", "slotCount": 8, "nodeId": 12, "baudCode": 0,
@@ -86,7 +89,8 @@ inline std::vector<BenchRoad> BenchRoads() {
        Application::CANopen,
        {"--app", "canopen", "--node", "5", "--slots", "8", "--rack",
         "PX02,PX04,SX113,PX04,PX02,PX04,SX109,PX05"},
-       [](SharedState& state, Console& console, Operator& op, const std::filesystem::path& folder) {
+       [](SharedState& state, Console& console, Operator& op, const std::filesystem::path& folder,
+          ControllerReads* reads) {
          state.StoredApplication = 0;
          GenerateDefaultPdos(state, "Rx");
          GenerateDefaultPdos(state, "Tx");
@@ -96,6 +100,7 @@ inline std::vector<BenchRoad> BenchRoads() {
          request.PortNumber = 1;
          request.EdsFolder = folder;
          request.Now = kBenchTime;
+         request.Reads = reads;
          return FinishPDO(console, op, request) == FinishResult::Done;
        },
        R"({"application": "CANopen", "slotCount": 8, "nodeId": 5, "baudCode": 3,

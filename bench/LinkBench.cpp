@@ -32,7 +32,9 @@
 #include "link/EepromBackup.h"
 #include "link/LoggingLink.h"
 #include "link/Progress.h"
+#include "link/RestoreOperation.h"
 #include "link/qt/QtSerialLink.h"
+#include "base/NumberText.h"
 #include "support/ScriptedOperator.h"
 
 using namespace fieldset;
@@ -158,30 +160,33 @@ struct Bench {
         "%-36s %8.1f ms | bound %8.1f ms | ratio %4.2f | exchanges %3zu sent %5zu B received %5zu B "
         "time-outs %zu\n",
         name, ms, bound, ms / bound, console.ExchangeCount(), link->sent, link->received, timedOut);
-    PrintReadBackCost(console, begin, end);
+    PrintPhases(console, begin, end);
     return true;
   }
 
-  // For an operation that read back what it wrote: the operation without
-  // the read-back (as it ran before the check) beside the read-back itself,
-  // which runs from its phase's start to the next phase's or the end (the
-  // image marker is stored and read back after it and counts with it).
-  void PrintReadBackCost(const Console& console, std::chrono::steady_clock::time_point begin,
-                         std::chrono::steady_clock::time_point end) const {
+  // Time and exchanges of each phase the operation reported, from its
+  // start to the next phase's (the last runs to the operation's end: the
+  // read-back then includes storing the image marker and reading it, and the
+  // EDS file); what ran before the first phase counts as "open".
+  void PrintPhases(const Console& console, std::chrono::steady_clock::time_point begin,
+                   std::chrono::steady_clock::time_point end) const {
     const auto& marks = person.marks;
+    std::string line;
+    auto add = [&](const std::string& phase, std::chrono::steady_clock::time_point from,
+                   std::chrono::steady_clock::time_point to, std::size_t exchanges) {
+      char part[96];
+      std::snprintf(part, sizeof part, "%s %.1f ms %zu ex", phase.c_str(),
+                    std::chrono::duration<double, std::milli>(to - from).count(), exchanges);
+      line += (line.empty() ? "" : " | ") + std::string(part);
+    };
+    if (marks.empty()) return;
+    add("open", begin, marks[0].at, marks[0].exchanges);
     for (std::size_t i = 0; i < marks.size(); ++i) {
-      if (marks[i].phase != PhaseReadBack) continue;
       const auto until = i + 1 < marks.size() ? marks[i + 1].at : end;
-      const std::size_t untilExchanges =
-          i + 1 < marks.size() ? marks[i + 1].exchanges : console.ExchangeCount();
-      const double readMs = std::chrono::duration<double, std::milli>(until - marks[i].at).count();
-      const std::size_t readExchanges = untilExchanges - marks[i].exchanges;
-      const double totalMs = std::chrono::duration<double, std::milli>(end - begin).count();
-      std::printf(
-          "%-36s without read-back %8.1f ms, %3zu exchanges | read-back %8.1f ms, %3zu exchanges (+%.0f%%)\n",
-          "", totalMs - readMs, console.ExchangeCount() - readExchanges, readMs, readExchanges,
-          100.0 * readMs / (totalMs - readMs));
+      const std::size_t untilExchanges = i + 1 < marks.size() ? marks[i + 1].exchanges : console.ExchangeCount();
+      add(marks[i].phase, marks[i].at, until, untilExchanges - marks[i].exchanges);
     }
+    std::printf("%-36s %s\n", "", line.c_str());
   }
 };
 
@@ -208,18 +213,76 @@ void MeasureLogCost() {
               lineNs, 100.0 * ns / lineNs);
 }
 
-bool ConnectOk(Bench& bench, Console& console) {
-  return Connect(console, bench.person, 1) == OperationResult::Done;
+bool ConnectOk(Bench& bench, Console& console, ControllerReads* reads = nullptr) {
+  return Connect(console, bench.person, 1, reads) == OperationResult::Done;
 }
 
-// fieldset-cli backup after its Connect: the port opened again and blocks 0
-// to 7 read whole.
-bool BackupOk(Bench& bench, Console& console) {
+// fieldset-cli backup: Connect, the port opened again and blocks 0 to 7 read
+// whole, the words Connect read taken from it.
+bool BackupOk(Bench& bench, Console& console, EepromBackup& backup) {
+  ControllerReads reads;
+  if (!ConnectOk(bench, console, &reads)) return false;
   if (OpenControllerPort(*bench.link, bench.person, 1) != OperationResult::Done) return false;
-  EepromBackup backup;
-  const bool read = BackupWholeEeprom(console, bench.person, kBenchTime, backup);
+  const bool read = BackupWholeEeprom(console, bench.person, kBenchTime, backup, &reads);
   bench.link->Close();
   return read;
+}
+
+// fieldset-cli write: Connect, then the finish with Connect's reads.
+bool CliWriteOk(Bench& bench, const BenchRoad& road, Console& console, const std::filesystem::path& folder) {
+  ControllerReads reads;
+  return ConnectOk(bench, console, &reads) && road.finish(bench.state, console, bench.person, folder, &reads);
+}
+
+bool RestoreOk(Bench& bench, Console& console, const EepromBackup& backup) {
+  RestoreRequest request;
+  request.PortNumber = 1;
+  request.Mismatch = RackMismatch::Force;
+  request.Now = kBenchTime;
+  const RestoreResult restored = RestoreEeprom(console, bench.person, backup, request);
+  return restored.Result == OperationResult::Done && restored.ClosingConnect == OperationResult::Done;
+}
+
+bool ResetOk(Bench& bench, Console& console) {
+  ControllerReads reads;
+  bench.person.answers = {true};
+  return ResetEeprom(console, bench.person, 1, nullptr, kBenchTime, nullptr, &reads) == OperationResult::Done &&
+         ConnectOk(bench, console, &reads);
+}
+
+// Reading blocks 0 to 7 as every read now does ("el A" and "." per word:
+// nothing typed) against the typed-back read it replaced ("el A", then each
+// long answered with the value it shows, which stores it again).
+void MeasureReadCost(Bench& bench) {
+  constexpr int kBlocks = 8;
+  double ms[2] = {0, 0};
+  std::size_t exchanges[2] = {0, 0};
+  for (int typedBack = 0; typedBack < 2; ++typedBack) {
+    Console console(bench.state, *bench.link);
+    if (OpenControllerPort(*bench.link, bench.person, 1) != OperationResult::Done) return;
+    const auto begin = std::chrono::steady_clock::now();
+    console.SendAndExpect("use eeprom", "[EEPROM:]");
+    for (int block = 0; block < kBlocks; ++block) {
+      if (!typedBack) {
+        std::vector<std::uint32_t> words;
+        ReadEepromRun(console, block, 0, 64, words);
+        continue;
+      }
+      console.SendAndExpect("block " + std::to_string(block), "[EEPROM:]");
+      double value = 0;
+      std::string text;
+      console.SendAndReadValue("el 0", "Long(0)=", value, &text);
+      for (int a = 4; a < 256; a += 4)
+        console.SendAndReadValue(TrimSpaces(text), "Long(" + std::to_string(a) + ")=", value, &text);
+      console.SendAndExpect(".", "[EEPROM:]");
+    }
+    console.SendAndExpect("exit", "TRLCAN");
+    ms[typedBack] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    exchanges[typedBack] = console.ExchangeCount();
+    bench.link->Close();
+  }
+  std::printf("%-36s %8.1f ms, %3zu exchanges | typed back %8.1f ms, %3zu exchanges | cost %.2f x\n",
+              "Read blocks 0 to 7, storing nothing", ms[0], exchanges[0], ms[1], exchanges[1], ms[0] / ms[1]);
 }
 
 // Wall time of one fieldset-cli write of the road's rack file to `count`
@@ -307,17 +370,25 @@ int main(int argc, char** argv) {
     LoadBaudRateText(bench.state, Application::CANopen);
     LoadBaudRateText(bench.state, road.application);
     const std::string prefix = road.name;
+    EepromBackup backup;
     ok = bench.Measure((prefix + " Connect, erased EEPROM").c_str(),
                        [&](Console& c) { return ConnectOk(bench, c); }) &&
          bench.Measure((prefix + " Finish, largest image").c_str(),
-                       [&](Console& c) { return road.finish(bench.state, c, bench.person, folder); }) &&
+                       [&](Console& c) { return road.finish(bench.state, c, bench.person, folder, nullptr); }) &&
          bench.Measure((prefix + " Connect, largest image").c_str(),
                        [&](Console& c) { return ConnectOk(bench, c); }) &&
          bench.Measure((prefix + " Connect, largest image, logged").c_str(),
                        [&](Console& c) { return ConnectOk(bench, c); }, true) &&
-         bench.Measure((prefix + " Backup, blocks 0 to 7").c_str(),
-                       [&](Console& c) { return BackupOk(bench, c); }) &&
+         bench.Measure((prefix + " Backup, Connect + blocks 0-7").c_str(),
+                       [&](Console& c) { return BackupOk(bench, c, backup); }) &&
+         bench.Measure((prefix + " CLI write, Connect + finish").c_str(),
+                       [&](Console& c) { return CliWriteOk(bench, road, c, folder); }) &&
+         bench.Measure((prefix + " Reset EEPROM + Connect").c_str(),
+                       [&](Console& c) { return ResetOk(bench, c); }) &&
+         bench.Measure((prefix + " Restore, largest image").c_str(),
+                       [&](Console& c) { return RestoreOk(bench, c, backup); }) &&
          ok;
+    if (road.application == Application::CANopen) MeasureReadCost(bench);
   }
   std::printf(
       "Commissioning at once: fieldset-cli write of the largest rack file (Connect, backup, write, "

@@ -246,7 +246,6 @@ WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const Write
       return result;
   }
   state.Busy = true;
-  if (steps.Announce) op.OperationStarted();
   const auto end = [&](WriteOutcome outcome) {
     if (link.IsOpen()) link.Close();
     state.Busy = false;
@@ -319,6 +318,9 @@ WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const Write
     op.SetStatus("EEPROM backup saved: " + saved.Path.string());
   }
 
+  // The windows stay as they were until the person has said "Write": a
+  // Cancel leaves them untouched.
+  if (steps.Announce) op.OperationStarted();
   if (!steps.WritingStatus.empty()) op.SetStatus(steps.WritingStatus);
   const ImageWriteResult written = steps.Write(console, op);
   if (!written.Ok()) {

@@ -52,9 +52,10 @@ struct WriteSteps {
   std::function<ImageWriteResult(Console&, Operator&)> Write;
   // Status line while the words go in ("Restoring EEPROM"); empty: unchanged.
   std::string WritingStatus;
-  // The front end is told the controller is taken (Operator::OperationStarted:
-  // the main window clears the rack it shows): Reset and Restore, whose
-  // Connect shows it again. A finish leaves the windows as they are.
+  // Once the person has said "Write", the front end is told the controller is
+  // taken (Operator::OperationStarted: the main window clears the rack it
+  // shows): Reset and Restore, whose Connect shows it again. A finish leaves
+  // the windows as they are.
   bool Announce = false;
 };
 

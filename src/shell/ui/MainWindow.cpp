@@ -670,11 +670,7 @@ void MainWindow::ResetEeprom() {
     logged.Outcome(OutcomeText(result));
   }
   if (result == OperationResult::Failed) RestoreIdleState();
-  if (result == OperationResult::Cancelled) {
-    RestoreIdleState();
-    if (state_.RackKnown) ShowConnected();
-    op().SetStatus(WriteCancelledStatus);
-  }
+  if (result == OperationResult::Cancelled) op().SetStatus(WriteCancelledStatus);
   if (result == OperationResult::Done) Connect(&reads);
 }
 
