@@ -270,10 +270,10 @@ void MeasureReadCost(Bench& bench) {
       }
       console.SendAndExpect("block " + std::to_string(block), "[EEPROM:]");
       double value = 0;
-      std::string text;
-      console.SendAndReadValue("el 0", "Long(0)=", value, &text);
+      console.SendAndReadValue("el 0", "Long(0)=", value);
       for (int a = 4; a < 256; a += 4)
-        console.SendAndReadValue(TrimSpaces(text), "Long(" + std::to_string(a) + ")=", value, &text);
+        console.SendAndReadValue(TrimSpaces(SignedLongText(ToUnsigned32(value))), "Long(" + std::to_string(a) + ")=",
+                                 value);
       console.SendAndExpect(".", "[EEPROM:]");
     }
     console.SendAndExpect("exit", "TRLCAN");
