@@ -167,29 +167,6 @@ bool BackupBeforeWrite(Console& console, Operator& op, const ImageWordCounts& in
   return console.SendAndExpect("exit", kTop);
 }
 
-bool BackupAndSave(Console& console, Operator& op, const ImageWordCounts& incoming, const LocalDateTime& now,
-                   const SaveBackupFunction& save) {
-  if (!save) return true;
-  EepromBackup backup;
-  if (!BackupBeforeWrite(console, op, incoming, now, backup)) {
-    op.SetStatus("Timeout");
-    op.ShowMessage("Timeout");
-    return false;
-  }
-  const BackupSaveResult saved = save(backup);
-  if (!saved.Ok) {
-    std::string reason = saved.Error;
-    if (reason.empty()) reason = saved.Path.string() + ": the backup could not be written";
-    const std::string text =
-        "The EEPROM backup could not be saved, so nothing was written to the controller: " + reason;
-    op.SetStatus(text);
-    op.ShowMessage(text, "Error", Operator::Icon::Error);
-    return false;
-  }
-  op.SetStatus("EEPROM backup saved: " + saved.Path.string());
-  return true;
-}
-
 bool BackupWholeEeprom(Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup,
                        ControllerReads* reads) {
   backup = BackupHeader(console.state(), now);

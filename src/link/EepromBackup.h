@@ -94,13 +94,6 @@ EepromBackup BackupHeader(const SharedState& state, const LocalDateTime& now);
 bool BackupBeforeWrite(Console& console, Operator& op, const ImageWordCounts& incoming,
                        const LocalDateTime& now, EepromBackup& backup);
 
-// BackupBeforeWrite, then `save`, when it is given. A failure is reported
-// to the person and nothing has been written: "Timeout" when the read
-// failed, the save's own error (path and reason) when the backup could not
-// be kept. On success the status line names the file.
-bool BackupAndSave(Console& console, Operator& op, const ImageWordCounts& incoming, const LocalDateTime& now,
-                   const SaveBackupFunction& save);
-
 // Blocks 0 to 7 whole (fieldset-cli backup). As BackupBeforeWrite otherwise.
 // `reads`, when given, holds what this operation read before (Connect's
 // words): those are not read again, and what is read is added.
