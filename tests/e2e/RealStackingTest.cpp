@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,10 +17,14 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "canopen/ui/CanopenWindow.h"
+#include "canopen/ui/PdoResultView.h"
 #include "modules/ui/OfflineWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxOperator.h"
+#include "support/EmulatorLink.h"
 #include "support/ProbeLink.h"
+#include "support/ScriptedOperator.h"
 #include "support/WindowTesting.h"
 
 namespace fieldset {
@@ -127,6 +132,41 @@ TEST(RealStacking, AfterEachMessageOfTheOfflineWindowItStaysAboveTheMainWindow) 
       EXPECT_TRUE(QTest::qWaitForWindowActive(offline, 5000));
     }
     offline->CloseWithoutAsking();
+    main.CloseOtherWindows();
+  }
+  testing::Settle();
+}
+
+// The real keyboard leaves a view with Escape: the key the X server sends
+// goes through the window's shortcut, not a test's own event.
+TEST(RealScreen, EscapeOnTheRealKeyboardClosesAView) {
+  if (QGuiApplication::platformName() != "xcb")
+    GTEST_SKIP() << "needs an X server; tests/e2e/real_pointer.sh runs these cases under Xvfb";
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+  auto config = testing::FastConfig(4, {"PX04", "PX02", "SX105", "PX05"});
+  config.nodeId = 5;
+  testing::EmulatorLink link(config);
+  SharedState state;
+  testing::ScriptedOperator person;
+  {
+    MainWindow main(state, link, person);
+    main.show();
+    Control<QRadioButton>(main, "ApplicationSelect", 0)->click();
+    Control<QPushButton>(main, "Connect")->click();
+    ASSERT_TRUE(state.RackKnown);
+    Control<QRadioButton>(main, "ApplicationSelect", 0)->click();
+    Control<QPushButton>(main, "WriteEDS")->click();
+    CanopenWindow* canopen = CanopenWindow::Find(main.openWindows());
+    ASSERT_NE(canopen, nullptr);
+    Control<QPushButton>(*canopen, "ShowSettingResult")->click();
+    QPointer<QWidget> view = canopen->PdoView();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.data(), 5000));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "--clearmodifiers", "Escape"}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view || !view->isVisible(); }, 5000))
+        << "Escape left the PDO view open";
+    EXPECT_TRUE(canopen->isVisible());
+    person.defaultAnswer = true;
     main.CloseOtherWindows();
   }
   testing::Settle();
