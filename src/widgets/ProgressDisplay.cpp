@@ -12,6 +12,9 @@ QProgressBar* MakeProgressBar(const QString& name, QWidget* parent) {
   bar->setAccessibleName("Progress");
   bar->setTextVisible(true);
   bar->setAlignment(Qt::AlignCenter);
+  // The longest text a transfer shows, whole (a transfer is a few hundred words).
+  const QString longest = ProgressText("Reset EEPROM", 999, 999);
+  bar->setMinimumWidth(bar->fontMetrics().horizontalAdvance(longest) + 24);
   QSizePolicy policy = bar->sizePolicy();
   policy.setRetainSizeWhenHidden(true);
   bar->setSizePolicy(policy);

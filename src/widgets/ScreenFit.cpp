@@ -3,9 +3,12 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
+#include <QMainWindow>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -33,11 +36,69 @@ QMargins FrameMarginsOf(const QWidget* window) {
   return {6, title, 6, 6};
 }
 
+ContentScrollArea::ContentScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+  setObjectName("ContentScroll");
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setWidget(content);
+}
+
+QSize ContentScrollArea::sizeHint() const {
+  const QSize content = widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) : QSize();
+  return content.grownBy(contentsMargins());
+}
+
+QSize ContentScrollArea::minimumSizeHint() const {
+  // Room for both scroll bars and a little of the content between them.
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  return {4 * bar, 4 * bar};
+}
+
+void ScrollCentralWidget(QMainWindow* window) {
+  QWidget* content = window->takeCentralWidget();
+  window->setCentralWidget(new ContentScrollArea(content, window));
+}
+
+namespace {
+
+bool ScrollsItsContent(const QWidget* window) {
+  if (const auto* main = qobject_cast<const QMainWindow*>(window))
+    return dynamic_cast<const ContentScrollArea*>(main->centralWidget()) != nullptr;
+  return window->layout() && window->layout()->count() == 1 &&
+         dynamic_cast<ContentScrollArea*>(window->layout()->itemAt(0)->widget()) != nullptr;
+}
+
+// Moves the window's layout, with the controls it holds, into a scroll area
+// that becomes the window's only content.
+void PutContentInScrollArea(QWidget* window) {
+  if (auto* main = qobject_cast<QMainWindow*>(window)) {
+    if (main->centralWidget()) ScrollCentralWidget(main);
+    return;
+  }
+  QLayout* layout = window->layout();
+  if (!layout) return;
+  auto* content = new QWidget;
+  content->setObjectName("ScrolledContent");
+  // A widget takes the layout off the window, and the layout's controls with it.
+  content->setLayout(layout);
+  auto* outer = new QVBoxLayout(window);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new ContentScrollArea(content, window));
+}
+
+}  // namespace
+
 void FitOnScreen(QWidget* window) {
   if (window->layout()) window->layout()->activate();
   const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QMargins frame = FrameMarginsOf(window);
+  const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+  const QSize smallest = window->minimumSizeHint().expandedTo(window->minimumSize());
+  if ((smallest.width() > room.width() || smallest.height() > room.height()) && !ScrollsItsContent(window)) {
+    PutContentInScrollArea(window);
+    window->layout()->activate();
+  }
   const QRect outer = FittedFrame(window->size(), window->minimumSize(), frame, screen->availableGeometry());
   const QSize client = outer.size().shrunkBy(frame);
   if (client != window->size()) window->resize(client);

@@ -5,9 +5,11 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QScrollArea>
 #include <QSize>
 #include <initializer_list>
 
+class QMainWindow;
 class QTableView;
 class QWidget;
 
@@ -23,8 +25,23 @@ QRect FittedFrame(QSize size, QSize minimum, QMargins frame, QRect area);
 // an allowance for a title bar and borders.
 QMargins FrameMarginsOf(const QWidget* window);
 
+// A scroll area without a frame that asks for the whole size of what it
+// holds: a window shows all of it where the screen has room, and scrolls
+// only where the screen is too small (a laptop at 150 %).
+class ContentScrollArea : public QScrollArea {
+ public:
+  explicit ContentScrollArea(QWidget* content, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+};
+
+// Puts the main window's central widget into a ContentScrollArea.
+void ScrollCentralWidget(QMainWindow* window);
+
 // Resizes and moves a top-level window so that its frame lies inside the free
-// area of its screen.
+// area of its screen. A window whose controls need more room than the area
+// has, even at their smallest, gets its content put into a ContentScrollArea
+// first, so every control stays within reach.
 void FitOnScreen(QWidget* window);
 
 // The size a window wants for its content, `wanted`, shrunk to what the free

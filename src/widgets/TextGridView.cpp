@@ -11,14 +11,18 @@ TextGridView::TextGridView(int rows, int columns, QWidget* parent) : QTableWidge
   verticalHeader()->hide();
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::NoSelection);
+  // Nothing to edit cell by cell: Tab goes on to the window's next control.
+  setTabKeyNavigation(false);
   verticalHeader()->setDefaultSectionSize(22);
 }
 
 void TextGridView::EqualColumns() {
   horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  equalColumns_ = true;
+  KeepTextsWhole();
 }
 
-void TextGridView::EqualColumnsFitting(int width) {
+int TextGridView::WidestText() const {
   QFont bold = font();
   bold.setBold(true);
   const QFontMetrics heading(bold);
@@ -31,7 +35,18 @@ void TextGridView::EqualColumnsFitting(int width) {
     }
   }
   // Room for the cell's own margins and the grid line.
-  widest += 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+  return widest + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+}
+
+void TextGridView::KeepTextsWhole() {
+  // Equal columns share the width, but none gets narrower than the longest
+  // text of the grid: a narrow window scrolls sideways instead of cutting it.
+  if (!equalColumns_) return;
+  horizontalHeader()->setMinimumSectionSize(WidestText());
+}
+
+void TextGridView::EqualColumnsFitting(int width) {
+  const int widest = WidestText();
   const int share = columnCount() > 0 ? (width - 2 * frameWidth()) / columnCount() : width;
   horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setDefaultSectionSize(std::max(widest, share));
@@ -57,6 +72,7 @@ void TextGridView::Fill(const TextGrid& grid, Qt::Alignment alignment) {
   for (std::size_t r = 0; r < grid.size(); ++r)
     for (std::size_t c = 0; c < grid[r].size(); ++c)
       SetCell(static_cast<int>(r), static_cast<int>(c), grid[r][c], alignment);
+  KeepTextsWhole();
 }
 
 std::string TextGridView::Cell(int row, int column) const {

@@ -1,8 +1,11 @@
 #include "widgets/WindowHelpers.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <memory>
 
@@ -21,6 +24,22 @@ void OnOptionChosen(QAbstractButton* option, std::function<void()> choose, const
     *toggledByThisClick = false;
     if (!alreadyChosen && option->isChecked()) choose();
   });
+}
+
+QPushButton* AddCloseButton(QWidget* window, QBoxLayout* layout) {
+  auto* close = new QPushButton("Close", window);
+  close->setObjectName("CloseButton");
+  close->setAccessibleName("Close");
+  close->setToolTip("Close this window (Esc)");
+  QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+  escape->setContext(Qt::WindowShortcut);
+  QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(close);
+  layout->addLayout(row);
+  return close;
 }
 
 void CentreOnScreen(QWidget* window) {

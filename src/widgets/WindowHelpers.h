@@ -6,6 +6,8 @@
 #include <functional>
 
 class QAbstractButton;
+class QBoxLayout;
+class QPushButton;
 
 class QPainter;
 
@@ -16,6 +18,10 @@ namespace fieldset {
 // is clicked while already checked, as a person re-choosing it expects.
 // While `*quiet` is true (the program setting the option itself) nothing runs.
 void OnOptionChosen(QAbstractButton* option, std::function<void()> choose, const bool* quiet = nullptr);
+
+// The keyboard's way out of a view: a "Close" button (`CloseButton`) at the
+// right end of a new row of `layout`, and Escape, both closing `window`.
+QPushButton* AddCloseButton(QWidget* window, QBoxLayout* layout);
 
 // Centres a top-level window on the free area of its screen (without the task bar).
 void CentreOnScreen(QWidget* window);

@@ -44,6 +44,7 @@ class ScriptedOperator : public Operator {
   void OperationStarted() override { ++operationsStarted; }
   void ReportProgress(const std::string& phase, std::size_t done, std::size_t total) override {
     progress.push_back({phase, done, total});
+    if (atProgress) atProgress(progress.back());
   }
 
   // The buttons of "Changes to the controller".
@@ -77,6 +78,8 @@ class ScriptedOperator : public Operator {
   // Runs while the list is shown (what has been sent so far, say).
   std::function<void(const std::vector<std::string>&)> atChangeList;
   std::vector<Progress> progress;
+  // Runs at each report, while the operation runs (to read the windows then).
+  std::function<void(const Progress&)> atProgress;
 
  private:
   bool Answer(const std::string& text, const std::string& title) {

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QList>
 #include <QObject>
+#include <QRegularExpression>
 #include <QString>
 #include <memory>
 #include <source_location>
@@ -30,6 +31,12 @@ void CloseAtTestEnd(std::unique_ptr<Window>& window, Person& person) {
     window.reset();
   }
   Settle();
+}
+
+// The caption a menu item or button shows: the "&" before its mnemonic is
+// drawn as an underline under the next letter, not as a character.
+inline QString ShownText(QString caption) {
+  return caption.remove(QRegularExpression("&(?=[^&])"));
 }
 
 // A control a test asked for is not in its window.

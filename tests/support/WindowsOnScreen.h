@@ -8,12 +8,15 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStringList>
 #include <QTableView>
 #include <QWidget>
 
 namespace fieldset::testing {
 
-inline void ExpectFitsOnScreen(QWidget* window) {
+// `keptOutOfView`: controls the window keeps beyond its edge on purpose.
+inline void ExpectFitsOnScreen(QWidget* window, const QStringList& keptOutOfView = {}) {
   ASSERT_NE(window, nullptr);
   const std::string name = window->objectName().toStdString();
   EXPECT_TRUE(window->isVisible()) << name;
@@ -34,6 +37,18 @@ inline void ExpectFitsOnScreen(QWidget* window) {
     const QString text = label ? label->text() : button->text();
     EXPECT_GE(control->width(), control->minimumSizeHint().width())
         << name << ": \"" << text.toStdString() << "\" is cut off";
+  }
+  // Every control lies inside the window, or inside an area that scrolls to it.
+  for (const QWidget* control : window->findChildren<QWidget*>()) {
+    if (!control->isVisibleTo(window) || control->isWindow()) continue;
+    bool scrolled = keptOutOfView.contains(control->objectName());
+    for (const QWidget* up = control->parentWidget(); up && up != window; up = up->parentWidget())
+      scrolled = scrolled || qobject_cast<const QScrollArea*>(up) != nullptr ||
+                 keptOutOfView.contains(up->objectName());
+    if (scrolled) continue;
+    const QRect where(control->mapTo(window, QPoint(0, 0)), control->size());
+    EXPECT_TRUE(window->rect().contains(where)) << name << ": " << control->metaObject()->className() << " \""
+                                                << control->objectName().toStdString() << "\" out of reach";
   }
   bool holdsGrid = false;
   for (const QTableView* grid : window->findChildren<QTableView*>())

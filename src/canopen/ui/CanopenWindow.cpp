@@ -21,6 +21,7 @@
 #include "widgets/NumberBox.h"
 #include "widgets/ProgressDisplay.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/StatusLine.h"
 #include "widgets/WindowFinishRequest.h"
 
 namespace fieldset {
@@ -131,6 +132,11 @@ void CanopenWindow::BuildControls() {
   middle->setColumnStretch(0, 1);
   middle->setColumnStretch(1, 1);
   finishProgress_ = MakeProgressBar("FinishProgress", this);
+  // What the last finish did, read here while the main window is hidden.
+  finishStatus_ = Named(new StatusLine(this), "FinishStatus");
+  auto* statusRow = new QHBoxLayout;
+  statusRow->addWidget(LabelFor(this, "Status:", finishStatus_));
+  statusRow->addWidget(finishStatus_, 1);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(backButton_);
   bottom->addWidget(finishProgress_, 1);
@@ -140,6 +146,7 @@ void CanopenWindow::BuildControls() {
   window->addLayout(middle);
   window->addStretch();
   window->addSpacing(8);
+  window->addLayout(statusRow);
   window->addLayout(bottom);
   for (QPushButton* button : {backButton_, finishButton_}) button->setMinimumWidth(110);
 
@@ -249,7 +256,7 @@ FinishResult CanopenWindow::FinishPDO() {
   finishing_ = true;
   setEnabled(false);
   LoggedOperation logged(context_.link, "Finish (CANopen)");
-  ProgressOperator op(context_.op, finishProgress_);
+  ProgressOperator op(context_.op, finishProgress_, finishStatus_);
   Console console(state_, context_.link);
   const FinishResult result = fieldset::FinishPDO(console, op, request);
   logged.Outcome(OutcomeText(result));

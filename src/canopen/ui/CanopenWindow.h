@@ -19,6 +19,10 @@ class QPushButton;
 class QRadioButton;
 
 namespace fieldset {
+class StatusLine;
+}
+
+namespace fieldset {
 
 class DeviceObjectView;
 class ModuleInfoWindow;
@@ -78,6 +82,7 @@ class CanopenWindow : public QWidget {
   QPushButton* finishButton_ = nullptr;          // FinishButton
   // The finish's progress while it writes.
   QProgressBar* finishProgress_ = nullptr;  // FinishProgress
+  StatusLine* finishStatus_ = nullptr;      // FinishStatus
 
  protected:
   void closeEvent(QCloseEvent* event) override;

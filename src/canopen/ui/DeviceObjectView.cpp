@@ -8,6 +8,7 @@
 #include "canopen/CanopenGrids.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/TextGridView.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -38,6 +39,7 @@ DeviceObjectView::DeviceObjectView(const SharedState& state, QWidget* parent)
   inFrame->addWidget(grid_, 1);
   auto* outer = new QVBoxLayout(this);
   outer->addWidget(frame_);
+  AddCloseButton(this, outer);
   {
     const QSignalBlocker quiet(tabs_);
     tabs_->addTab("DI/DO Object");

@@ -9,6 +9,7 @@
 #include "canopen/CanopenGrids.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/TextGridView.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -42,6 +43,7 @@ PdoResultView::PdoResultView(const SharedState& state, QWidget* parent)
   inFrame->addWidget(grid_, 1);
   auto* outer = new QVBoxLayout(this);
   outer->addWidget(frame_);
+  AddCloseButton(this, outer);
 
   {
     const QSignalBlocker quiet(tabs_);

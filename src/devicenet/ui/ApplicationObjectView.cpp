@@ -6,6 +6,7 @@
 #include "devicenet/ResultGrids.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/TextGridView.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -28,6 +29,7 @@ ApplicationObjectView::ApplicationObjectView(const SharedState& state)
   inFrame->addWidget(grid_);
   auto* outer = new QVBoxLayout(this);
   outer->addWidget(frame_);
+  AddCloseButton(this, outer);
   grid_->Fill(ApplicationObjectGrid(state_));
   grid_->EqualColumnsFitting(kGridWidth);
   ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {grid_}));

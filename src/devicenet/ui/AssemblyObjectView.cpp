@@ -11,6 +11,7 @@
 #include "devicenet/ResultGrids.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/TextGridView.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -48,6 +49,7 @@ AssemblyObjectView::AssemblyObjectView(const SharedState& state, bool editorShow
   inFrame->addWidget(recordGrid_, 1);
   auto* outer = new QVBoxLayout(this);
   outer->addWidget(frame_);
+  AddCloseButton(this, outer);
 
   // The raw mapping words are kept below the part of the window that is
   // shown (outside the layout, placed on every resize): the person reads

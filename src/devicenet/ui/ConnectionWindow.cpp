@@ -18,6 +18,7 @@
 #include "widgets/LayoutControls.h"
 #include "widgets/ProgressDisplay.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/StatusLine.h"
 #include "widgets/WindowFinishRequest.h"
 
 namespace fieldset {
@@ -139,6 +140,11 @@ void ConnectionWindow::BuildControls() {
   top->addLayout(connections, 2);
   top->addLayout(side, 1);
   finishProgress_ = MakeProgressBar("FinishProgress", this);
+  // What the last finish did, read here while the main window is hidden.
+  finishStatus_ = Named(new StatusLine(this), "FinishStatus");
+  auto* statusRow = new QHBoxLayout;
+  statusRow->addWidget(LabelFor(this, "Status:", finishStatus_));
+  statusRow->addWidget(finishStatus_, 1);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(backButton_);
   bottom->addWidget(finishProgress_, 1);
@@ -148,6 +154,7 @@ void ConnectionWindow::BuildControls() {
   window->addWidget(edsTextFrame_);
   window->addStretch();
   window->addSpacing(6);
+  window->addLayout(statusRow);
   window->addLayout(bottom);
 
   TabOrder({producedLists_[0], consumedLists_[0], producedLists_[1], consumedLists_[1], producedLists_[2],
@@ -202,7 +209,7 @@ void ConnectionWindow::Finish() {
   // start a second finish or leave meanwhile.
   setEnabled(false);
   LoggedOperation logged(context_.link, "Finish (DeviceNet)");
-  ProgressOperator op(context_.op, finishProgress_);
+  ProgressOperator op(context_.op, finishProgress_, finishStatus_);
   Console console(state, context_.link);
   const FinishResult result = FinishDeviceNet(console, op, request);
   logged.Outcome(OutcomeText(result));

@@ -19,6 +19,10 @@ class QPushButton;
 class QRadioButton;
 
 namespace fieldset {
+class StatusLine;
+}
+
+namespace fieldset {
 
 class ConnectionWindow : public QWidget {
  public:
@@ -56,6 +60,7 @@ class ConnectionWindow : public QWidget {
   QPushButton* finishButton_ = nullptr;            // FinishDeviceSet
   // The finish's progress while it writes.
   QProgressBar* finishProgress_ = nullptr;  // FinishProgress
+  StatusLine* finishStatus_ = nullptr;      // FinishStatus
   QPushButton* backButton_ = nullptr;       // BackButton
 
  protected:

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "modules/ModuleInfo.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/TextGridView.h"
 #include "widgets/WindowHelpers.h"
 
@@ -19,7 +20,8 @@ ModuleInfoWindow::ModuleInfoWindow(const SharedState& state, QWidget* parent) : 
   grid_->Fill(ModuleInfoGrid(state));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grid_);
-  CentreOnScreen(this);
+  AddCloseButton(this, layout);
+  FitOnScreen(this);
 }
 
 }  // namespace fieldset

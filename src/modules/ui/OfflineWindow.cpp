@@ -18,6 +18,7 @@
 #include "modules/OfflineSetting.h"
 #include "modules/ui/RackPictureView.h"
 #include "modules/ui/RackView.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/WindowHelpers.h"
 
 namespace fieldset {
@@ -87,7 +88,7 @@ OfflineWindow::OfflineWindow(const OfflineContext& context)
   Saved = 0;
   firmwareBox_->setText(OfflineFirmwareText);
   adjustSize();
-  CentreOnScreen(this);
+  FitOnScreen(this);
 }
 
 OfflineWindow::~OfflineWindow() = default;

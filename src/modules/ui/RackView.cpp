@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolTip>
 
 #include "modules/ui/RackPictureView.h"
 
@@ -81,6 +82,14 @@ bool RackView::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseButtonRelease) {
       emit slotPressed(s, static_cast<QMouseEvent*>(event)->button());
       return true;
+    }
+    // Reached by the keyboard, the slot says what the pointer's tooltip says.
+    if (type == QEvent::FocusIn) {
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      QPushButton* button = slots_[static_cast<std::size_t>(s)];
+      if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !button->toolTip().isEmpty())
+        QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), button->toolTip(), button);
+      return false;
     }
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
       auto* key = static_cast<QKeyEvent*>(event);

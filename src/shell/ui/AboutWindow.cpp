@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "widgets/ScreenFit.h"
 #include "widgets/WindowHelpers.h"
 
 namespace fieldset {
@@ -37,7 +38,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent, Qt::Window) {
   grid->addWidget(ok, 2, 1, Qt::AlignRight);
   grid->setSizeConstraint(QLayout::SetFixedSize);
   adjustSize();
-  CentreOnScreen(this);
+  FitOnScreen(this);
 }
 
 }  // namespace fieldset

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "widgets/ScreenFit.h"
+
 namespace fieldset {
 
 ConsoleLogWindow::ConsoleLogWindow(ConsoleLog& log, Operator& op, QWidget* parent)
@@ -39,6 +41,7 @@ ConsoleLogWindow::ConsoleLogWindow(ConsoleLog& log, Operator& op, QWidget* paren
   whole->addWidget(logText_, 1);
   whole->addLayout(buttons);
   resize(760, 420);
+  FitOnScreen(this);
 
   QStringList lines;
   for (std::size_t i = 0; i < log_.Size(); ++i) lines << QString::fromStdString(FormatLogLine(log_.Line(i)));

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -19,7 +20,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "base/NumberText.h"
 #include "canopen/ui/CanopenWindow.h"
@@ -41,6 +44,8 @@
 #include "shell/ui/MainWindowContext.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "widgets/ProgressDisplay.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/StatusLine.h"
 #include "widgets/WindowHelpers.h"
 
 namespace fieldset {
@@ -104,9 +109,11 @@ QGroupBox* Frame(const char* name, const char* caption) {
   return box;
 }
 
-QLineEdit* Box(const char* name, const QString& accessibleName) {
-  auto* edit = Named(new QLineEdit, name);
+QLineEdit* Box(const char* name, const QString& accessibleName, QLineEdit* edit = new QLineEdit) {
+  Named(edit, name);
   edit->setReadOnly(true);
+  // Read, not filled in: the pointer may select it for copying, Tab passes by.
+  edit->setFocusPolicy(Qt::ClickFocus);
   edit->setAccessibleName(accessibleName.trimmed());
   return edit;
 }
@@ -186,6 +193,7 @@ Operator& MainWindow::op() {
 
 void MainWindow::BuildControls() {
   auto* central = Named(new QWidget(this), "MainBackground");
+  background_ = central;
   central->setMouseTracking(true);
   central->installEventFilter(this);
   setCentralWidget(central);
@@ -247,7 +255,8 @@ void MainWindow::BuildControls() {
     for (QRadioButton* option : *pair) {
       option->setAccessibleName(option->text());
       group->addButton(option);
-      column->addWidget(option);
+      // As wide as its caption: a click beside the caption is no choice.
+      column->addWidget(option, 0, Qt::AlignLeft);
     }
   }
   // The pairs follow their checked state, so a click, the arrow keys and the
@@ -271,7 +280,7 @@ void MainWindow::BuildControls() {
   connectButton_ = Named(new QPushButton("Connect"), "Connect");
   connectButton_->installEventFilter(this);
   connect(connectButton_, &QPushButton::clicked, this, [this] { ConnectByPerson(); });
-  statusBox_ = Box("CommunicationState", "Status:");
+  statusBox_ = Box("CommunicationState", "Status:", new StatusLine);
   statusBox_->setMouseTracking(true);
   statusBox_->installEventFilter(this);
   buildEdsButton_ = Named(new QPushButton("Build EDS File"), "WriteEDS");
@@ -326,6 +335,16 @@ void MainWindow::BuildControls() {
   whole->addWidget(hardwareFrame_);
   whole->addLayout(right, 1);
 
+  // The keyboard starts where a session starts: the port, then Connect.
+  std::vector<QWidget*> order = {
+      portList_,       connectButton_,  buildEdsButton_,        exitButton_,
+      modeButtons_[0], modeButtons_[1], applicationButtons_[0], applicationButtons_[1]};
+  for (QPushButton* slot : slotButtons_) order.push_back(slot);
+  for (QComboBox* row : rangeLists_) order.push_back(row);
+  order.push_back(setRangesButton_);
+  for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  portList_->setFocus(Qt::OtherFocusReason);
+
   for (QWidget* button : {static_cast<QWidget*>(connectButton_), static_cast<QWidget*>(buildEdsButton_),
                           static_cast<QWidget*>(exitButton_), static_cast<QWidget*>(setRangesButton_)})
     button->setAccessibleName(static_cast<QPushButton*>(button)->text());
@@ -336,44 +355,49 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::BuildMenus() {
-  auto* file = menuBar()->addMenu("File");
+  auto* file = menuBar()->addMenu("&File");
   file->setObjectName("FileMenu");
-  openRackAction_ = Named(file->addAction("Open Rack…"), "OpenRack");
+  openRackAction_ = Named(file->addAction("&Open Rack…"), "OpenRack");
+  openRackAction_->setShortcut(QKeySequence::Open);
   connect(openRackAction_, &QAction::triggered, this, &MainWindow::OpenRack);
-  saveRackAction_ = Named(file->addAction("Save Rack As…"), "SaveRackAs");
+  saveRackAction_ = Named(file->addAction("&Save Rack As…"), "SaveRackAs");
+  saveRackAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   connect(saveRackAction_, &QAction::triggered, this, &MainWindow::SaveRackAs);
   file->addSeparator();
   AddEdsFolderActions(*file, *this, EdsFolder);
   AddEdsFormatMenu(*file, *this, EdsFileFormat);
   file->addSeparator();
-  exitAction_ = Named(file->addAction("Exit"), "ExitProgram");
+  exitAction_ = Named(file->addAction("E&xit"), "ExitProgram");
+  // Through the exit question, as the window's close box.
+  exitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(exitAction_, &QAction::triggered, this, &QWidget::close);
-  auto* parameter = menuBar()->addMenu("Parameter");
+  auto* parameter = menuBar()->addMenu("&Parameter");
   parameter->setObjectName("ParameterMenu");
-  timeOutAction_ = Named(parameter->addAction("TimeOut"), "TimeOutSetting");
+  timeOutAction_ = Named(parameter->addAction("&TimeOut"), "TimeOutSetting");
   connect(timeOutAction_, &QAction::triggered, this, [this] {
     setEnabled(false);
     auto* dialog = new TimeOutDialog(state_, this);
     connect(dialog, &QObject::destroyed, this, [this] { setEnabled(true); });
     dialog->show();
   });
-  auto* hardware = menuBar()->addMenu("Hardware");
+  auto* hardware = menuBar()->addMenu("&Hardware");
   hardware->setObjectName("HardwareMenu");
-  connectAction_ = Named(hardware->addAction("Connect"), "ConnectButton");
+  connectAction_ = Named(hardware->addAction("&Connect"), "ConnectButton");
   connect(connectAction_, &QAction::triggered, this, [this] { ConnectByPerson(); });
-  resetEepromAction_ = Named(hardware->addAction("Reset EEPROM"), "ResetEEPROMButton");
+  resetEepromAction_ = Named(hardware->addAction("Reset &EEPROM"), "ResetEEPROMButton");
   connect(resetEepromAction_, &QAction::triggered, this, &MainWindow::ResetEeprom);
-  restoreEepromAction_ = Named(hardware->addAction("Restore EEPROM…"), "RestoreEEPROMButton");
+  restoreEepromAction_ = Named(hardware->addAction("&Restore EEPROM…"), "RestoreEEPROMButton");
   connect(restoreEepromAction_, &QAction::triggered, this, [this] { RestoreEeprom(); });
-  writeRackAction_ = Named(hardware->addAction("Write Rack to Controller"), "WriteRackToController");
+  writeRackAction_ = Named(hardware->addAction("&Write Rack to Controller"), "WriteRackToController");
   connect(writeRackAction_, &QAction::triggered, this, &MainWindow::WriteRackToController);
   hardware->addSeparator();
-  consoleLogAction_ = Named(hardware->addAction("Console Log…"), "ConsoleLogButton");
+  consoleLogAction_ = Named(hardware->addAction("Console &Log…"), "ConsoleLogButton");
   connect(consoleLogAction_, &QAction::triggered, this, [this] { OpenConsoleLog(); });
   // What the actions may do follows the state, which other windows change too.
   for (QMenu* menu : {file, hardware})
     connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateRackActions);
-  aboutAction_ = Named(menuBar()->addAction("About"), "About");
+  aboutAction_ = Named(menuBar()->addAction("&About"), "About");
+  aboutAction_->setShortcut(QKeySequence::HelpContents);
   connect(aboutAction_, &QAction::triggered, this, [this] { (new AboutWindow(this))->show(); });
 }
 
@@ -547,6 +571,33 @@ void MainWindow::CloseOtherWindows() {
     if (w != this && w->isVisible()) w->close();
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (placedOnScreen_) return;
+  placedOnScreen_ = true;
+  // Placed by whoever opened it and wholly on the screen: it stays there.
+  const QRect area = screen() ? screen()->availableGeometry() : QRect();
+  const bool placed = testAttribute(Qt::WA_Moved) && area.contains(frameGeometry()) &&
+                      size().expandedTo(minimumSizeHint()) == size();
+  if (!placed) FitOnScreen(this);
+}
+
+void MainWindow::HideForConfiguration() {
+  // A window manager may place a window shown again anew; it comes back here.
+  placeBeforeConfiguration_ = pos();
+  hiddenForConfiguration_ = true;
+  hide();
+}
+
+void MainWindow::ShowAgain() {
+  progressBar_->hide();
+  if (hiddenForConfiguration_) {
+    hiddenForConfiguration_ = false;
+    move(placeBeforeConfiguration_);
+  }
+  show();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (!exitConfirmed_ && !ConfirmExit()) {
     event->ignore();
@@ -581,7 +632,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::MouseMove) {
     const bool hoverClears = watched == hardwareFrame_ || watched == rackFrame_ ||
                              watched == hardwareStateFrame_ || watched == communicationFrame_ ||
-                             watched == rangeFrame_ || watched == statusBox_ || watched == centralWidget();
+                             watched == rangeFrame_ || watched == statusBox_ || watched == background_;
     if (hoverClears) ClearHoverHighlight();
   }
   return QMainWindow::eventFilter(watched, event);
@@ -595,6 +646,7 @@ bool MainWindow::Connect(ControllerReads* reads) {
   if (state_.Busy) return false;
   OperationResult result;
   {
+    const ProgressEnds ends(progressBar_);
     LoggedOperation logged(link_, "Connect");
     Console console(state_, link_);
     result = fieldset::Connect(console, op(), SelectedPortNumber(), reads);
@@ -663,6 +715,7 @@ void MainWindow::ResetEeprom() {
   // What the reset read and wrote: the Connect after it reads nothing twice.
   ControllerReads reads;
   {
+    const ProgressEnds ends(progressBar_);
     LoggedOperation logged(link_, "Reset EEPROM");
     Console console(state_, link_);
     result = fieldset::ResetEeprom(console, op(), SelectedPortNumber(), BackupSaver(),
@@ -730,6 +783,7 @@ void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
   OnApplicationSelected(layer);
   RestoreResult restored;
   {
+    const ProgressEnds ends(progressBar_);
     LoggedOperation logged(link_, "Restore EEPROM");
     LogNote(link_, "backup file " + file.string());
     Console console(state_, link_);
@@ -783,12 +837,12 @@ void MainWindow::BuildEdsFile() {
     case ConfigurationRoad::Canopen:
       settingsAtBuild_ = SettingsToPutBack();
       if (openCanopenWindow) openCanopenWindow(*this);
-      hide();
+      HideForConfiguration();
       return;
     case ConfigurationRoad::DeviceNet:
       settingsAtBuild_ = SettingsToPutBack();
       if (openDeviceNetWindow) openDeviceNetWindow(*this);
-      hide();
+      HideForConfiguration();
       return;
   }
 }

@@ -8,15 +8,15 @@
 #include <array>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "base/DateTime.h"
 #include "base/EdsFormat.h"
 #include "base/SharedState.h"
 #include "files/BackupFolder.h"
-#include "link/ControllerReads.h"
 #include "link/ConsoleLog.h"
+#include "link/ControllerReads.h"
 #include "link/LoggingLink.h"
 #include "link/Operator.h"
 #include "link/SerialLink.h"
@@ -166,8 +166,13 @@ class MainWindow : public QMainWindow {
   // Exit question answered; false keeps the window.
   bool ConfirmExit();
 
+  // The configuration windows were left: the window comes back where it was,
+  // without the progress of the operation that ended there.
+  void ShowAgain();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -180,6 +185,7 @@ class MainWindow : public QMainWindow {
   SerialLink& Logged(SerialLink& link);
   // What the window shows after a Connect that found the rack.
   void ShowConnected();
+  void HideForConfiguration();
   // The main window's progress bar, from the operations' reports.
   void ShowOperationProgress(const std::string& phase, std::size_t done, std::size_t total);
   void OnApplicationSelected(int index);
@@ -265,7 +271,12 @@ class MainWindow : public QMainWindow {
   QAction* saveRackAction_ = nullptr;                  // SaveRackAs
   QAction* writeRackAction_ = nullptr;                 // WriteRackToController
 
+  QWidget* background_ = nullptr;  // MainBackground
   bool exitConfirmed_ = false;
+  bool placedOnScreen_ = false;
+  // Where the window was when the configuration windows took its place.
+  QPoint placeBeforeConfiguration_;
+  bool hiddenForConfiguration_ = false;
   bool fillingRanges_ = false;
   bool settingOptions_ = false;
   QPointer<ConsoleLogWindow> consoleLogWindow_;

@@ -16,7 +16,7 @@ ConfigurationContext ContextOf(MainWindow& main) {
       .edsFolder = [window] { return window->EdsFolder; },
       .edsFormat = [window] { return window->EdsFileFormat; },
       .now = [window] { return window->Now ? window->Now() : LocalDateTime{}; },
-      .showMainWindow = [window] { window->show(); },
+      .showMainWindow = [window] { window->ShowAgain(); },
       .configurationLeft = [window] { window->ConfigurationLeft(); },
       .edsFileWritten = [window](const std::filesystem::path& file) { window->EdsFileWritten(file); },
       .saveBackup = window->BackupSaver(),

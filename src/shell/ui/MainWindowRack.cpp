@@ -17,6 +17,7 @@
 #include "rack/RackFinish.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MainWindowContext.h"
+#include "widgets/ProgressDisplay.h"
 #include "widgets/WindowFinishRequest.h"
 
 namespace fieldset {
@@ -198,6 +199,7 @@ bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
   DisableForOperation();
   FinishResult result;
   {
+    const ProgressEnds ends(progressBar_);
     LoggedOperation logged(link_, rack.application == Application::CANopen
                                       ? "Write Rack to Controller (CANopen)"
                                       : "Write Rack to Controller (DeviceNet)");

@@ -75,7 +75,12 @@ void MainWindow::ShowRack() {
   slotPanel_.Reset();
   ApplySlotPanel({});
   for (int s = 0; s < 8; ++s) {
-    slotNameLabels_[s]->setText(QString::fromStdString(state_.SlotLabel[static_cast<std::size_t>(s)]));
+    const QString model = QString::fromStdString(state_.SlotLabel[static_cast<std::size_t>(s)]);
+    slotNameLabels_[s]->setText(model);
+    // The model the red mark names under the pointer, also for the keyboard
+    // and a screen reader.
+    slotButtons_[s]->setToolTip(model);
+    slotButtons_[s]->setAccessibleDescription(model);
     slotButtons_[s]->setVisible(s < state_.SlotCount &&
                                 state_.SlotTable[static_cast<std::size_t>(s)].ModuleCode != UnknownModule);
   }
@@ -106,6 +111,10 @@ void MainWindow::ShowOfflineRack(const std::array<bool, 8>& givenModule, const Q
   firmwareBox_->setText(firmware);
   nodeIdBox_->setText(QString::number(state_.NodeId));
   baudBox_->setText(QString::fromStdString(state_.BaudRateText[state_.BaudCode]));
+  // What an earlier operation left in the status line is over: the rack is
+  // now the offline one, ready for configuration, as after a Connect.
+  statusBox_->setToolTip({});
+  op().SetStatus("Waiting for configuration");
   UpdateRackActions();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/ui/MessageBoxOperator.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include "shell/ui/ChangesDialog.h"
@@ -10,7 +11,32 @@ namespace {
 QString TitleOf(const std::string& title) {
   return title.empty() ? QString(kProgramTitle) : QString::fromStdString(title);
 }
+bool Shown(const QWidget* window) {
+  return window && window->isVisible();
+}
 }  // namespace
+
+QWidget* MessageBoxOperator::Owner() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  // The active window, even while an operation has disabled it: the person
+  // looks at it. Not the main window while another window has disabled it
+  // (the offline window, the time-out dialog): that window is the person's.
+  if (QWidget* active = QApplication::activeWindow();
+      Shown(active) && (active->isEnabled() || active != parent_))
+    return active;
+  // None active (the person is in another program): the main window when it
+  // can be used, else the window standing in for it (the main window is
+  // hidden or disabled while a configuration or the offline window is open).
+  if (Shown(parent_) && parent_->isEnabled()) return parent_;
+  QWidget* standIn = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    const Qt::WindowType type = window->windowType();
+    if (window == parent_ || !Shown(window) || (type != Qt::Window && type != Qt::Dialog)) continue;
+    if (window->isEnabled()) return window;
+    if (!standIn) standIn = window;
+  }
+  return standIn ? standIn : parent_;
+}
 
 void MessageBoxOperator::ShowMessage(const std::string& text, const std::string& title, Icon icon) {
   ShowMessageWithDetail(text, {}, title, icon);
@@ -18,7 +44,7 @@ void MessageBoxOperator::ShowMessage(const std::string& text, const std::string&
 
 void MessageBoxOperator::ShowMessageWithDetail(const std::string& text, const std::string& detail,
                                                const std::string& title, Icon icon) {
-  QMessageBox box(parent_);
+  QMessageBox box(Owner());
   // The box's own text is the one the person knows; what it means now is
   // the informative text under it, where it is read without a click.
   if (!detail.empty()) box.setInformativeText(QString::fromStdString(detail));
@@ -42,17 +68,17 @@ void MessageBoxOperator::ShowMessageWithDetail(const std::string& text, const st
 }
 
 bool MessageBoxOperator::AskYesNo(const std::string& text, const std::string& title) {
-  return QMessageBox::question(parent_, TitleOf(title), QString::fromStdString(text),
+  return QMessageBox::question(Owner(), TitleOf(title), QString::fromStdString(text),
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool MessageBoxOperator::AskOkCancel(const std::string& text, const std::string& title) {
-  return QMessageBox::question(parent_, TitleOf(title), QString::fromStdString(text),
+  return QMessageBox::question(Owner(), TitleOf(title), QString::fromStdString(text),
                                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 bool MessageBoxOperator::ConfirmChanges(const std::vector<std::string>& lines) {
-  ChangesDialog dialog(lines, parent_);
+  ChangesDialog dialog(lines, Owner());
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -9,10 +9,16 @@ namespace fieldset {
 
 inline constexpr const char* kProgramTitle = "Fieldset";
 
+// Every box and dialog belongs to the window the person is working in (the
+// active one, or the modal one in front), so the window manager keeps it in
+// front of that window and that window in front of the others; `parent` is
+// the owner only when none of the program's windows is active.
 class MessageBoxOperator : public Operator {
  public:
   explicit MessageBoxOperator(QWidget* parent = nullptr) : parent_(parent) {}
   void setParent(QWidget* parent) { parent_ = parent; }
+  // The window the next box belongs to.
+  QWidget* Owner() const;
 
   void ShowMessage(const std::string& text, const std::string& title, Icon icon) override;
   void ShowMessageWithDetail(const std::string& text, const std::string& detail, const std::string& title,

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -21,6 +22,7 @@
 #include "canopen/ui/CanopenWindow.h"
 #include "canopen/ui/DeviceObjectView.h"
 #include "canopen/ui/PdoResultView.h"
+#include "link/ChangeQuestion.h"
 #include "modules/OfflineSetting.h"
 #include "modules/ui/ModuleInfoWindow.h"
 #include "shell/ui/MainWindow.h"
@@ -29,6 +31,7 @@
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
+#include "widgets/ProgressDisplay.h"
 #include "widgets/TextGridView.h"
 
 namespace fieldset {
@@ -366,6 +369,59 @@ TEST_F(CanopenWindows, AfterAFinishTheStatusLineTellsWhereTheFileWent) {
   Settle();
   EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->toolTip().toStdString(), EdsFile().string());
+}
+
+// A finish's result is read where the person looks: in the CANopen window
+// when it stays open (the main window and its status line are hidden), in
+// the main window when the finish closes it. Its progress bar goes when the
+// finish ends, however it ended.
+TEST_F(CanopenWindows, AFinishTellsItsResultWhereThePersonLooksAndPutsAwayItsBar) {
+  const struct {
+    const char* name;
+    std::size_t silentAfter;
+    std::string status;
+    bool windowStays;
+  } cases[] = {
+      {"cancelled at the change list", 0, WriteCancelledStatus, true},
+      {"the controller falls silent", 40, "Timeout", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.Replace(Controller());
+    Connect();
+    CanopenWindow* w = BuildEdsFile();
+    ASSERT_NE(w, nullptr);
+    auto* bar = Control<QProgressBar>(*w, "FinishProgress");
+    auto* status = Control<QLineEdit>(*w, "FinishStatus");
+    auto* mainBar = Control<QProgressBar>(*main, "OperationProgress");
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(status->text().isEmpty());
+    bool barShown = false;
+    person.atProgress = [&](const ScriptedOperator::Progress& p) {
+      barShown = barShown || (bar->isVisible() && bar->format() == ProgressText(p.phase, p.done, p.total));
+    };
+    if (c.silentAfter > 0) {
+      auto silent = Controller();
+      silent.silentAfter = c.silentAfter;
+      link.Replace(silent);
+    }
+    person.changeAnswers = {testing::kCancel};
+    QTest::mouseClick(Control<QPushButton>(*w, "FinishButton"), Qt::LeftButton);
+    person.atProgress = nullptr;
+    EXPECT_TRUE(barShown) << "no progress shown while the finish ran";
+    EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text().toStdString(), c.status);
+    if (c.windowStays) {
+      ASSERT_EQ(CanopenWindow::Find(main->openWindows()), w);
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_FALSE(main->isVisible());
+      EXPECT_FALSE(bar->isVisible()) << "the bar stays after the finish ended";
+      EXPECT_EQ(status->text().toStdString(), c.status);
+      w->Back();
+    }
+    Settle();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(mainBar->isVisible()) << "the main window shows the finish's bar";
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -300,6 +301,10 @@ TEST_F(DeviceNetWindows, FailedFinishGivesTheControlsBack) {
   EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
   EXPECT_EQ(Control<QLineEdit>(*window, "CommunicationState")->text(), "Timeout");
   ASSERT_EQ(Connection(), connection);  // the user may try again or go back
+  // Read in the window that stays open, the main window being hidden; the
+  // bar of the finish is gone.
+  EXPECT_EQ(Control<QLineEdit>(*connection, "FinishStatus")->text(), "Timeout");
+  EXPECT_FALSE(Control<QProgressBar>(*connection, "FinishProgress")->isVisible());
   EXPECT_TRUE(connection->isVisible());
   EXPECT_TRUE(Control<QPushButton>(*connection, "FinishDeviceSet")->isEnabled());
   EXPECT_FALSE(state.Busy);

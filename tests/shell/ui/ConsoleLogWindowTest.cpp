@@ -98,7 +98,7 @@ TEST_F(ConsoleLogWindows, AConnectLeavesEveryCommandInOrderAndItsOutcome) {
 
   // The window shows the same lines; Save As writes them whole.
   QAction* action = Control<QAction>(*main, "ConsoleLogButton");
-  EXPECT_EQ(action->text(), "Console Log…");
+  EXPECT_EQ(testing::ShownText(action->text()), "Console Log…");
   action->trigger();
   ConsoleLogWindow* window = main->OpenConsoleLog();
   ASSERT_NE(window, nullptr);
@@ -152,15 +152,27 @@ TEST_F(ConsoleLogWindows, TheWindowFollowsNewLinesAndClearEmptiesTheLog) {
 
 TEST_F(ConsoleLogWindows, ProgressShowsThePhaseAndTheWordsDone) {
   Start({"PX05", "SX101", "-", "-"});
-  EXPECT_FALSE(Control<QProgressBar>(*main, "OperationProgress")->isVisible());
+  auto* mainBar = Control<QProgressBar>(*main, "OperationProgress");
+  EXPECT_FALSE(mainBar->isVisible());
+  // Read while Connect runs: each report on the bar as it comes.
+  std::vector<std::string> shown;
+  bool fullAtTheEnd = false;
+  person.atProgress = [&](const ScriptedOperator::Progress& p) {
+    if (mainBar->isVisible()) shown.push_back(mainBar->format().toStdString());
+    fullAtTheEnd = p.done == p.total && mainBar->value() == mainBar->maximum();
+  };
   PressConnect();
+  person.atProgress = nullptr;
   ASSERT_FALSE(person.progress.empty());
+  ASSERT_EQ(shown.size(), person.progress.size());
   const auto& last = person.progress.back();
-  EXPECT_TRUE(Control<QProgressBar>(*main, "OperationProgress")->isVisible());
-  EXPECT_EQ(Control<QProgressBar>(*main, "OperationProgress")->format(),
-            ProgressText(last.phase, last.done, last.total));
-  EXPECT_EQ(Control<QProgressBar>(*main, "OperationProgress")->value(),
-            Control<QProgressBar>(*main, "OperationProgress")->maximum());
+  EXPECT_EQ(shown.back(), ProgressText(last.phase, last.done, last.total).toStdString());
+  EXPECT_TRUE(fullAtTheEnd);
+  // The operation over, the bar goes: the status line says how it ended.
+  EXPECT_FALSE(mainBar->isVisible());
+  // Its longest text fits it whole.
+  EXPECT_GE(mainBar->minimumWidth(),
+            mainBar->fontMetrics().horizontalAdvance(ProgressText("Read-back", 999, 999)));
 
   // A configuration window's own bar passes every report on.
   QProgressBar bar;
@@ -195,7 +207,7 @@ TEST_F(ConsoleLogWindows, RestoreRefusesABadFileBeforeSendingAnything) {
             std::string::npos)
       << person.messages[0].text;
   EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "EEPROM is not restored");
-  EXPECT_EQ(Control<QAction>(*main, "RestoreEEPROMButton")->text(), "Restore EEPROM…");
+  EXPECT_EQ(testing::ShownText(Control<QAction>(*main, "RestoreEEPROMButton")->text()), "Restore EEPROM…");
 }
 
 TEST_F(ConsoleLogWindows, RestoreOntoAnotherRackAsksFirst) {

@@ -441,9 +441,10 @@ TEST_F(RackFileWindows, TheActionsFollowWhatTheWindowsHold) {
   Use(p, "OpenRack", Saved(rack, "rack.json"));
   EXPECT_TRUE(enabled("SaveRackAs"));
   EXPECT_FALSE(enabled("WriteRackToController"));  // offline
-  EXPECT_EQ(Control<QAction>(*p.main, "OpenRack")->text(), "Open Rack…");
-  EXPECT_EQ(Control<QAction>(*p.main, "SaveRackAs")->text(), "Save Rack As…");
-  EXPECT_EQ(Control<QAction>(*p.main, "WriteRackToController")->text(), "Write Rack to Controller");
+  EXPECT_EQ(testing::ShownText(Control<QAction>(*p.main, "OpenRack")->text()), "Open Rack…");
+  EXPECT_EQ(testing::ShownText(Control<QAction>(*p.main, "SaveRackAs")->text()), "Save Rack As…");
+  EXPECT_EQ(testing::ShownText(Control<QAction>(*p.main, "WriteRackToController")->text()),
+            "Write Rack to Controller");
 }
 
 // Nothing is written into a controller whose modules differ from the file,

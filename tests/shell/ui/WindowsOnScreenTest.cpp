@@ -1,5 +1,6 @@
-// Every window opens inside the free area of a 1024 x 768 screen, grids
-// scroll instead of growing their window, and windows with grids resize.
+// Every window opens inside the free area of a 1024 x 768 screen, at 100 %
+// and at 150 %, every control within reach (in view or in a scrolled area),
+// grids scroll instead of growing their window, and windows with grids resize.
 // The window tests run these on such a screen (see CMakeLists.txt); a window
 // of another part of the program joins by adding a row to the table.
 
@@ -20,7 +21,10 @@
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
+#include "modules/ui/ModuleInfoWindow.h"
+#include "modules/ui/OfflineWindow.h"
 #include "shell/ui/ChangesDialog.h"
+#include "shell/ui/ConsoleLogWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "support/ConfigurationWindows.h"
@@ -71,9 +75,50 @@ struct WindowCase {
   const char* name;
   // Opens the window as a person would and returns it.
   std::function<QWidget*(WindowsOnScreen&)> open;
+  // Controls the window keeps below its edge on purpose.
+  QStringList keptOutOfView = {};
 };
 
 const WindowCase kWindows[] = {
+    {"Main_F",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::Canopen);
+       f.Canopen()->Back();
+       testing::Settle();
+       // The rack of eight with the ten range rows of the SX105.
+       QTest::mouseClick(Control<QPushButton>(*f.main, "Slot", 2), Qt::LeftButton);
+       return f.main.get();
+     }},
+    {"OfflineWindow",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::Canopen);
+       f.Canopen()->Back();
+       testing::Settle();
+       Control<QRadioButton>(*f.main, "OnOffline", 1)->click();
+       return OfflineWindow::Find(f.main->openWindows());
+     }},
+    {"ConsoleLogWindow",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::Canopen);
+       f.Canopen()->Back();
+       testing::Settle();
+       Control<QAction>(*f.main, "ConsoleLogButton")->trigger();
+       return f.main->OpenConsoleLog();
+     }},
+    {"AboutForm",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::Canopen);
+       f.Canopen()->Back();
+       testing::Settle();
+       Control<QAction>(*f.main, "About")->trigger();
+       return f.main->findChild<QWidget*>("AboutForm");
+     }},
+    {"ModuleInfoWindow",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::Canopen);
+       Control<QPushButton>(*f.Canopen(), "ShowBrix")->click();
+       return f.Canopen()->ModuleView();
+     }},
     {"COPEDS_F",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::Canopen);
@@ -113,7 +158,9 @@ const WindowCase kWindows[] = {
        f.BuildEdsFile(Road::DeviceNet);
        Control<QPushButton>(*f.Editor(), "ShowSettingResult")->click();
        return AssemblyObjectView::Loaded(f.main->openWindows());
-     }},
+     },
+     // The raw mapping words, kept below the decoded grid.
+     {"RawMapLabel1", "RawMapGrid1", "RawMapLabel2", "RawMapGrid2"}},
     {"ChangesDialog",
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::DeviceNet);
@@ -140,18 +187,26 @@ const WindowCase kWindows[] = {
      }},
 };
 
+// A screen of 1024 x 768 pixels, at 100 % or 150 % (683 x 512 at 1.5), or
+// one of 1536 x 1152 pixels at 150 %, which leaves 1024 x 768 at 1.5.
+bool SmallestScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize area = screen->geometry().size();
+  const QSizeF pixels = QSizeF(area) * screen->devicePixelRatio();
+  return area == QSize(1024, 768) || (qAbs(pixels.width() - 1024) < 2 && qAbs(pixels.height() - 768) < 2);
+}
+
 TEST_F(WindowsOnScreen, EveryWindowOpensInsideTheFreeArea) {
-  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  if (area.size() != QSize(1024, 768))
+  if (!SmallestScreen())
     GTEST_SKIP() << "needs a 1024 x 768 screen: QT_QPA_PLATFORM=offscreen:configfile=tests/fixtures/"
-                    "screen-1024x768.json";
+                    "screen-1024x768.json (and QT_SCALE_FACTOR=1.5 for 150 %)";
   for (const WindowCase& c : kWindows) {
     SCOPED_TRACE(c.name);
     TearDown();
     QWidget* window = c.open(*this);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->objectName(), c.name);
-    testing::ExpectFitsOnScreen(window);
+    testing::ExpectFitsOnScreen(window, c.keptOutOfView);
   }
 }
 

@@ -1,0 +1,176 @@
+// Under a real window manager (openbox on an X server of its own), a message
+// box of the offline window stays in front of it, and once answered the
+// offline window is still above the main window it disabled: the person is
+// never left before a dead main window with the offline window buried.
+// tests/e2e/real_pointer.sh runs these; elsewhere they skip.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "canopen/ui/CanopenWindow.h"
+#include "canopen/ui/PdoResultView.h"
+#include "modules/ui/OfflineWindow.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/MessageBoxOperator.h"
+#include "support/EmulatorLink.h"
+#include "support/ProbeLink.h"
+#include "support/ScriptedOperator.h"
+#include "support/WindowTesting.h"
+
+namespace fieldset {
+namespace {
+
+using testing::Control;
+
+// The X server's answer for a property of the root window, or "".
+QString RootProperty(const char* name) {
+  QProcess xprop;
+  xprop.start("xprop", {"-root", name});
+  if (!xprop.waitForFinished(5000)) return {};
+  return QString::fromLatin1(xprop.readAllStandardOutput());
+}
+
+// The managed windows, bottom first, as the window manager stacks them.
+std::vector<unsigned long> Stacking() {
+  std::vector<unsigned long> ids;
+  const QString text = RootProperty("_NET_CLIENT_LIST_STACKING");
+  for (const auto& match : QRegularExpression("0x[0-9a-fA-F]+").globalMatch(text))
+    ids.push_back(match.captured().toULong(nullptr, 16));
+  return ids;
+}
+
+bool Above(const QWidget* upper, const QWidget* lower) {
+  const std::vector<unsigned long> order = Stacking();
+  // The window manager stacks the frame; the list names the client window.
+  const auto find = [&](const QWidget* w) {
+    return std::find(order.begin(), order.end(), static_cast<unsigned long>(w->winId()));
+  };
+  return find(upper) != order.end() && find(lower) != order.end() && find(upper) > find(lower);
+}
+
+// Presses Escape with the real keyboard once each message box shows, and
+// keeps what stood where while it showed.
+class EscapeHand : public QObject {
+ public:
+  EscapeHand() { qApp->installEventFilter(this); }
+  ~EscapeHand() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (event->type() != QEvent::Show || !box) return false;
+    QMetaObject::invokeMethod(
+        box,
+        [this, box] {
+          const bool shown = QTest::qWaitForWindowActive(box, 5000);
+          owners.push_back(box->parentWidget() ? box->parentWidget()->objectName().toStdString() : "");
+          boxOnTop.push_back(shown && box->parentWidget() && Above(box, box->parentWidget()));
+          QProcess::execute("xdotool", {"key", "--clearmodifiers", "Escape"});
+          // Should the key miss, the box must not stay open for good.
+          if (!QTest::qWaitFor([box] { return !box->isVisible(); }, 5000)) box->reject();
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+  std::vector<std::string> owners;
+  std::vector<bool> boxOnTop;
+};
+
+TEST(RealStacking, AfterEachMessageOfTheOfflineWindowItStaysAboveTheMainWindow) {
+  if (QGuiApplication::platformName() != "xcb")
+    GTEST_SKIP() << "needs an X server; tests/e2e/real_pointer.sh runs these cases under Xvfb";
+  if (QStandardPaths::findExecutable("xdotool").isEmpty() ||
+      QStandardPaths::findExecutable("xprop").isEmpty())
+    GTEST_SKIP() << "xdotool and xprop are not installed";
+  if (!RootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"))
+    GTEST_SKIP() << "no window manager runs (real_pointer.sh starts openbox when it is installed)";
+
+  testing::ProbeLink link;
+  link.ports = {{1, PortOpenResult::Status::Opened}};
+  SharedState state;
+  MessageBoxOperator person;
+  {
+    MainWindow main(state, link, person);
+    person.setParent(&main);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 5000));
+    main.findChild<QRadioButton*>("OnOffline_1")->click();
+    OfflineWindow* offline = OfflineWindow::Find(main.openWindows());
+    ASSERT_NE(offline, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(offline, 5000));
+
+    EscapeHand hand;
+    const struct {
+      const char* name;
+      std::function<void()> act;
+    } steps[] = {
+        {"an empty node ID",
+         [&] {
+           Control<QLineEdit>(*offline, "CANNodeId")->clear();
+           Control<QPushButton>(*offline, "SetExit")->click();
+         }},
+        {"the close question, cancelled", [&] { offline->close(); }},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.name);
+      const std::size_t before = hand.owners.size();
+      step.act();
+      ASSERT_EQ(hand.owners.size(), before + 1) << "no message box";
+      EXPECT_EQ(hand.owners.back(), "OfflineWindow");
+      EXPECT_TRUE(hand.boxOnTop.back()) << "the box is not above the offline window";
+      ASSERT_TRUE(offline->isVisible());
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Above(offline, &main); }, 5000))
+          << "the disabled main window came in front of the offline window";
+      EXPECT_TRUE(QTest::qWaitForWindowActive(offline, 5000));
+    }
+    offline->CloseWithoutAsking();
+    main.CloseOtherWindows();
+  }
+  testing::Settle();
+}
+
+// The real keyboard leaves a view with Escape: the key the X server sends
+// goes through the window's shortcut, not a test's own event.
+TEST(RealScreen, EscapeOnTheRealKeyboardClosesAView) {
+  if (QGuiApplication::platformName() != "xcb")
+    GTEST_SKIP() << "needs an X server; tests/e2e/real_pointer.sh runs these cases under Xvfb";
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+  auto config = testing::FastConfig(4, {"PX04", "PX02", "SX105", "PX05"});
+  config.nodeId = 5;
+  testing::EmulatorLink link(config);
+  SharedState state;
+  testing::ScriptedOperator person;
+  {
+    MainWindow main(state, link, person);
+    main.show();
+    Control<QRadioButton>(main, "ApplicationSelect", 0)->click();
+    Control<QPushButton>(main, "Connect")->click();
+    ASSERT_TRUE(state.RackKnown);
+    Control<QRadioButton>(main, "ApplicationSelect", 0)->click();
+    Control<QPushButton>(main, "WriteEDS")->click();
+    CanopenWindow* canopen = CanopenWindow::Find(main.openWindows());
+    ASSERT_NE(canopen, nullptr);
+    Control<QPushButton>(*canopen, "ShowSettingResult")->click();
+    QPointer<QWidget> view = canopen->PdoView();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.data(), 5000));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "--clearmodifiers", "Escape"}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view || !view->isVisible(); }, 5000))
+        << "Escape left the PDO view open";
+    EXPECT_TRUE(canopen->isVisible());
+    person.defaultAnswer = true;
+    main.CloseOtherWindows();
+  }
+  testing::Settle();
+}
+
+}  // namespace
+}  // namespace fieldset
