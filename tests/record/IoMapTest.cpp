@@ -416,7 +416,9 @@ TEST(IoMap, RangesAndUnitsAreTheChannelsOwn) {
   // Counters are not carried by CANopen PDOs: their rows stand without a place.
   ASSERT_TRUE(ranges.count("N9_S2_CNT0"));
   for (const IoMapRow& row : map.Rows) {
-    if (row.Kind == ChannelKind::Counter) EXPECT_FALSE(row.Place);
+    if (row.Kind == ChannelKind::Counter) {
+      EXPECT_FALSE(row.Place);
+    }
   }
 }
 
