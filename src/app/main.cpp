@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
   MainWindow window(state, link, person, map.Describe());
   person.setParent(&window);
   window.PortDevice = [map](int number) { return map.DeviceFor(number); };
+  // Every write to a controller goes into the history beside the backups.
+  window.HistoryFile = DefaultHistoryFile();
   window.show();
   return QApplication::exec();
 }

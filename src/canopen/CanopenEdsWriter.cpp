@@ -243,6 +243,10 @@ void WriteManufacturerObjects(EdsBlocks& eds, const SharedState& state) {
 
 }  // namespace
 
+std::optional<std::string> CanopenModelName(std::uint8_t slotCount) {
+  return ModelOf(slotCount);
+}
+
 std::uint32_t CanopenProductNumber(std::uint8_t slotCount) {
   switch (slotCount) {
     case 8:

@@ -4,6 +4,7 @@
 // its I/O profile objects (CiA 401) and the range codes of its modules.
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -12,6 +13,10 @@
 #include "base/SharedState.h"
 
 namespace fieldset {
+
+// The controller model of a CANopen rack of this size ("KCO-D" for 8 slots);
+// none for a size no model has.
+std::optional<std::string> CanopenModelName(std::uint8_t slotCount);
 
 // "COPn" + node ID + ".eds", the file the finish writes in the program's folder.
 std::string CanopenEdsFileName(std::uint8_t nodeId);

@@ -13,6 +13,7 @@
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenFinish.h"
 #include "changes/ChangeQuestions.h"
+#include "cli/CliRecord.h"
 #include "cli/MultiPortWrite.h"
 #include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetFinishOperation.h"
@@ -57,6 +58,7 @@ class StreamOperator : public Operator {
   bool ConfirmChanges(const std::vector<std::string>& lines) override {
     listed_ = true;
     changes_ = lines.size();
+    changeLines = lines;
     if (listMode_ == ChangeList::Silent) return true;
     EndProgressLine();
     for (const std::string& line : lines) *listOut_ << line << "\n";
@@ -97,6 +99,8 @@ class StreamOperator : public Operator {
     lineOpen_ = false;
   }
   std::string status;
+  // The change list the write showed, for the history of writes.
+  std::vector<std::string> changeLines;
 
  private:
   std::ostream& err_;
@@ -412,6 +416,8 @@ std::string CliUsage() {
          "  fieldset-cli reset --port DEVICE [--app canopen|devicenet]\n"
          "  fieldset-cli backup --port DEVICE --out FILE [--app canopen|devicenet]\n"
          "  fieldset-cli restore FILE --port DEVICE [--force] [--dry-run] [--quiet]\n"
+         "  fieldset-cli history [--node N] [--json]\n"
+         "  fieldset-cli report RACK.json --format pdf|html|csv --out FILE [--paper a4|letter]\n"
          "scan, write, diff, reset, backup and restore take --log FILE and --timeout MS (how long the\n"
          "controller may take to answer a line, default 300 ms; more for a slow adapter or a long cable);\n"
          "write, reset and restore take --backup-dir DIR.\n"
@@ -540,6 +546,8 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
     err << CliUsage();
     return kUsage;
   }
+  if (args[0] == "history") return RunHistoryCommand(args, context);
+  if (args[0] == "report") return RunReportCommand(args, context);
   CliOptions known;
   QCommandLineParser parser;
   parser.addOptions({known.port, known.out, known.app, known.keepOld, known.json, known.edsFormat, known.log,
@@ -651,6 +659,12 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   {
     LoggedOperation logged(link, command);
     code = RunOnController(command, o, link, state, op, context, folder, restoring);
+    RecordCliWrite({command, *o.port, op.ListOnly(), code == kDone, op.status, op.changeLines,
+                    o.backupDir                    ? std::filesystem::path(*o.backupDir)
+                    : context.backupFolder.empty() ? DefaultBackupFolder()
+                                                   : context.backupFolder,
+                    command == "write" ? RackEdsFile(state, folder) : std::filesystem::path()},
+                   state, context);
     // diff's status 1 says the controller differs: its work is done.
     const bool differs = command == "diff" && code == kFailed && op.ChangesListed() && op.ChangeCount() > 0;
     logged.Outcome(code == kDone ? "done"

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #ifdef _WIN32
 #include <io.h>
 #define isatty _isatty
@@ -41,7 +43,12 @@ int main(int argc, char** argv) {
   // RunCli says what went wrong itself; this catches what fails around it
   // (the application object, the clock, the link's construction).
   try {
-    QCoreApplication app(argc, argv);
+    // A PDF report is laid out with fonts, which the Gui application brings;
+    // no window is shown, so no display is needed.
+    const bool report = argc > 1 && std::string(argv[1]) == "report";
+    if (report && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = report ? std::make_unique<QGuiApplication>(argc, argv)
+                                                   : std::make_unique<QCoreApplication>(argc, argv);
     // The same names as the windows, so both keep their EEPROM backups in
     // one folder of the user's data.
     QCoreApplication::setOrganizationName("Fieldset");

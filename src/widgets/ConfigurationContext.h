@@ -12,6 +12,7 @@
 #include "base/EdsFormat.h"
 #include "base/SharedState.h"
 #include "link/BackupSave.h"
+#include "link/FinishRequest.h"
 #include "link/Operator.h"
 #include "link/SerialLink.h"
 #include "widgets/OpenWindows.h"
@@ -45,6 +46,9 @@ struct ConfigurationContext {
   std::function<void(const std::filesystem::path&)> edsFileWritten;
   // Saves the backup a finish takes before it writes (see MainWindow::SaveBackup).
   SaveBackupHook saveBackup;
+  // A finish ended, however it ended; `edsFile` is the file it writes when
+  // done. Online it goes into the history of writes.
+  std::function<void(FinishResult result, const std::filesystem::path& edsFile)> finishEnded = nullptr;
 };
 
 }  // namespace fieldset

@@ -16,6 +16,7 @@
 #include "files/EepromBackupFile.h"
 #include "files/RackFileJson.h"
 #include "link/ConsoleLog.h"
+#include "record/WriteHistory.h"
 #include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
 
@@ -320,6 +321,54 @@ TEST_F(CliFixture, WriteThenScanReadsTheConfigurationBack) {
   ASSERT_EQ(Run({"reset", "--port", "/dev/x"}), 0) << err.str();
   ASSERT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen"}), 0);
   EXPECT_NE(out.str().find("Stored configuration: none"), std::string::npos) << out.str();
+}
+
+// Each single-port write, reset and restore goes into the history of writes,
+// whatever its end; what only lists the changes writes nothing and is not a
+// write. history prints it, filtered by node.
+TEST_F(CliFixture, WritesGoIntoTheHistoryAndHistoryPrintsIt) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  const auto rack =
+      RackFile("rack.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
+      "slots": ["PX05", "SX101", "None", "None"], "canopen": {"errorControl": "heartbeat", "heartbeatTime": 1000}})");
+  const auto other = RackFile("other.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5,
+      "baudCode": 3, "slots": ["PX05", "PX02", "None", "None"]})");
+  ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string()}), 0) << err.str();
+  ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string(), "--dry-run"}), 0) << err.str();
+  ASSERT_EQ(Run({"diff", rack, "--port", "/dev/x"}), 0) << err.str();
+  ASSERT_EQ(Run({"write", other, "--port", "/dev/x", "--out", dir.string()}), 1);
+  ASSERT_EQ(Run({"reset", "--port", "/dev/x"}), 0) << err.str();
+
+  const HistoryRead read = ReadHistory(dir / "history.jsonl");
+  EXPECT_TRUE(read.Warnings.empty());
+  ASSERT_EQ(read.Entries.size(), 3u);
+  const HistoryEntry& written = read.Entries[0];
+  EXPECT_EQ(written.Operation, HistoryWriteRack);
+  EXPECT_EQ(written.Result, WriteOutcome::Done);
+  EXPECT_EQ(written.Device, "/dev/x");
+  EXPECT_EQ(written.NodeId, 5);
+  EXPECT_EQ(written.Application, "CANopen");
+  EXPECT_FALSE(written.Changes.empty());
+  EXPECT_EQ(written.EdsFile, fs::absolute(dir / "COPn5.eds").string());
+  EXPECT_EQ(written.EdsSha256, FileSha256(dir / "COPn5.eds"));
+  EXPECT_TRUE(fs::exists(written.BackupFile)) << written.BackupFile;
+  EXPECT_EQ(fs::path(written.BackupFile).parent_path(), fs::absolute(dir / "backups"));
+
+  EXPECT_EQ(read.Entries[1].Operation, HistoryWriteRack);
+  EXPECT_EQ(read.Entries[1].Result, WriteOutcome::Failed);
+  EXPECT_EQ(read.Entries[1].EdsFile, "");
+  EXPECT_EQ(read.Entries[2].Operation, HistoryReset);
+  EXPECT_EQ(read.Entries[2].Result, WriteOutcome::Done);
+  EXPECT_TRUE(fs::exists(read.Entries[2].BackupFile));
+
+  ASSERT_EQ(Run({"history", "--node", "5"}), 0) << err.str();
+  EXPECT_NE(out.str().find("node 5  CANopen  write-rack  done  /dev/x\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("    EDS file: " + written.EdsFile + "  SHA-256 " + written.EdsSha256),
+            std::string::npos)
+      << out.str();
+  ASSERT_EQ(Run({"history", "--node", "6", "--json"}), 0) << err.str();
+  EXPECT_EQ(out.str(), "[\n]\n");
+  EXPECT_EQ(Run({"history", "--node", "x"}), 2);
 }
 
 // scan --json prints what the controller holds even when no rack file can

@@ -260,6 +260,8 @@ FinishResult CanopenWindow::FinishPDO() {
   Console console(state_, context_.link);
   const FinishResult result = fieldset::FinishPDO(console, op, request);
   logged.Outcome(OutcomeText(result));
+  if (context_.finishEnded)
+    context_.finishEnded(result, request.EdsFolder / CanopenEdsFileName(state_.NodeId));
   setEnabled(true);
   finishing_ = false;
   if (result == FinishResult::Done || result == FinishResult::FileFailed) CloseViews();

@@ -213,6 +213,7 @@ void ConnectionWindow::Finish() {
   Console console(state, context_.link);
   const FinishResult result = FinishDeviceNet(console, op, request);
   logged.Outcome(OutcomeText(result));
+  if (context_.finishEnded) context_.finishEnded(result, request.EdsFolder / DeviceNetEdsFileName(state));
   setEnabled(true);
 
   switch (result) {

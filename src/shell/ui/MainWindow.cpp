@@ -42,6 +42,7 @@
 #include "shell/ui/EdsFolder.h"
 #include "shell/ui/EdsFormatMenu.h"
 #include "shell/ui/MainWindowContext.h"
+#include "shell/ui/RecordActions.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "widgets/ProgressDisplay.h"
 #include "widgets/ScreenFit.h"
@@ -70,6 +71,7 @@ class MainWindow::StatusOperator : public Operator {
     return person_.AskOkCancel(text, title);
   }
   bool ConfirmChanges(const std::vector<std::string>& lines) override {
+    window_.shownChangeList_ = lines;
     return person_.ConfirmChanges(lines);
   }
   void SetStatus(const std::string& text) override {
@@ -364,6 +366,8 @@ void MainWindow::BuildMenus() {
   saveRackAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   connect(saveRackAction_, &QAction::triggered, this, &MainWindow::SaveRackAs);
   file->addSeparator();
+  AddRecordFileActions(*file, *this);
+  file->addSeparator();
   AddEdsFolderActions(*file, *this, EdsFolder);
   AddEdsFormatMenu(*file, *this, EdsFileFormat);
   file->addSeparator();
@@ -393,6 +397,7 @@ void MainWindow::BuildMenus() {
   hardware->addSeparator();
   consoleLogAction_ = Named(hardware->addAction("Console &Log…"), "ConsoleLogButton");
   connect(consoleLogAction_, &QAction::triggered, this, [this] { OpenConsoleLog(); });
+  AddHistoryAction(*hardware, *this);
   // What the actions may do follows the state, which other windows change too.
   for (QMenu* menu : {file, hardware})
     connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateRackActions);
@@ -722,6 +727,7 @@ void MainWindow::ResetEeprom() {
                                    Now ? Now() : LocalDateTime{}, ResetChangeList(), &reads);
     logged.Outcome(OutcomeText(result));
   }
+  RecordWrite(HistoryReset, HistoryOutcome(result));
   if (result == OperationResult::Failed) RestoreIdleState();
   if (result == OperationResult::Cancelled) op().SetStatus(WriteCancelledStatus);
   if (result == OperationResult::Done) Connect(&reads);
@@ -735,6 +741,7 @@ BackupSaveResult MainWindow::SaveBackup(const EepromBackup& backup) {
   const BackupSaveResult saved = SaveEepromBackup(backup, BackupFolder, PortName());
   if (saved.Ok) {
     LastBackup = saved.Path;
+    savedBackup_ = saved.Path;
     op().SetStatus(BackupSavedText(saved));
     statusBox_->setToolTip(QString::fromStdString(saved.Path.string()));
     LogNote(link_, BackupSavedText(saved));
@@ -796,6 +803,7 @@ void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
     restored = fieldset::RestoreEeprom(console, op(), *read.backup, request);
     logged.Outcome(OutcomeText(restored.Result));
   }
+  RecordWrite(HistoryRestore, HistoryOutcome(restored.Result));
   const OperationResult result = restored.Result;
   // The status line keeps why nothing was written, or what was.
   const std::string why = statusBox_->text().toStdString();

@@ -21,6 +21,7 @@
 #include "link/Operator.h"
 #include "link/SerialLink.h"
 #include "modules/SlotPanel.h"
+#include "shell/ui/MainWindowHistory.h"
 #include "shell/ui/RackFileDialog.h"
 #include "widgets/OpenWindows.h"
 
@@ -160,6 +161,14 @@ class MainWindow : public QMainWindow {
   // The last backup saved before a write: Restore EEPROM… opens with it
   // chosen.
   std::optional<std::filesystem::path> LastBackup;
+  // Where the history of writes is kept (DefaultHistoryFile()); empty: none is kept.
+  std::filesystem::path HistoryFile;
+  // A write to the controller ended: it goes into the history of writes with
+  // the change list shown and the backup saved since the last entry
+  // (MainWindowHistory.cpp). `operation` is a key of record/WriteHistory.h.
+  void RecordWrite(const char* operation, WriteOutcome result, const std::filesystem::path& edsFile = {});
+  // The end of a configuration window's finish: recorded when online.
+  void RecordFinish(FinishResult result, const std::filesystem::path& edsFile);
   // The PC's local date and time (replaced by tests that pin the dates).
   std::function<LocalDateTime()> Now;
 
@@ -220,6 +229,9 @@ class MainWindow : public QMainWindow {
   SerialLink& link_;
   Operator& person_;
   std::unique_ptr<StatusOperator> statusOperator_;
+  // What the write being made showed and saved, for its history entry.
+  std::vector<std::string> shownChangeList_;
+  std::optional<std::filesystem::path> savedBackup_;
   std::string portMapDescription_;
   SlotPanel slotPanel_;
 

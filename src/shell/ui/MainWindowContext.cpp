@@ -20,6 +20,8 @@ ConfigurationContext ContextOf(MainWindow& main) {
       .configurationLeft = [window] { window->ConfigurationLeft(); },
       .edsFileWritten = [window](const std::filesystem::path& file) { window->EdsFileWritten(file); },
       .saveBackup = window->BackupSaver(),
+      .finishEnded = [window](FinishResult result,
+                              const std::filesystem::path& eds) { window->RecordFinish(result, eds); },
   };
 }
 

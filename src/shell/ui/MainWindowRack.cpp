@@ -208,6 +208,7 @@ bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
     result = FinishRack(console, op(), request);
     logged.Outcome(OutcomeText(result));
   }
+  RecordWrite(HistoryWriteRack, HistoryOutcome(result), RackEdsFile(state_, request.EdsFolder));
   RestoreIdleState();
   if (result == FinishResult::Cancelled) {
     // Nothing was written: the main window shows the controller as Connect read it.

@@ -28,6 +28,7 @@
 #include "files/RackFileJson.h"
 #include "link/ChangeQuestion.h"
 #include "rack/RackCapture.h"
+#include "record/WriteHistory.h"
 #include "shell/ui/ChangesDialog.h"
 #include "shell/ui/MainWindow.h"
 #include "support/ChangesDialogAnswer.h"
@@ -420,6 +421,65 @@ TEST_F(ChangesThroughWindows, CancelSendsNothingAfterTheReadsAndLeavesEverything
     EXPECT_NE(Snapshot(*link->emulator), before);
     EXPECT_NE(main->consoleLog().Text().find("end      " + std::string(c.operation) + ": done\n"),
               std::string::npos);
+  }
+}
+
+// Every write of the windows goes into the history of writes, cancelled at
+// the change list and done, in order, with the list shown, the backup saved
+// before the write and the EDS file written (with its checksum).
+TEST_F(ChangesThroughWindows, EveryWriteGoesIntoTheHistoryCancelledThenDone) {
+  const std::map<std::string, std::pair<const char*, bool>> kinds = {
+      {"CANopen Finish", {HistoryFinish, true}},
+      {"DeviceNet Finish", {HistoryFinish, true}},
+      {"Restore EEPROM", {HistoryRestore, false}},
+      {"Reset EEPROM", {HistoryReset, false}},
+      {"Write Rack to Controller", {HistoryWriteRack, true}},
+  };
+  for (const WindowWrite& c : kWindowWrites) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Start(c.app);
+    c.ready(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    main->HistoryFile = dir / "history.jsonl";
+    person.changeAnswers = {testing::kCancel};
+    c.write(*this);
+    person.changeAnswers = {testing::kWrite};
+    c.write(*this);
+
+    const HistoryRead read = ReadHistory(main->HistoryFile);
+    EXPECT_TRUE(read.Warnings.empty());
+    ASSERT_EQ(read.Entries.size(), 2u);
+    const auto [operation, writesEds] = kinds.at(c.name);
+    for (const HistoryEntry& e : read.Entries) {
+      EXPECT_EQ(e.Operation, operation);
+      EXPECT_EQ(e.NodeId, 5);
+      EXPECT_EQ(e.Application, c.app == sim::Application::Canopen ? "CANopen" : "DeviceNet");
+      EXPECT_EQ(e.Port, "COM 1");
+      EXPECT_EQ(e.ProgramVersion, FIELDSET_VERSION);
+      EXPECT_FALSE(e.Changes.empty());
+    }
+    const HistoryEntry& cancelled = read.Entries[0];
+    EXPECT_EQ(cancelled.Result, WriteOutcome::Cancelled);
+    EXPECT_EQ(cancelled.Message, WriteCancelledStatus);
+    EXPECT_EQ(cancelled.BackupFile, "");
+    EXPECT_EQ(cancelled.EdsFile, "");
+    EXPECT_EQ(cancelled.Changes, person.changeLists.at(person.changeLists.size() - 2));
+
+    const HistoryEntry& done = read.Entries[1];
+    EXPECT_EQ(done.Result, WriteOutcome::Done);
+    EXPECT_EQ(done.Message, "");
+    EXPECT_EQ(done.Changes, person.changeLists.back());
+    ASSERT_TRUE(main->LastBackup.has_value());
+    EXPECT_EQ(done.BackupFile, fs::absolute(*main->LastBackup).string());
+    if (writesEds) {
+      ASSERT_FALSE(done.EdsFile.empty());
+      EXPECT_EQ(done.EdsSha256, FileSha256(done.EdsFile));
+      EXPECT_EQ(done.EdsSha256.size(), 64u);
+    } else {
+      EXPECT_EQ(done.EdsFile, "");
+    }
   }
 }
 
