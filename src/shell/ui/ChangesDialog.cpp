@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlockFormat>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -51,7 +52,12 @@ void FillList(QTextEdit* list, const QStringList& texts) {
       cursor.setBlockFormat(format);
     else
       cursor.insertBlock(format);
-    cursor.insertText(texts[i]);
+    // The note that the controller changed since Connect heads the list in
+    // bold: it is about the whole list, not one change.
+    QTextCharFormat text;
+    text.setFontWeight(texts[i].startsWith(QString::fromUtf8(ChangedSinceConnectStart)) ? QFont::Bold
+                                                                                         : QFont::Normal);
+    cursor.insertText(texts[i], text);
   }
   list->moveCursor(QTextCursor::Start);
 }

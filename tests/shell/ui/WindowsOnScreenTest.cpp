@@ -165,7 +165,9 @@ const WindowCase kWindows[] = {
      [](WindowsOnScreen& f) -> QWidget* {
        f.BuildEdsFile(Road::DeviceNet);
        // A long list with lines longer than the screen is wide.
-       std::vector<std::string> lines = {"Default connection: Poll \u2192 COS"};
+       std::vector<std::string> lines = {
+           "The controller changed since Connect: node 5 \u2192 7, the stored configuration",
+           "Default connection: Poll \u2192 COS", "Block 0, address 44: 0x0020000C \u2192 0x001C000C"};
        for (int a = 1; a <= 16; ++a)
          lines.push_back("Output assembly " + std::to_string(a) +
                          ": added (slot 0 DO 00~07, slot 0 DO 08~15, slot 2 AO 0, slot 2 AO 1, slot 2 AO 2, "
