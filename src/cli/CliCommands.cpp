@@ -374,6 +374,13 @@ std::string OutputProblem(const Options& o, const std::string& command, const st
   return {};
 }
 
+// Where this run's automatic backups go: --backup-dir, else the folder the
+// caller names (tests), else the user's data folder.
+std::filesystem::path BackupFolderOf(const Options& o, const CliContext& context) {
+  if (o.backupDir) return *o.backupDir;
+  return context.backupFolder.empty() ? DefaultBackupFolder() : context.backupFolder;
+}
+
 int NeedPort(const Options& o, std::ostream& err) {
   if (o.port) return kDone;
   err << "--port DEVICE is needed\n" << CliUsage();
@@ -392,9 +399,7 @@ int WriteToSeveralPorts(const Options& o, CliContext& context, const std::filesy
   request.rackPath = o.positional[0];
   request.ports = o.ports;
   request.edsFolder = folder;
-  request.backupFolder = o.backupDir                    ? std::filesystem::path(*o.backupDir)
-                         : context.backupFolder.empty() ? DefaultBackupFolder()
-                                                        : context.backupFolder;
+  request.backupFolder = BackupFolderOf(o, context);
   request.log = o.log;
   request.keepOld = o.keepOld;
   request.edsFormat = o.edsFormat;
@@ -437,9 +442,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
                     const std::optional<EepromBackup>& restoring) {
   Console console(state, link);
   std::ostream& err = context.err;
-  const std::filesystem::path backupFolder = o.backupDir ? std::filesystem::path(*o.backupDir)
-                                             : context.backupFolder.empty() ? DefaultBackupFolder()
-                                                                            : context.backupFolder;
+  const std::filesystem::path backupFolder = BackupFolderOf(o, context);
   // The backups write and reset take before they overwrite anything.
   const BackupSaver saveBackup = [&](const EepromBackup& backup) {
     const BackupSaveResult saved = SaveEepromBackup(backup, backupFolder, PortFileName(*o.port));
@@ -642,9 +645,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
     restoring = std::move(read.backup);
   }
   {
-    const std::filesystem::path backupFolder = o.backupDir ? std::filesystem::path(*o.backupDir)
-                                               : context.backupFolder.empty() ? DefaultBackupFolder()
-                                                                              : context.backupFolder;
+    const std::filesystem::path backupFolder = BackupFolderOf(o, context);
     if (const std::string problem = OutputProblem(o, command, folder, backupFolder); !problem.empty()) {
       err << problem << "\nNothing is written to the controller.\n";
       return kFailed;
