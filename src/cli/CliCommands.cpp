@@ -13,8 +13,10 @@
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenFinish.h"
 #include "changes/ChangeQuestions.h"
+#include "cli/CliHelp.h"
 #include "cli/CliRecord.h"
 #include "cli/MultiPortWrite.h"
+#include "record/RecordState.h"
 #include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetFinishOperation.h"
 #include "files/BackupFolder.h"
@@ -99,8 +101,10 @@ class StreamOperator : public Operator {
     lineOpen_ = false;
   }
   std::string status;
-  // The change list the write showed, for the history of writes.
+  // The change list the write showed and the backup it saved, for the
+  // history of writes and the report.
   std::vector<std::string> changeLines;
+  std::filesystem::path savedBackup;
 
  private:
   std::ostream& err_;
@@ -129,7 +133,7 @@ std::optional<Failure> FinishOutcome(FinishResult result) {
 
 struct Options {
   std::vector<std::string> positional;
-  std::optional<std::string> port, out, app, keepOld, edsFormat, log, backupDir, timeout;
+  std::optional<std::string> port, out, app, keepOld, edsFormat, log, backupDir, timeout, report;
   // Every --port given; write takes several.
   std::vector<std::string> ports;
   bool json = false;
@@ -171,6 +175,10 @@ struct CliOptions {
                             "write and restore print what they would change in the controller and "
                             "write nothing (no EDS file either)."};
   QCommandLineOption quiet{"quiet", "write and restore do not list the changes on standard error."};
+  QCommandLineOption report{"report", "write: the folder the report and the I/O map go to.", "DIR"};
+  QCommandLineOption format{"format", "report: pdf, html or csv (the I/O map).", "FORMAT"};
+  QCommandLineOption paper{"paper", "report: a4 (default) or letter.", "PAPER"};
+  QCommandLineOption node{"node", "history: only the writes to node N.", "N"};
   QCommandLineOption help{QStringList{"h", "help"}, "Shows this help."};
   QCommandLineOption version{"version", "Shows the version."};
 };
@@ -193,9 +201,32 @@ std::optional<std::string> Value(const QCommandLineParser& parser, const QComman
   return parser.value(option).toStdString();
 }
 
-std::optional<RackFile> LoadRack(const std::string& path, std::ostream& err) {
-  RackFileResult result = LoadRackFile(path);
-  if (!result.rack) err << result.error << "\n";
+// A rack file is as long as a rack file may be; standard input is held to
+// the same bound.
+constexpr std::size_t kLongestRackText = 1024 * 1024;
+
+// "-" is the rack file on standard input, read once per run.
+std::optional<RackFile> LoadRack(const std::string& path, CliContext& context) {
+  if (path != "-") {
+    RackFileResult result = LoadRackFile(path);
+    if (!result.rack) context.err << result.error << "\n";
+    return std::move(result.rack);
+  }
+  if (!context.standardInput) {
+    std::string text;
+    if (context.in != nullptr) {
+      char buffer[4096];
+      while (text.size() <= kLongestRackText && context.in->read(buffer, sizeof buffer).gcount() > 0)
+        text.append(buffer, static_cast<std::size_t>(context.in->gcount()));
+    }
+    context.standardInput = std::move(text);
+  }
+  if (context.standardInput->size() > kLongestRackText) {
+    context.err << "standard input: the rack file is longer than 1 MiB\n";
+    return std::nullopt;
+  }
+  RackFileResult result = ReadRackFile(*context.standardInput);
+  if (!result.rack) context.err << "standard input: " << result.error << "\n";
   return std::move(result.rack);
 }
 
@@ -361,6 +392,14 @@ std::string OutputProblem(const Options& o, const std::string& command, const st
   const bool writes = command == "write" || command == "reset" || command == "restore";
   if (command == "write" && !o.dryRun)
     if (std::string p = FolderProblem(edsFolder, "EDS folder", true); !p.empty()) return p;
+  if (command == "write" && !o.dryRun && o.report)
+    if (std::string p = FolderProblem(*o.report, "report folder", true); !p.empty()) return p;
+  if (command == "report" && o.out && *o.out != "-") {
+    const QFileInfo file(QString::fromStdString(*o.out));
+    if (file.exists() && !file.isFile()) return EchoText(*o.out) + ": the report path is not a regular file";
+    if (std::string p = FolderProblem(file.absolutePath().toStdString(), "report's folder", false); !p.empty())
+      return p;
+  }
   if (writes && !o.dryRun)
     if (std::string p = FolderProblem(backupFolder, "backup folder", false); !p.empty()) return p;
   if (o.log) {
@@ -381,9 +420,9 @@ std::filesystem::path BackupFolderOf(const Options& o, const CliContext& context
   return context.backupFolder.empty() ? DefaultBackupFolder() : context.backupFolder;
 }
 
-int NeedPort(const Options& o, std::ostream& err) {
+int NeedPort(const std::string& command, const Options& o, std::ostream& err) {
   if (o.port) return kDone;
-  err << "--port DEVICE is needed\n" << CliUsage();
+  err << UsageErrorText(command, "--port DEVICE is needed.");
   return kUsage;
 }
 
@@ -394,9 +433,12 @@ int WriteToSeveralPorts(const Options& o, CliContext& context, const std::filesy
     context.err << apart << "\n";
     return kUsage;
   }
-  if (!LoadRack(o.positional[0], context.err)) return kUsage;
+  const auto rack = LoadRack(o.positional[0], context);
+  if (!rack) return kUsage;
   MultiPortWrite request;
   request.rackPath = o.positional[0];
+  // Every port's run reads the same text the rack was judged by.
+  if (request.rackPath == "-") request.rackText = *context.standardInput;
   request.ports = o.ports;
   request.edsFolder = folder;
   request.backupFolder = BackupFolderOf(o, context);
@@ -406,40 +448,40 @@ int WriteToSeveralPorts(const Options& o, CliContext& context, const std::filesy
   request.dryRun = o.dryRun;
   request.quiet = o.quiet;
   request.timeout = o.timeout;
+  if (o.report) request.reportFolder = *o.report;
   return RunMultiPortWrite(request, context);
 }
 
 }  // namespace
 
 std::string CliUsage() {
-  return "usage:\n"
-         "  fieldset-cli eds RACK.json [--out DIR] [--eds-format controller|strict]\n"
-         "  fieldset-cli scan --port DEVICE [--app canopen|devicenet] [--json]\n"
-         "  fieldset-cli write RACK.json --port DEVICE [--port DEVICE ...] [--out DIR] [--keep-old yes|no]\n"
-         "                  [--eds-format controller|strict] [--dry-run] [--quiet]\n"
-         "  fieldset-cli diff RACK.json --port DEVICE [--keep-old yes|no]\n"
-         "  fieldset-cli reset --port DEVICE [--app canopen|devicenet]\n"
-         "  fieldset-cli backup --port DEVICE --out FILE [--app canopen|devicenet]\n"
-         "  fieldset-cli restore FILE --port DEVICE [--force] [--dry-run] [--quiet]\n"
-         "  fieldset-cli history [--node N] [--json]\n"
-         "  fieldset-cli report RACK.json --format pdf|html|csv --out FILE [--paper a4|letter]\n"
-         "scan, write, diff, reset, backup and restore take --log FILE and --timeout MS (how long the\n"
-         "controller may take to answer a line, default 300 ms; more for a slow adapter or a long cable);\n"
-         "write, reset and restore take --backup-dir DIR.\n"
+  std::string text = "usage:\n";
+  for (const CliCommandHelp& command : CliCommands()) text += std::string("  fieldset-cli ") + command.usage + "\n";
+  return text +
+         "  fieldset-cli help [COMMAND]\n"
+         "A rack file given as - is read from standard input.\n"
          "write and restore list the changes to the controller on standard error before they write (not\n"
          "with --quiet); diff and --dry-run print them and write nothing. diff exits 0 when there are none,\n"
          "1 when there are.\n"
          "write to several ports writes them all at once; each port's lines start with \"DEVICE: \", and\n"
-         "its EDS file and backups go to folders of its own (DIR/NAME), its log to FILE-NAME, NAME being\n"
-         "the device path without /dev/ (\"/dev/ttyUSB0\": ttyUSB0).\n";
+         "its EDS file, report and backups go to folders of its own (DIR/NAME), its log to FILE-NAME, NAME\n"
+         "being the device path without /dev/ (\"/dev/ttyUSB0\": ttyUSB0).\n"
+         "'fieldset-cli help COMMAND' (or COMMAND --help) says what a command does and lists its options.\n";
 }
 
 namespace {
 
+// Where a result goes: standard output, once the progress line on the
+// terminal is cleared, so the result is not printed over its remains.
+std::ostream& ResultOut(StreamOperator& op, CliContext& context) {
+  op.EndProgressLine();
+  return context.out;
+}
+
 // The commands that talk to the controller, over `link` (logged or not).
 int RunOnController(const std::string& command, const Options& o, SerialLink& link, SharedState& state,
                     StreamOperator& op, CliContext& context, const std::filesystem::path& folder,
-                    const std::optional<EepromBackup>& restoring) {
+                    const std::optional<EepromBackup>& restoring, const RecordOutput& record) {
   Console console(state, link);
   std::ostream& err = context.err;
   const std::filesystem::path backupFolder = BackupFolderOf(o, context);
@@ -448,6 +490,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     const BackupSaveResult saved = SaveEepromBackup(backup, backupFolder, PortFileName(*o.port));
     op.EndProgressLine();
     if (saved.Ok) {
+      op.savedBackup = saved.Path;
       err << BackupSavedText(saved) << "\n";
       LogNote(link, BackupSavedText(saved));
     } else {
@@ -473,8 +516,20 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
           << "\n";
       return kDone;
     }
-    context.out << "The stored configuration is erased.\n";
+    ResultOut(op, context) << "The stored configuration is erased.\n";
     return kDone;
+  }
+
+  if (command == "report") {
+    // What the controller holds, read now: the report says nothing the
+    // history or an earlier run holds about it.
+    SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
+    if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
+    if (!o.app) AdoptStoredApplication(state, reads);
+    if (!o.app && state.EepromConfigInvalid) err << UnknownApplicationText(state);
+    op.EndProgressLine();
+    return WriteRecordOutput(ConfigurationForRecord(state), ReadOnlyReportFacts(*o.port, context.now), record,
+                             context);
   }
 
   if (command == "scan") {
@@ -482,6 +537,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
     if (!o.app) AdoptStoredApplication(state, reads);
     const bool applicationUnknown = !o.app && state.EepromConfigInvalid;
+    op.EndProgressLine();
     PrintScan(state, o.json, applicationUnknown, context.out, err);
     return kDone;
   }
@@ -497,7 +553,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     if (!read) return Finish(Failure{kFailed, "Timeout"}, err);
     const FileWriteResult written = WriteEepromBackupFile(*o.out, backup);
     if (!written.Ok) return Finish(Failure{kFailed, written.Error}, err);
-    context.out << *o.out << "\n";
+    ResultOut(op, context) << *o.out << "\n";
     return kDone;
   }
 
@@ -520,12 +576,12 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     }
     // Written and verified: that stands, whatever the Connect after it met.
     if (restored.ClosingConnect != OperationResult::Done) err << restored.ClosingFailure << "\n";
-    context.out << "The EEPROM is restored from " << o.positional[0] << ".\n";
+    ResultOut(op, context) << "The EEPROM is restored from " << o.positional[0] << ".\n";
     return kDone;
   }
 
   // write
-  const auto rack = LoadRack(o.positional[0], err);
+  const auto rack = LoadRack(o.positional[0], context);
   if (!rack) return kUsage;
   SelectApplication(state, rack->application);
   if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
@@ -539,39 +595,114 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     return command == "diff" && op.ChangeCount() > 0 ? kFailed : kDone;
   }
   if (code == kDone) TellStrictTextChange(op, err);
-  if (code == kDone) context.out << RackEdsFile(state, folder).string() << "\n";
+  if (code == kDone) ResultOut(op, context) << RackEdsFile(state, folder).string() << "\n";
+  // The record of a verified write; one that cannot be written is said, and
+  // the write stands.
+  if (code == kDone && o.report)
+    if (const std::string failed =
+            WriteRecordAfterWrite(state, *o.report, RackEdsFile(state, folder), op.savedBackup, *o.port, context);
+        !failed.empty())
+      err << "The configuration is written and verified; not written: " << failed << "\n";
   return code;
+}
+
+// What is wrong with the command line, for the usage error; "" when nothing is.
+std::string UsageProblem(const std::string& command, const Options& o, const QCommandLineParser& parser,
+                         const CliOptions& known) {
+  const CliCommandHelp* help = FindCliCommand(command);
+  if (help == nullptr)
+    return command.empty() ? "No command given." : "Unknown command '" + EchoText(command) + "'.";
+  // Every option given must be one the command takes.
+  for (const QString& name : parser.optionNames()) {
+    const std::string option = name.toStdString();
+    if (option == "h" || option == "help" || option == "version") continue;
+    if (!CommandTakes(*help, option)) return command + " takes no --" + EchoText(option) + ".";
+  }
+  const bool takesFile = command == "eds" || command == "write" || command == "diff" || command == "restore";
+  const bool report = command == "report";
+  if (report && o.positional.size() > 1) return "report takes one rack file at most.";
+  if (report && o.port && !o.positional.empty())
+    return "report takes a rack file or --port, not both.";
+  if (report && !o.port && o.positional.empty()) return "report needs a rack file or --port DEVICE.";
+  if (takesFile && o.positional.empty())
+    return command + " needs " + (command == "restore" ? "the backup FILE." : "the rack file (RACK.json).");
+  if (!report && o.positional.size() > (takesFile ? 1u : 0u))
+    return "Unexpected argument '" + EchoText(o.positional[takesFile ? 1 : 0]) + "'.";
+  if (o.app && *o.app != "canopen" && *o.app != "devicenet")
+    return "--app is canopen or devicenet, not '" + EchoText(*o.app) + "'.";
+  if (o.keepOld && *o.keepOld != "yes" && *o.keepOld != "no")
+    return "--keep-old is yes or no, not '" + EchoText(*o.keepOld) + "'.";
+  if (o.edsFormat && !EdsFormatFromKey(*o.edsFormat))
+    return "--eds-format is controller or strict, not '" + EchoText(*o.edsFormat) + "'.";
+  if (o.timeout && !TimeoutMs(*o.timeout))
+    return "--timeout is a whole number of milliseconds from 1 to 600000, not '" + EchoText(*o.timeout) + "'.";
+  if (o.ports.size() > 1 && command != "write") return command + " takes --port once.";
+  if ((command == "backup" || report) && !o.out) return command + " needs --out FILE.";
+  if (report) {
+    const QString format = parser.value(known.format);
+    const QString paper = parser.isSet(known.paper) ? parser.value(known.paper) : "a4";
+    if (!parser.isSet(known.format)) return "report needs --format pdf, html or csv.";
+    if (format != "pdf" && format != "html" && format != "csv")
+      return "--format is pdf, html or csv, not '" + EchoText(format.toStdString()) + "'.";
+    if (paper != "a4" && paper != "letter")
+      return "--paper is a4 or letter, not '" + EchoText(paper.toStdString()) + "'.";
+    if (format == "pdf" && *o.out == "-") return "A PDF report is not written to standard output: give --out FILE.";
+  }
+  if (command == "history" && parser.isSet(known.node)) {
+    const std::string text = parser.value(known.node).toStdString();
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 127)
+      return "--node is a node ID from 0 to 127, not '" + EchoText(text) + "'.";
+  }
+  return {};
 }
 
 int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   std::ostream& err = context.err;
   if (args.empty()) {
-    err << CliUsage();
+    err << UsageErrorText("", "No command given.");
     return kUsage;
   }
-  if (args[0] == "history") return RunHistoryCommand(args, context);
-  if (args[0] == "report") return RunReportCommand(args, context);
+  // fieldset-cli help [COMMAND]
+  if (args[0] == "help") {
+    if (args.size() == 1) {
+      context.out << CliUsage();
+      return kDone;
+    }
+    const CliCommandHelp* help = args.size() == 2 ? FindCliCommand(args[1]) : nullptr;
+    if (help == nullptr) {
+      err << UsageErrorText("", args.size() == 2 ? "Unknown command '" + EchoText(args[1]) + "'."
+                                                  : std::string("help takes one command."));
+      return kUsage;
+    }
+    context.out << CommandHelpText(*help);
+    return kDone;
+  }
   CliOptions known;
   QCommandLineParser parser;
   parser.addOptions({known.port, known.out, known.app, known.keepOld, known.json, known.edsFormat, known.log,
-                     known.timeout, known.backupDir, known.force, known.dryRun, known.quiet, known.help,
-                     known.version});
+                     known.timeout, known.backupDir, known.force, known.dryRun, known.quiet, known.report,
+                     known.format, known.paper, known.node, known.help, known.version});
   QStringList arguments{"fieldset-cli"};
   for (const std::string& arg : args) arguments << QString::fromStdString(arg);
-  if (!parser.parse(arguments)) {
-    err << EscapeText(parser.errorText().toStdString()) << "\n" << CliUsage();
-    return kUsage;
-  }
-  if (parser.isSet(known.help)) {
-    context.out << CliUsage() << "\n" << parser.helpText().toStdString();
+  const bool parsed = parser.parse(arguments);
+  const QStringList positional = parser.positionalArguments();
+  const std::string command = positional.isEmpty() ? std::string() : positional[0].toStdString();
+  if (parsed && parser.isSet(known.help)) {
+    const CliCommandHelp* help = FindCliCommand(command);
+    context.out << (help != nullptr ? CommandHelpText(*help) : CliUsage());
     return kDone;
   }
-  if (parser.isSet(known.version)) {
+  if (parsed && parser.isSet(known.version)) {
     context.out << "fieldset-cli " << FIELDSET_VERSION << "\n";
     return kDone;
   }
+  if (!parsed) {
+    err << UsageErrorText(command, EscapeText(parser.errorText().toStdString()));
+    return kUsage;
+  }
   Options o;
-  const QStringList positional = parser.positionalArguments();
   for (qsizetype i = 1; i < positional.size(); ++i) o.positional.push_back(positional[i].toStdString());
   o.port = Value(parser, known.port);
   for (const QString& port : parser.values(known.port)) o.ports.push_back(port.toStdString());
@@ -582,28 +713,26 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   o.log = Value(parser, known.log);
   o.backupDir = Value(parser, known.backupDir);
   o.timeout = Value(parser, known.timeout);
+  o.report = Value(parser, known.report);
   o.json = parser.isSet(known.json);
   o.force = parser.isSet(known.force);
   o.dryRun = parser.isSet(known.dryRun);
   o.quiet = parser.isSet(known.quiet);
-  const std::string command = positional.isEmpty() ? std::string() : positional[0].toStdString();
-  const bool takesFile = command == "eds" || command == "write" || command == "diff" || command == "restore";
-  const bool known_command = command == "eds" || command == "scan" || command == "write" ||
-                             command == "diff" || command == "reset" || command == "backup" ||
-                             command == "restore";
-  if (!known_command || o.positional.size() != (takesFile ? 1u : 0u) ||
-      (o.app && *o.app != "canopen" && *o.app != "devicenet") ||
-      (o.keepOld && *o.keepOld != "yes" && *o.keepOld != "no") ||
-      (o.edsFormat && ((command != "eds" && command != "write") || !EdsFormatFromKey(*o.edsFormat))) ||
-      (command == "backup" && !o.out) || (o.log && command == "eds") ||
-      (o.timeout && (command == "eds" || !TimeoutMs(*o.timeout))) ||
-      (o.backupDir && command != "write" && command != "reset" && command != "restore") ||
-      (o.force && command != "restore") ||
-      (o.dryRun && command != "write" && command != "restore") ||
-      (o.quiet && command != "write" && command != "restore") ||
-      (command == "diff" && (o.out || o.edsFormat)) || (o.ports.size() > 1 && command != "write")) {
-    err << CliUsage();
+  if (const std::string problem = UsageProblem(command, o, parser, known); !problem.empty()) {
+    err << UsageErrorText(command, problem);
     return kUsage;
+  }
+  if (command == "history")
+    return RunHistoryCommand(parser.isSet(known.node) ? std::optional<int>(parser.value(known.node).toInt())
+                                                      : std::nullopt,
+                             o.json, context);
+  const RecordOutput record{parser.value(known.format).toStdString(),
+                            parser.value(known.paper) == "letter" ? ReportPaper::Letter : ReportPaper::A4,
+                            o.out.value_or("")};
+  if (command == "report" && !o.port) {
+    const auto rack = LoadRack(o.positional[0], context);
+    if (!rack) return kUsage;
+    return RunOfflineReport(*rack, record, context);
   }
   const EdsFormat format = o.edsFormat ? *EdsFormatFromKey(*o.edsFormat) : EdsFormat::ControllerTools;
   const std::filesystem::path folder =
@@ -620,7 +749,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
     op.ShowChangeList(StreamOperator::ChangeList::BeforeWrite, err);
 
   if (command == "eds") {
-    const auto rack = LoadRack(o.positional[0], err);
+    const auto rack = LoadRack(o.positional[0], context);
     if (!rack) return kUsage;
     if (auto f = ApplyRack(state, *rack, RackTarget::Offline, op)) return Finish(f, err);
     OfflineLink noLink;
@@ -632,7 +761,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
     return code;
   }
 
-  if (const int code = NeedPort(o, err)) return code;
+  if (const int code = NeedPort(command, o, err)) return code;
   if (o.ports.size() > 1) return WriteToSeveralPorts(o, context, folder);
   // A backup is judged whole before the port is even opened.
   std::optional<EepromBackup> restoring;
@@ -659,11 +788,8 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   int code = kFailed;
   {
     LoggedOperation logged(link, command);
-    code = RunOnController(command, o, link, state, op, context, folder, restoring);
-    RecordCliWrite({command, *o.port, op.ListOnly(), code == kDone, op.status, op.changeLines,
-                    o.backupDir                    ? std::filesystem::path(*o.backupDir)
-                    : context.backupFolder.empty() ? DefaultBackupFolder()
-                                                   : context.backupFolder,
+    code = RunOnController(command, o, link, state, op, context, folder, restoring, record);
+    RecordCliWrite({command, *o.port, op.ListOnly(), code == kDone, op.status, op.changeLines, op.savedBackup,
                     command == "write" ? RackEdsFile(state, folder) : std::filesystem::path()},
                    state, context);
     // diff's status 1 says the controller differs: its work is done.

@@ -34,6 +34,10 @@ struct CliContext {
   std::filesystem::path backupFolder = {};
   // fieldset-cli itself: a write to several ports runs it once per port.
   std::filesystem::path program = {};
+  // Standard input, where a rack file given as "-" is read from; what was
+  // read, kept for the rest of the run.
+  std::istream* in = nullptr;
+  std::optional<std::string> standardInput = std::nullopt;
 };
 
 // Exit status: 0 done, 1 the operation failed, 2 a usage error, a bad rack

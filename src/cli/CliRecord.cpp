@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 #include "files/BackupFolder.h"
 #include "files/EepromBackupFile.h"
@@ -16,37 +17,11 @@
 #include "rack/RackApply.h"
 #include "record/IoMap.h"
 #include "record/ReportDocument.h"
+#include "record/RecordState.h"
 #include "record/ReportHtml.h"
 #include "record/WriteHistory.h"
 
 namespace fieldset {
-
-namespace {
-
-// The backup a write, reset or restore of this run saved: its name starts
-// with the run's date and time and ends with the port's name.
-std::string BackupOfRun(const std::filesystem::path& folder, const std::string& device,
-                        const LocalDateTime& t) {
-  char stamp[40];
-  std::snprintf(stamp, sizeof stamp, "eeprom-backup-%04d%02d%02d-%02d%02d%02d-", t.Year, t.Month, t.Day,
-                t.Hour, t.Minute, t.Second);
-  const std::string port = "-" + PortFileName(device);
-  std::filesystem::path newest;
-  std::filesystem::file_time_type newestTime{};
-  for (const std::filesystem::path& file : BackupFilesIn(folder)) {
-    const std::string name = file.filename().string();
-    if (name.rfind(stamp, 0) != 0 || name.find(port) == std::string::npos) continue;
-    std::error_code error;
-    const auto time = std::filesystem::last_write_time(file, error);
-    if (!error && (newest.empty() || time >= newestTime)) {
-      newest = file;
-      newestTime = time;
-    }
-  }
-  return newest.empty() ? std::string() : std::filesystem::absolute(newest).string();
-}
-
-}  // namespace
 
 std::filesystem::path CliHistoryFile(const CliContext& context) {
   if (context.backupFolder.empty()) return DefaultHistoryFile();
@@ -68,35 +43,16 @@ void RecordCliWrite(const CliWrite& write, const SharedState& state, CliContext&
   entry.Result = write.done ? WriteOutcome::Done : WriteOutcome::Failed;
   if (!write.done) entry.Message = write.message.empty() ? "failed" : write.message;
   entry.Changes = write.changes;
-  entry.BackupFile = BackupOfRun(write.backupFolder, write.device, context.now);
+  if (!write.backupFile.empty()) entry.BackupFile = std::filesystem::absolute(write.backupFile).string();
   if (write.done && !write.edsFile.empty()) entry.EdsFile = std::filesystem::absolute(write.edsFile).string();
   if (const std::string error = RecordWrite(CliHistoryFile(context), entry); !error.empty())
     context.err << "The history of writes is not kept: " << error << "\n";
 }
 
-int RunHistoryCommand(const std::vector<std::string>& args, CliContext& context) {
-  QCommandLineParser parser;
-  const QCommandLineOption node("node", "Only the writes to node N.", "N");
-  const QCommandLineOption json("json", "A JSON array of the entries.");
-  parser.addOptions({node, json});
-  QStringList arguments{"fieldset-cli"};
-  for (const std::string& arg : args) arguments << QString::fromStdString(arg);
-  std::optional<int> nodeId;
-  bool usage = !parser.parse(arguments) || parser.positionalArguments().size() != 1;
-  if (!usage && parser.isSet(node)) {
-    const std::string text = parser.value(node).toStdString();
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    usage = error != std::errc() || end != text.data() + text.size() || value < 0 || value > 127;
-    nodeId = value;
-  }
-  if (usage) {
-    context.err << "usage: fieldset-cli history [--node N] [--json]\n";
-    return 2;
-  }
+int RunHistoryCommand(std::optional<int> node, bool json, CliContext& context) {
   const HistoryRead read = ReadHistory(CliHistoryFile(context));
   for (const std::string& warning : read.Warnings) context.err << warning << "\n";
-  context.out << HistoryText(read.Entries, nodeId, parser.isSet(json));
+  context.out << HistoryText(read.Entries, node, json);
   return 0;
 }
 
@@ -116,55 +72,41 @@ class ReportOperator : public Operator {
   std::ostream& err_;
 };
 
+std::string ReportDate(const LocalDateTime& t) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute);
+  return text;
+}
+
 }  // namespace
 
-int RunReportCommand(const std::vector<std::string>& args, CliContext& context) {
-  QCommandLineParser parser;
-  const QCommandLineOption format("format", "pdf, html or csv (the I/O map).", "FORMAT");
-  const QCommandLineOption out("out", "The file to write.", "FILE");
-  const QCommandLineOption paper("paper", "a4 (default) or letter.", "PAPER");
-  parser.addOptions({format, out, paper});
-  QStringList arguments{"fieldset-cli"};
-  for (const std::string& arg : args) arguments << QString::fromStdString(arg);
-  const bool parsed = parser.parse(arguments);
-  const QString kind = parser.value(format);
-  const QString size = parser.isSet(paper) ? parser.value(paper) : "a4";
-  if (!parsed || parser.positionalArguments().size() != 2 || !parser.isSet(out) ||
-      (kind != "pdf" && kind != "html" && kind != "csv") || (size != "a4" && size != "letter")) {
-    context.err
-        << "usage: fieldset-cli report RACK.json --format pdf|html|csv --out FILE [--paper a4|letter]\n";
-    return 2;
-  }
-  RackFileResult loaded = LoadRackFile(parser.positionalArguments()[1].toStdString());
-  if (!loaded.rack) {
-    context.err << loaded.error << "\n";
-    return 2;
-  }
-  SharedState state;
-  ResetAtStartup(state);
-  ReportOperator op(context.err);
-  const RackApplyResult applied = ApplyRackFile(state, *loaded.rack, RackTarget::Offline, op);
-  if (!applied.Applied()) {
-    context.err << applied.message << "\n";
-    return applied.outcome == RackApplyResult::Outcome::BadRack ? 2 : 1;
-  }
-  const std::filesystem::path file = parser.value(out).toStdString();
+int WriteRecordOutput(const SharedState& state, const ReportFacts& facts, const RecordOutput& output,
+                      CliContext& context) {
+  const bool toStdout = output.out == "-";
+  const std::filesystem::path file = output.out;
+  std::string text;
   FileWriteResult written;
-  if (kind == "csv") {
-    written = WriteFileWhole(file, IoMapCsv(BuildIoMap(state)));
+  if (output.format == "csv") {
+    text = IoMapCsv(BuildIoMap(state));
   } else {
-    ReportFacts facts;
-    facts.Date = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
-    facts.ProgramVersion = FIELDSET_VERSION;
-    facts.ReadBack = "Offline: nothing written to a controller.";
-    const std::string html = CommissioningReportHtml(state, facts);
-    if (kind == "html") {
-      written = WriteReportHtml(file, html);
-    } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-      written.Error = "a PDF report needs the Qt Gui application";
-    } else {
-      written = WriteReportPdf(file, html, size == "letter" ? ReportPaper::Letter : ReportPaper::A4);
+    text = CommissioningReportHtml(state, facts);
+  }
+  if (toStdout) {
+    context.out << text << std::flush;
+    if (!context.out) {
+      context.err << "standard output: the report cannot be written\n";
+      return 1;
     }
+    return 0;
+  }
+  if (output.format == "csv") {
+    written = WriteFileWhole(file, text);
+  } else if (output.format == "html") {
+    written = WriteReportHtml(file, text);
+  } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+    written.Error = "a PDF report needs the Qt Gui application";
+  } else {
+    written = WriteReportPdf(file, text, output.paper);
   }
   if (!written.Ok) {
     context.err << written.Error << "\n";
@@ -172,6 +114,53 @@ int RunReportCommand(const std::vector<std::string>& args, CliContext& context) 
   }
   context.out << file.string() << "\n";
   return 0;
+}
+
+int RunOfflineReport(const RackFile& rack, const RecordOutput& output, CliContext& context) {
+  SharedState state;
+  ResetAtStartup(state);
+  ReportOperator op(context.err);
+  const RackApplyResult applied = ApplyRackFile(state, rack, RackTarget::Offline, op);
+  if (!applied.Applied()) {
+    context.err << applied.message << "\n";
+    return applied.outcome == RackApplyResult::Outcome::BadRack ? 2 : 1;
+  }
+  ReportFacts facts;
+  facts.Date = ReportDate(context.now);
+  facts.ProgramVersion = FIELDSET_VERSION;
+  facts.ReadBack = "Offline: nothing written to a controller.";
+  return WriteRecordOutput(state, facts, output, context);
+}
+
+ReportFacts ReadOnlyReportFacts(const std::string& device, const LocalDateTime& now) {
+  ReportFacts facts;
+  facts.Date = ReportDate(now);
+  facts.ProgramVersion = FIELDSET_VERSION;
+  facts.Port = device;
+  facts.ReadBack = "Read from the controller in this operation; nothing was written to it.";
+  return facts;
+}
+
+std::string WriteRecordAfterWrite(const SharedState& state, const std::filesystem::path& folder,
+                                  const std::filesystem::path& edsFile, const std::filesystem::path& backup,
+                                  const std::string& device, CliContext& context) {
+  ReportFacts facts;
+  facts.Date = ReportDate(context.now);
+  facts.ProgramVersion = FIELDSET_VERSION;
+  facts.Port = device;
+  facts.EdsFile = std::filesystem::absolute(edsFile).string();
+  facts.EdsSha256 = FileSha256(edsFile);
+  if (!backup.empty()) facts.BackupFile = std::filesystem::absolute(backup).string();
+  facts.ReadBack = "Every word written was read back and matched.";
+  const std::string stem = edsFile.stem().string();
+  const SharedState configuration = ConfigurationForRecord(state);
+  std::string problems;
+  for (const auto& [format, name] : {std::pair{"pdf", "-report.pdf"}, std::pair{"csv", "-io-map.csv"}}) {
+    const std::filesystem::path file = folder / (stem + name);
+    if (WriteRecordOutput(configuration, facts, {format, ReportPaper::A4, file.string()}, context) != 0)
+      problems += (problems.empty() ? "" : ", ") + file.string();
+  }
+  return problems;
 }
 
 }  // namespace fieldset

@@ -59,6 +59,7 @@ QStringList PortArguments(const MultiPortWrite& request, const std::string& devi
   QStringList args{"write", Q(request.rackPath), "--port", Q(device)};
   args << "--out" << Q((request.edsFolder / name).string());
   args << "--backup-dir" << Q((request.backupFolder / name).string());
+  if (request.reportFolder) args << "--report" << Q((*request.reportFolder / name).string());
   if (request.log) args << "--log" << Q(PortLogPath(*request.log, device).string());
   if (request.keepOld) args << "--keep-old" << Q(*request.keepOld);
   if (request.edsFormat) args << "--eds-format" << Q(*request.edsFormat);
@@ -100,13 +101,16 @@ int RunMultiPortWrite(const MultiPortWrite& request, CliContext& context) {
   // is written, so a folder that cannot be made stops everything untouched.
   if (!request.dryRun)
     for (const std::string& device : request.ports) {
-      const std::filesystem::path folder = request.edsFolder / PortFileName(device);
-      std::error_code error;
-      std::filesystem::create_directories(folder, error);
-      if (error) {
-        context.err << EscapeText(folder.string()) << ": the folder cannot be made: " << error.message()
-                    << "\nNothing is written to the controllers.\n";
-        return 1;
+      for (const auto& parent : {std::optional(request.edsFolder), request.reportFolder}) {
+        if (!parent) continue;
+        const std::filesystem::path folder = *parent / PortFileName(device);
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) {
+          context.err << EscapeText(folder.string()) << ": the folder cannot be made: " << error.message()
+                      << "\nNothing is written to the controllers.\n";
+          return 1;
+        }
       }
     }
 
@@ -132,7 +136,7 @@ int RunMultiPortWrite(const MultiPortWrite& request, CliContext& context) {
     p.setArguments(PortArguments(request, device));
     // Nobody answers a question on the ports' behalf: the answers are on the
     // command line, and a run that read its input would find it empty.
-    p.setStandardInputFile(QProcess::nullDevice());
+    if (request.rackPath != "-") p.setStandardInputFile(QProcess::nullDevice());
     QObject::connect(&p, &QProcess::readyReadStandardOutput,
                      [&] { PassOn(r.outPart, p.readAllStandardOutput(), r.label, context.out); });
     QObject::connect(&p, &QProcess::readyReadStandardError,
@@ -149,7 +153,13 @@ int RunMultiPortWrite(const MultiPortWrite& request, CliContext& context) {
     });
     runs.push_back(std::move(run));
   }
-  for (auto& run : runs) run->process.start();
+  for (auto& run : runs) {
+    run->process.start();
+    if (request.rackPath == "-") {
+      run->process.write(QByteArray::fromStdString(request.rackText));
+      run->process.closeWriteChannel();
+    }
+  }
   if (running > 0) loop.exec();
 
   std::vector<std::string> failed;

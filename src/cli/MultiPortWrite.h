@@ -18,10 +18,15 @@ namespace fieldset {
 
 struct MultiPortWrite {
   std::string rackPath;
+  // The rack file read from standard input (rackPath "-"): each port's
+  // run is given it on its own standard input.
+  std::string rackText;
   std::vector<std::string> ports;
   // The folders the ports' own folders go into.
   std::filesystem::path edsFolder;
   std::filesystem::path backupFolder;
+  // --report: the folder the ports' report folders go into.
+  std::optional<std::filesystem::path> reportFolder;
   // The log file name each port's log name is made from.
   std::optional<std::string> log;
   // Passed on as they are.

@@ -45,7 +45,11 @@ int main(int argc, char** argv) {
   try {
     // A PDF report is laid out with fonts, which the Gui application brings;
     // no window is shown, so no display is needed.
-    const bool report = argc > 1 && std::string(argv[1]) == "report";
+    bool report = argc > 1 && std::string(argv[1]) == "report";
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      report = report || arg == "--report" || arg.rfind("--report=", 0) == 0;
+    }
     if (report && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = report ? std::make_unique<QGuiApplication>(argc, argv)
                                                    : std::make_unique<QCoreApplication>(argc, argv);
@@ -63,6 +67,7 @@ int main(int argc, char** argv) {
                        }};
     context.edsTime = EdsTime();
     context.program = QCoreApplication::applicationFilePath().toStdString();
+    context.in = &std::cin;
     // A progress line only where a person watches it.
     context.progressToTerminal = isatty(fileno(stderr)) == 1;
     return RunCli(args, context);

@@ -2,6 +2,7 @@
 
 #include <QStandardPaths>
 #include <QString>
+#include <algorithm>
 #include <system_error>
 #include <tuple>
 
@@ -31,20 +32,27 @@ BackupSaveResult SaveEepromBackup(const EepromBackup& backup, const std::filesys
   return result;
 }
 
-std::optional<std::filesystem::path> NewestValidBackup(const std::filesystem::path& folder, int nodeId,
-                                                       Application app) {
-  std::optional<std::filesystem::path> newest;
-  LocalDateTime newestTime;
+std::vector<std::filesystem::path> BackupFilesIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
   std::error_code error;
-  // The folder itself and one level below (the ports' own folders).
   std::filesystem::recursive_directory_iterator it(folder, error), end;
   for (; !error && it != end; it.increment(error)) {
     if (it.depth() > 1) {
       it.disable_recursion_pending();
       continue;
     }
-    if (it->path().extension() != ".json" || !it->is_regular_file(error)) continue;
-    const EepromBackupFileResult read = ReadEepromBackupFile(it->path());
+    if (it->path().extension() == ".json" && it->is_regular_file(error)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::optional<std::filesystem::path> NewestValidBackup(const std::filesystem::path& folder, int nodeId,
+                                                       Application app) {
+  std::optional<std::filesystem::path> newest;
+  LocalDateTime newestTime;
+  for (const std::filesystem::path& file : BackupFilesIn(folder)) {
+    const EepromBackupFileResult read = ReadEepromBackupFile(file);
     if (!read.backup || read.backup->NodeId != nodeId || read.backup->App != app) continue;
     // Only a backup that holds a configuration is worth putting back: its
     // image marker is there.
@@ -60,7 +68,7 @@ std::optional<std::filesystem::path> NewestValidBackup(const std::filesystem::pa
       return std::tuple(d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second);
     };
     if (!newest || key(t) > key(newestTime)) {
-      newest = it->path();
+      newest = file;
       newestTime = t;
     }
   }

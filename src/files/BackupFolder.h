@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "link/BackupSave.h"
 #include "link/EepromBackup.h"
@@ -22,6 +23,10 @@ std::filesystem::path DefaultBackupFolder();
 // told apart: eeprom-backup-20261213-063812-canopen-node5-ttyUSB0.json.
 BackupSaveResult SaveEepromBackup(const EepromBackup& backup, const std::filesystem::path& folder,
                                   const std::string& portName = {});
+
+// The backup files (*.json) in `folder` and one level below it (a port's
+// own folder, as a write to several ports keeps them), sorted by path.
+std::vector<std::filesystem::path> BackupFilesIn(const std::filesystem::path& folder);
 
 // The newest backup in `folder` (or a port's folder in it) of node `nodeId`
 // and application `app` that holds a stored configuration (its image marker

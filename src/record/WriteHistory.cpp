@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <algorithm>
-#include <set>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
@@ -157,29 +156,6 @@ std::string RecordWrite(const std::filesystem::path& historyFile, HistoryEntry e
   if (entry.ProgramVersion.empty()) entry.ProgramVersion = FIELDSET_VERSION;
   if (!entry.EdsFile.empty() && entry.EdsSha256.empty()) entry.EdsSha256 = FileSha256(entry.EdsFile);
   return AppendHistoryEntry(historyFile, entry);
-}
-
-std::vector<std::filesystem::path> BackupFilesIn(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  std::filesystem::recursive_directory_iterator it(folder, error), end;
-  for (; !error && it != end; it.increment(error)) {
-    if (it.depth() > 1) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_regular_file(error) && it->path().extension() == ".json") files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::optional<std::filesystem::path> NewBackup(const std::vector<std::filesystem::path>& before,
-                                               const std::vector<std::filesystem::path>& after) {
-  const std::set<std::filesystem::path> old(before.begin(), before.end());
-  for (const auto& file : after)
-    if (!old.count(file)) return file;
-  return std::nullopt;
 }
 
 std::string HistoryText(const std::vector<HistoryEntry>& entries, std::optional<int> node, bool json) {

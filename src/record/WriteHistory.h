@@ -71,12 +71,6 @@ std::string RecordWrite(const std::filesystem::path& historyFile, HistoryEntry e
 // The SHA-256 of a file's bytes, lower-case hex; empty when it cannot be read.
 std::string FileSha256(const std::filesystem::path& file);
 
-// The backups in `folder` (and one level below it); RecordWrite's callers
-// compare them before and after a write to name the backup it took.
-std::vector<std::filesystem::path> BackupFilesIn(const std::filesystem::path& folder);
-std::optional<std::filesystem::path> NewBackup(const std::vector<std::filesystem::path>& before,
-                                               const std::vector<std::filesystem::path>& after);
-
 // fieldset-cli history: one entry a line ("2026-12-12 10:00:00  node 5
 // CANopen  write-rack  done  COM 1 (/dev/ttyUSB0) ...") or, with `json`, a
 // JSON array of the entries. `node` filters.

@@ -174,7 +174,7 @@ TEST_F(CliFixture, TimeoutGivesASlowControllerTimeToAnswer) {
   EXPECT_NE(out.str().find("PX05"), std::string::npos) << out.str();
   for (const char* bad : {"0", "-5", "300ms", "", "600001", "99999999999"}) {
     EXPECT_EQ(Run({"scan", "--port", "x", "--timeout", bad}), 2) << bad;
-    EXPECT_NE(err.str().find("usage:"), std::string::npos) << bad;
+    EXPECT_NE(err.str().find("Try 'fieldset-cli help scan'."), std::string::npos) << bad;
   }
   const auto rack = RackFile("rack.json", R"({"application": "CANopen", "slotCount": 1, "nodeId": 5,
       "baudCode": 3, "slots": ["PX05"]})");
@@ -203,8 +203,8 @@ TEST_F(CliFixture, ExitStatuses) {
       {{"eds", strobe, "--out", dir.string()}, 1, "Error! The selected data length > 8 bytes"},
       {{"eds", (dir / "missing.json").string()}, 2, "cannot be read"},
       {{"scan"}, 2, "--port DEVICE is needed"},
-      {{"frobnicate"}, 2, "usage:"},
-      {{"scan", "--port", "x", "--app", "profibus"}, 2, "usage:"},
+      {{"frobnicate"}, 2, "Unknown command 'frobnicate'."},
+      {{"scan", "--port", "x", "--app", "profibus"}, 2, "--app is canopen or devicenet, not 'profibus'."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), c.status) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
@@ -290,7 +290,7 @@ TEST_F(CliFixture, HelpAndVersionNeedNoController) {
   ASSERT_EQ(Run({"--version"}), 0) << err.str();
   EXPECT_EQ(out.str(), std::string("fieldset-cli ") + FIELDSET_VERSION + "\n");
   ASSERT_EQ(Run({"--help"}), 0) << err.str();
-  for (const char* text : {"fieldset-cli scan", "--port <DEVICE>", "--keep-old <yes|no>", "--json"})
+  for (const char* text : {"fieldset-cli scan", "--port DEVICE", "--keep-old yes|no", "--json"})
     EXPECT_NE(out.str().find(text), std::string::npos) << text << "\n" << out.str();
   EXPECT_EQ(opened, 0);
 }
@@ -360,6 +360,7 @@ TEST_F(CliFixture, WritesGoIntoTheHistoryAndHistoryPrintsIt) {
   EXPECT_EQ(read.Entries[2].Operation, HistoryReset);
   EXPECT_EQ(read.Entries[2].Result, WriteOutcome::Done);
   EXPECT_TRUE(fs::exists(read.Entries[2].BackupFile));
+  EXPECT_NE(read.Entries[2].BackupFile, written.BackupFile) << "each write names the backup it saved";
 
   ASSERT_EQ(Run({"history", "--node", "5"}), 0) << err.str();
   EXPECT_NE(out.str().find("node 5  CANopen  write-rack  done  /dev/x\n"), std::string::npos) << out.str();

@@ -66,5 +66,32 @@ TEST(BackupFolder, AFolderThatCannotBeMadeIsNamedWithTheReason) {
   fs::remove_all(dir);
 }
 
+TEST(BackupFolder, BackupsAreTheJsonFilesOfTheFolderAndOfItsPortsFolders) {
+  const fs::path dir = testing::TestFolder("fieldset-backup-list");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "ttyUSB0" / "deeper");
+  fs::create_directories(dir / "folder.json");
+  for (const fs::path& file : {dir / "b.json", dir / "a.json", dir / "notes.txt", dir / "ttyUSB0" / "c.json",
+                               dir / "ttyUSB0" / "deeper" / "d.json"})
+    std::ofstream(file) << "{}";
+  // A folder named like a backup, a text file and a file two levels down
+  // are not backups of this folder.
+  EXPECT_EQ(BackupFilesIn(dir), (std::vector<fs::path>{dir / "a.json", dir / "b.json", dir / "ttyUSB0" / "c.json"}));
+  EXPECT_TRUE(BackupFilesIn(dir / "missing").empty());
+
+  // The newest valid backup of a node is found in a port's folder as well.
+  const BackupSaveResult saved = SaveEepromBackup(SmallBackup(), dir / "ttyUSB0", "ttyUSB0");
+  ASSERT_TRUE(saved.Ok) << saved.Error;
+  EXPECT_EQ(NewestValidBackup(dir, 7, Application::CANopen), std::nullopt) << "no image marker";
+  EepromBackup marked = SmallBackup();
+  marked.Blocks = {{0, Block0ImageAddress, {436u << 16}}};
+  marked.Created.Minute = 1;
+  const BackupSaveResult valid = SaveEepromBackup(marked, dir / "ttyUSB0", "ttyUSB0");
+  ASSERT_TRUE(valid.Ok) << valid.Error;
+  EXPECT_EQ(NewestValidBackup(dir, 7, Application::CANopen), valid.Path);
+  EXPECT_EQ(NewestValidBackup(dir, 8, Application::CANopen), std::nullopt);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace fieldset

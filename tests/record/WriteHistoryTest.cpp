@@ -113,16 +113,6 @@ TEST_F(WriteHistory, RecordWriteStampsTimeVersionAndTheEdsFilesChecksum) {
   EXPECT_EQ(read.Entries[0].Time.size(), std::string("2026-12-12T10:00:00").size());
 }
 
-TEST_F(WriteHistory, TheNewBackupIsTheOneTheWriteTook) {
-  const std::filesystem::path backups = folder / "backups";
-  std::filesystem::create_directories(backups / "ttyUSB0");
-  std::ofstream(backups / "old.json") << "{}";
-  const auto before = BackupFilesIn(backups);
-  std::ofstream(backups / "ttyUSB0" / "new.json") << "{}";
-  EXPECT_EQ(NewBackup(before, BackupFilesIn(backups)), backups / "ttyUSB0" / "new.json");
-  EXPECT_EQ(NewBackup(BackupFilesIn(backups), BackupFilesIn(backups)), std::nullopt);
-}
-
 TEST_F(WriteHistory, TheTextFiltersByNode) {
   const std::vector<HistoryEntry> entries = {Entry(5, HistoryFinish, WriteOutcome::Done),
                                              Entry(6, HistoryReset, WriteOutcome::Failed, "Timeout")};
