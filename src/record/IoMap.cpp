@@ -7,6 +7,7 @@
 
 #include "base/NumberText.h"
 #include "changes/ControllerConfiguration.h"
+#include "devicenet/ApplicationObject.h"
 #include "devicenet/AssemblyTypes.h"
 #include "devicenet/ConnectionPaths.h"
 #include "modules/ChannelRanges.h"
@@ -167,6 +168,58 @@ void PlaceDeviceNetSide(const SharedState& state, Side side, Placements& placeme
   }
 }
 
+// The connections that carry a module's own data (an application object's
+// data attribute) rather than an assembly: the data of that slot and kind,
+// laid out as the controller serves it, digital channels a bit each, analog
+// ones a word each, the counters after the analog inputs.
+void PlaceApplicationData(const SharedState& state, Side side, Placements& placements) {
+  static const char* kNames[ConnectionKinds] = {"Poll", "Bit-Strobe", "COS/Cyclic"};
+  const std::vector<std::string> list =
+      side == Side::Input ? ProducedConnectionList(state) : ConsumedConnectionList(state);
+  // One placement per path, named by every connection that carries it.
+  std::map<std::pair<int, int>, std::string> carried;  // instance, attribute -> names
+  for (std::size_t j = 0; j < ConnectionKinds; ++j) {
+    if (side == Side::Output && j != ConnectionPoll) continue;
+    const int position = side == Side::Input ? state.ProducedChoice[j] : state.ConsumedChoice[j];
+    if (position <= 0) continue;
+    const ConnectionPath path = GetDNSInfo(state, position, ListItemText(list, position));
+    if (path.Class != ApplicationObjectClass || path.Instance == 0 || path.Instance > UsedSlots(state)) continue;
+    std::string& names = carried[{path.Instance, path.Attribute}];
+    names += (names.empty() ? "" : " ") + std::string(kNames[j]);
+  }
+  for (const auto& [key, names] : carried) {
+    const auto [instance, attribute] = key;
+    const int slot = instance - 1;
+    const SlotRecord& record = state.SlotTable[static_cast<std::size_t>(slot)];
+    IoPlacement place;
+    place.ApplicationInstance = instance;
+    place.Connections = names;
+    const auto words = [&](ChannelKind kind, int width, int start) {
+      for (int ch = 0; ch < ChannelsOf(record, kind); ++ch) {
+        IoPlacement one = place;
+        one.ByteOffset = start + width * ch;
+        one.BitLength = 8 * width;
+        placements[{slot, kind, ch}].push_back(one);
+      }
+      return start + width * ChannelsOf(record, kind);
+    };
+    const auto bits = [&](ChannelKind kind) {
+      for (int ch = 0; ch < ChannelsOf(record, kind); ++ch) {
+        IoPlacement one = place;
+        one.ByteOffset = ch / 8;
+        one.BitOffset = ch % 8;
+        one.BitLength = 1;
+        placements[{slot, kind, ch}].push_back(one);
+      }
+    };
+    if (attribute == AttributeDiData) bits(ChannelKind::DigitalInput);
+    if (attribute == AttributeDoData) bits(ChannelKind::DigitalOutput);
+    if (attribute == AttributeAoData) words(ChannelKind::AnalogOutput, UnitWidth(AoChannel), 0);
+    if (attribute == AttributeAiData)
+      words(ChannelKind::Counter, UnitWidth(CounterValue), words(ChannelKind::AnalogInput, UnitWidth(AiChannel), 0));
+  }
+}
+
 // --- Ranges ----------------------------------------------------------------------------
 
 // The unit a range text ends in ("0~20 mA" -> "mA", "Pt100 0~600℃" -> "℃").
@@ -224,6 +277,8 @@ IoMap BuildIoMap(const SharedState& state) {
   } else {
     PlaceDeviceNetSide(state, Side::Input, placements);
     PlaceDeviceNetSide(state, Side::Output, placements);
+    PlaceApplicationData(state, Side::Input, placements);
+    PlaceApplicationData(state, Side::Output, placements);
   }
   static constexpr ChannelKind kKinds[] = {ChannelKind::DigitalInput, ChannelKind::DigitalOutput,
                                            ChannelKind::AnalogInput, ChannelKind::AnalogOutput,
@@ -291,6 +346,11 @@ void AppendLine(std::string& csv, const std::vector<std::string>& fields) {
 
 }  // namespace
 
+std::string DeviceNetDataText(const IoPlacement& place) {
+  if (place.ApplicationInstance != 0) return "App." + PaddedDecimal(place.ApplicationInstance);
+  return HexText(static_cast<std::uint32_t>(place.Assembly), 0);
+}
+
 std::string IoMapCsv(const IoMap& map) {
   const bool canopen = map.App == Application::CANopen;
   std::vector<std::string> header{"tag", "slot", "model", "kind", "channel", "direction", "range", "unit"};
@@ -321,7 +381,7 @@ std::string IoMapCsv(const IoMap& map) {
       fields.push_back(place ? HexText(place->ObjectIndex, 4) : "");
       fields.push_back(place ? HexText(place->SubIndex, 2) : "");
     } else {
-      fields.push_back(place ? HexText(static_cast<std::uint32_t>(place->Assembly), 0) : "");
+      fields.push_back(place ? DeviceNetDataText(*place) : "");
       fields.push_back(place ? place->Connections : "");
       fields.push_back(number(place ? place->ByteOffset : 0));
       fields.push_back(number(place ? place->BitOffset : 0));

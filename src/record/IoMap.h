@@ -29,6 +29,9 @@ struct IoPlacement {
   // DeviceNet: the assembly instance ID (0x64 on) and the I/O connections
   // whose data it is ("Poll", "Bit-Strobe", "COS/Cyclic", joined by " ").
   int Assembly = 0;
+  // A connection may carry a module's own data instead of an assembly: the
+  // slot's application object instance (slot + 1) then; 0 for an assembly.
+  int ApplicationInstance = 0;
   std::string Connections;
   int ByteOffset = 0;
   int BitOffset = 0;
@@ -63,6 +66,10 @@ IoMap BuildIoMap(const SharedState& state);
 const char* ChannelKindText(ChannelKind kind);
 // "input" or "output".
 const char* ChannelDirectionText(ChannelKind kind);
+// Where a DeviceNet placement's data is: the assembly instance ("0x66") or the
+// module's application object data as the connection lists name it ("App.02").
+std::string DeviceNetDataText(const IoPlacement& place);
+
 // The suggested PLC tag: N<node>_S<slot>_<kind><channel>.
 std::string ChannelTag(int nodeId, int slot, ChannelKind kind, int channel);
 

@@ -192,7 +192,9 @@ std::string IoMapTable(const IoMap& map) {
            std::to_string(row.Place->BitOffset), std::to_string(row.Place->BitLength),
            "0x" + NumberToHexText(row.Place->ObjectIndex) + " sub " + std::to_string(row.Place->SubIndex)});
     } else {
-      cells.insert(cells.end(), {NumberToHexText(static_cast<std::uint32_t>(row.Place->Assembly)) + "h",
+      cells.insert(cells.end(), {row.Place->ApplicationInstance != 0
+                                     ? DeviceNetDataText(*row.Place)
+                                     : NumberToHexText(static_cast<std::uint32_t>(row.Place->Assembly)) + "h",
                                  row.Place->Connections, std::to_string(row.Place->ByteOffset),
                                  std::to_string(row.Place->BitOffset), std::to_string(row.Place->BitLength)});
     }

@@ -14,6 +14,7 @@
 
 #include "base/NumberText.h"
 #include "canopen/CanopenEdsWriter.h"
+#include "devicenet/ConnectionPaths.h"
 #include "devicenet/DeviceNetEds.h"
 #include "rack/RackApply.h"
 #include "rack/RackRacks.h"
@@ -249,6 +250,80 @@ std::map<std::string, int> EdsEntryInstances(const std::string& eds) {
   return instances;
 }
 
+// A module's own data the EDS file offers as a connection entry: the
+// application object instance (slot + 1), the data attribute and its bytes.
+struct EdsModuleData {
+  int instance = 0, attribute = 0, bytes = 0;
+  auto operator<=>(const EdsModuleData&) const = default;
+};
+
+std::map<std::string, EdsModuleData> EdsModuleEntries(const std::string& eds) {
+  std::map<std::string, EdsModuleData> entries;
+  std::string entry;
+  int bytes = 0;
+  const std::regex key(R"(^ +((Input|Output)\d+) = $)");
+  const std::regex count(R"(^ +(\d+), +\$ n Bytes)");
+  const std::regex path(R"("20 64 24 ([0-9A-F]+) 30 ([0-9A-F]+)")");
+  for (const std::string& line : Lines(eds)) {
+    std::smatch m;
+    if (std::regex_match(line, m, key)) entry = m[1];
+    if (std::regex_search(line, m, count)) bytes = std::stoi(m[1]);
+    if (std::regex_search(line, m, path) && !entry.empty())
+      entries[entry] = {std::stoi(m[1], nullptr, 16), std::stoi(m[2], nullptr, 16), bytes};
+  }
+  return entries;
+}
+
+// A module's data -> the connections [IO_Info] names it the default data of.
+std::map<EdsModuleData, std::set<std::string>> EdsModuleConnections(const std::string& eds) {
+  const std::map<std::string, EdsModuleData> entries = EdsModuleEntries(eds);
+  std::map<EdsModuleData, std::set<std::string>> carried;
+  std::string info;
+  const std::regex data(R"(Default (Input|Ouput) = (Input|Output) *(\d+))");
+  const std::map<std::string, std::string> names{
+      {"PollInfo", "Poll"}, {"StrobeInfo", "Bit-Strobe"}, {"COSInfo", "COS/Cyclic"}};
+  for (const std::string& line : Lines(eds)) {
+    for (const auto& [key, name] : names)
+      if (line.find(" " + key + " =") != std::string::npos) info = name;
+    if (line.find("CyclicInfo") != std::string::npos) info.clear();  // the same data as COS
+    std::smatch m;
+    if (info.empty() || !std::regex_search(line, m, data)) continue;
+    const std::string entry = m[2].str() + m[3].str();
+    if (m[2] == "Output" && info != "Poll") continue;
+    if (entries.count(entry)) carried[entries.at(entry)].insert(info);
+  }
+  return carried;
+}
+
+// The rows that lie in a module's own data: their connections are the ones
+// the EDS file names for that data, every channel of the data has its row,
+// and each lies inside the entry's bytes.
+std::size_t ExpectModuleDataMatchesEds(const IoMap& map, const std::string& eds) {
+  std::size_t rows = 0;
+  for (const auto& [data, names] : EdsModuleConnections(eds)) {
+    SCOPED_TRACE("App." + std::to_string(data.instance) + " attribute " + std::to_string(data.attribute));
+    const bool digital = data.attribute == 0x14 || data.attribute == 0x16;
+    const bool input = data.attribute == 0x16 || data.attribute == 0x17;
+    std::size_t found = 0;
+    int bits = 0;
+    for (const IoMapRow& row : map.Rows) {
+      if (!row.Place || row.Place->ApplicationInstance != data.instance) continue;
+      if ((std::string(ChannelDirectionText(row.Kind)) == "input") != input) continue;
+      const bool rowDigital = row.Kind == ChannelKind::DigitalInput || row.Kind == ChannelKind::DigitalOutput;
+      if (rowDigital != digital) continue;
+      ++found;
+      EXPECT_EQ(row.Slot, data.instance - 1);
+      EXPECT_EQ(Words(row.Place->Connections), names) << row.Tag;
+      EXPECT_LE(8 * row.Place->ByteOffset + row.Place->BitOffset + row.Place->BitLength, 8 * data.bytes) << row.Tag;
+      bits += row.Place->BitLength;
+    }
+    EXPECT_GT(found, 0u);
+    if (!digital) EXPECT_EQ(bits, 8 * data.bytes) << "the data is the channels, word by word";
+    rows += found;
+  }
+  return rows;
+}
+
 // Assembly instance -> the connections [IO_Info] names it the default data of.
 std::map<int, std::set<std::string>> EdsConnections(const std::string& eds) {
   const std::map<std::string, int> instances = EdsEntryInstances(eds);
@@ -288,7 +363,7 @@ void ExpectDeviceNetMapMatchesEds(const IoMap& map, const std::string& eds) {
     SCOPED_TRACE("instance " + std::to_string(a.id));
     std::vector<const IoMapRow*> rows;
     for (const IoMapRow& row : map.Rows)
-      if (row.Place && row.Place->Assembly == a.id) rows.push_back(&row);
+      if (row.Place && row.Place->ApplicationInstance == 0 && row.Place->Assembly == a.id) rows.push_back(&row);
     const auto at = [&](int slot, int byte, int channel) -> const IoMapRow* {
       for (const IoMapRow* row : rows)
         if (row->Slot == slot && row->Place->ByteOffset == byte && row->Channel == channel) return row;
@@ -332,9 +407,10 @@ void ExpectDeviceNetMapMatchesEds(const IoMap& map, const std::string& eds) {
         found == connections.end() ? std::set<std::string>{} : found->second;
     for (const IoMapRow* row : rows) EXPECT_EQ(Words(row->Place->Connections), expected);
   }
+  placedRows += ExpectModuleDataMatchesEds(map, eds);
   std::size_t placed = 0;
   for (const IoMapRow& row : map.Rows) placed += row.Place ? 1 : 0;
-  EXPECT_EQ(placed, placedRows) << "every placed row belongs to an assembly of the EDS file";
+  EXPECT_EQ(placed, placedRows) << "every placed row belongs to an assembly or module data of the EDS file";
 }
 
 TEST(IoMap, EveryMappedObjectAndAssemblyMemberIsWhereTheEdsFileSays) {
@@ -350,6 +426,35 @@ TEST(IoMap, EveryMappedObjectAndAssemblyMemberIsWhereTheEdsFileSays) {
     else
       ExpectDeviceNetMapMatchesEds(map, eds);
   }
+}
+
+// The connections may carry a module's own data instead of an assembly: the
+// digital inputs of one module by poll, analog inputs by bit-strobe, the
+// last input data offered (a counter module's) by COS/cyclic, and the
+// digital outputs of a module consumed by poll.
+TEST(IoMap, ConnectionsThatCarryAModulesOwnDataAreWhereTheEdsFileSays) {
+  SharedState state = Applied(DeviceNet({"PX05", "PX23", "PX01", "SX132", "PX02", "PX03", "SX112", "None"}, 63));
+  const auto position = [](const std::vector<std::string>& list, const std::string& data, bool last) {
+    int found = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].find("(" + data + ",App.") != std::string::npos && (found == 0 || last)) found = static_cast<int>(i);
+    return static_cast<std::uint8_t>(found);
+  };
+  const std::vector<std::string> produced = ProducedConnectionList(state), consumed = ConsumedConnectionList(state);
+  state.ProducedChoice = {position(produced, "DI", false), position(produced, "AI", false),
+                          position(produced, "AI", true)};
+  state.ConsumedChoice[ConnectionPoll] = position(consumed, "DO", false);
+  for (std::uint8_t choice : state.ProducedChoice) ASSERT_GT(choice, 0);
+  ASSERT_GT(state.ConsumedChoice[ConnectionPoll], 0);
+  const IoMap map = BuildIoMap(state);
+  ExpectEveryChannelHasARow(state, map);
+  ExpectDeviceNetMapMatchesEds(map, EdsOf(state));
+  std::set<std::string> carried;
+  for (const IoMapRow& row : map.Rows)
+    if (row.Place && row.Place->ApplicationInstance != 0)
+      for (const std::string& w : Words(row.Place->Connections)) carried.insert(w);
+  EXPECT_EQ(carried, (std::set<std::string>{"Poll", "Bit-Strobe", "COS/Cyclic"}));
+  EXPECT_NE(IoMapCsv(map).find(",App.0"), std::string::npos);
 }
 
 TEST(IoMap, TheRacksReachWhatTheyAreMeantTo) {
