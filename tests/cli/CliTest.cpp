@@ -883,7 +883,7 @@ TEST_F(CliFixture, BackupAndRestoreOptionsAreChecked) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), 2) << c.args[0];
-    EXPECT_NE(err.str().find("fieldset-cli restore FILE --port DEVICE [--force]"), std::string::npos);
+    EXPECT_NE(err.str().find("\nTry 'fieldset-cli help " + c.args[0] + "'.\n"), std::string::npos) << err.str();
   }
   EXPECT_EQ(opened, 0);
 }

@@ -81,10 +81,10 @@ TEST(MultiPortWrite, SeveralPortsAreForWriteAndAGoodRackFileOnly) {
       {{"write", bad, "--port", "/dev/ttyS0", "--port", "/dev/ttyS1", "--out", eds}, "$.slots[1]: \"PX99\""},
       {{"write", good, "--port", "/dev/ttyS0", "--port", "/dev/ttyS0", "--out", eds},
        "--port /dev/ttyS0 is given twice"},
-      {{"scan", "--port", "/dev/ttyS0", "--port", "/dev/ttyS1"}, "usage:"},
-      {{"diff", good, "--port", "/dev/ttyS0", "--port", "/dev/ttyS1"}, "usage:"},
-      {{"reset", "--port", "/dev/ttyS0", "--port", "/dev/ttyS1"}, "usage:"},
-      {{"backup", "--port", "/dev/ttyS0", "--port", "/dev/ttyS1", "--out", "b.json"}, "usage:"},
+      {{"scan", "--port", "/dev/ttyS0", "--port", "/dev/ttyS1"}, "takes --port once."},
+      {{"diff", good, "--port", "/dev/ttyS0", "--port", "/dev/ttyS1"}, "takes --port once."},
+      {{"reset", "--port", "/dev/ttyS0", "--port", "/dev/ttyS1"}, "takes --port once."},
+      {{"backup", "--port", "/dev/ttyS0", "--port", "/dev/ttyS1", "--out", "b.json"}, "takes --port once."},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;
