@@ -29,13 +29,13 @@ struct IoPlacement {
   // DeviceNet: the assembly instance ID (0x64 on) and the I/O connections
   // whose data it is ("Poll", "Bit-Strobe", "COS/Cyclic", joined by " ").
   int Assembly = 0;
-  // A connection may carry a module's own data instead of an assembly: the
-  // slot's application object instance (slot + 1) then; 0 for an assembly.
-  int ApplicationInstance = 0;
   std::string Connections;
   int ByteOffset = 0;
   int BitOffset = 0;
   int BitLength = 0;
+  // A connection may carry a module's own data instead of an assembly: the
+  // slot's application object instance (slot + 1) then; 0 for an assembly.
+  int ApplicationInstance = 0;
 };
 
 struct IoMapRow {

@@ -250,6 +250,8 @@ std::map<std::string, int> EdsEntryInstances(const std::string& eds) {
   return instances;
 }
 
+std::set<std::string> Words(const std::string& text);
+
 // A module's own data the EDS file offers as a connection entry: the
 // application object instance (slot + 1), the data attribute and its bytes.
 struct EdsModuleData {
@@ -263,7 +265,7 @@ std::map<std::string, EdsModuleData> EdsModuleEntries(const std::string& eds) {
   int bytes = 0;
   const std::regex key(R"(^ +((Input|Output)\d+) = $)");
   const std::regex count(R"(^ +(\d+), +\$ n Bytes)");
-  const std::regex path(R"("20 64 24 ([0-9A-F]+) 30 ([0-9A-F]+)")");
+  const std::regex path(R"re("20 64 24 ([0-9A-F]+) 30 ([0-9A-F]+)")re");
   for (const std::string& line : Lines(eds)) {
     std::smatch m;
     if (std::regex_match(line, m, key)) entry = m[1];
@@ -318,7 +320,9 @@ std::size_t ExpectModuleDataMatchesEds(const IoMap& map, const std::string& eds)
       bits += row.Place->BitLength;
     }
     EXPECT_GT(found, 0u);
-    if (!digital) EXPECT_EQ(bits, 8 * data.bytes) << "the data is the channels, word by word";
+    if (!digital) {
+      EXPECT_EQ(bits, 8 * data.bytes) << "the data is the channels, word by word";
+    }
     rows += found;
   }
   return rows;
@@ -441,10 +445,11 @@ TEST(IoMap, ConnectionsThatCarryAModulesOwnDataAreWhereTheEdsFileSays) {
     return static_cast<std::uint8_t>(found);
   };
   const std::vector<std::string> produced = ProducedConnectionList(state), consumed = ConsumedConnectionList(state);
-  state.ProducedChoice = {position(produced, "DI", false), position(produced, "AI", false),
-                          position(produced, "AI", true)};
+  state.ProducedChoice[ConnectionPoll] = position(produced, "DI", false);
+  state.ProducedChoice[ConnectionStrobe] = position(produced, "AI", false);
+  state.ProducedChoice[ConnectionCosCyclic] = position(produced, "AI", true);
   state.ConsumedChoice[ConnectionPoll] = position(consumed, "DO", false);
-  for (std::uint8_t choice : state.ProducedChoice) ASSERT_GT(choice, 0);
+  for (std::size_t j = 0; j < ConnectionKinds; ++j) ASSERT_GT(state.ProducedChoice[j], 0) << j;
   ASSERT_GT(state.ConsumedChoice[ConnectionPoll], 0);
   const IoMap map = BuildIoMap(state);
   ExpectEveryChannelHasARow(state, map);
