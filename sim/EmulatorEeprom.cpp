@@ -25,7 +25,7 @@ std::string LinkTarget(const std::string& path, std::error_code& error) {
     if (error) return {};
     at = next.is_absolute() ? next : at.parent_path() / next;
   }
-  error = std::make_error_code(std::errc::too_many_symbolic_links);
+  error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
   return {};
 }
 

@@ -111,7 +111,7 @@ std::filesystem::path ResolveOutputPath(const std::filesystem::path& target, std
     if (error) return {};
     path = next.is_absolute() ? next : path.parent_path() / next;
   }
-  error = std::make_error_code(std::errc::too_many_symbolic_links);
+  error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
   return {};
 }
 
