@@ -17,6 +17,7 @@ namespace {
 // The file a chain of symbolic links ends at, which may not exist yet: the
 // image is kept there, so the link the person gave stays a link.
 std::string LinkTarget(const std::string& path, std::error_code& error) {
+  error.clear();
   std::filesystem::path at = path;
   for (int hop = 0; hop < 40; ++hop) {
     std::error_code ignored;
