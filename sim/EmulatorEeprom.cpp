@@ -1,5 +1,7 @@
 #include "EmulatorEeprom.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,26 @@
 #include <system_error>
 
 namespace fieldset::sim {
+
+namespace {
+
+// The file a chain of symbolic links ends at, which may not exist yet: the
+// image is kept there, so the link the person gave stays a link.
+std::string LinkTarget(const std::string& path, std::error_code& error) {
+  error.clear();
+  std::filesystem::path at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code ignored;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ignored))) return at.string();
+    const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+    if (error) return {};
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return {};
+}
+
+}  // namespace
 
 EmulatorEeprom::EmulatorEeprom() {
   bytes_.fill(0xFF);
@@ -73,19 +95,36 @@ bool EmulatorEeprom::Attach(const std::string& path) {
     }
     bytes_ = loaded;
   }
-  path_ = path;
+  const std::string target = LinkTarget(path, ec);
+  if (ec) {
+    lastError_ = path + ": " + ec.message();
+    return false;
+  }
+  path_ = target;
   return true;
 }
 
 bool EmulatorEeprom::Save() {
   if (path_.empty() || readOnly_) return true;
-  const std::string temporary = path_ + ".tmp";
+  // A name of its own (O_EXCL), so a leftover or a planted link at the
+  // temporary name is never written through.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = path_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    lastError_ = path_ + ": " + std::strerror(errno);
+    return false;
+  }
   {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes_.data()), kBytes);
-    out.close();
-    if (!out) {
-      lastError_ = temporary + ": " + std::strerror(errno);
+    const bool written = ::write(fd, bytes_.data(), kBytes) == static_cast<ssize_t>(kBytes);
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+      lastError_ = temporary + ": " + std::strerror(written ? errno : writeError);
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
       return false;

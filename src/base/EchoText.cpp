@@ -72,4 +72,8 @@ std::string EchoText(std::string_view text) {
   return Escape(text, EchoLength);
 }
 
+std::string EchoPath(std::string_view path) {
+  return Escape(path, PathEchoLength);
+}
+
 }  // namespace fieldset

@@ -21,4 +21,12 @@ std::string EscapeText(std::string_view text);
 // one), followed by "…" when the input is longer.
 std::string EchoText(std::string_view text);
 
+// Characters of a path kept before "…": room for a deep folder, not for a
+// path that fills the terminal.
+inline constexpr std::size_t PathEchoLength = 160;
+
+// A path as a message shows it (an output path, a file named in an error):
+// escaped as EchoText does, cut after PathEchoLength characters.
+std::string EchoPath(std::string_view path);
+
 }  // namespace fieldset

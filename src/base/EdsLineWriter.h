@@ -12,6 +12,7 @@
 
 #include "base/AsciiText.h"
 #include "base/EdsFormat.h"
+#include "base/Latin1Text.h"
 
 namespace fieldset {
 
@@ -34,6 +35,16 @@ class EdsLineWriter {
     out_ << ascii << "\r\n";
   }
   void Empty() { Line({}); }
+
+  // A text the person typed (UTF-8) as the file's Latin-1. A character
+  // beyond Latin-1 becomes '?'; a strict file, which promises to say when
+  // a text changed, records it.
+  std::string UserText(std::string_view utf8) {
+    bool lost = false;
+    std::string latin1 = Utf8ToLatin1Line(utf8, lost);
+    if (lost && Strict()) textChanged_ = true;
+    return latin1;
+  }
 
   EdsFormat Format() const { return format_; }
 

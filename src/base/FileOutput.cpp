@@ -1,5 +1,7 @@
 #include "base/FileOutput.h"
 
+#include "base/EchoText.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <system_error>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -61,14 +64,77 @@ std::string Reason(int error) {
 }
 
 FileWriteResult Failure(const std::filesystem::path& target, const std::string& reason) {
-  return FileWriteResult{false, "Cannot write " + target.string() + ": " + reason};
+  return FileWriteResult{false, "Cannot write " + EchoPath(target.string()) + ": " + reason};
+}
+
+// What stands at the resolved path: "" for nothing or a regular file.
+std::string ExistingKindProblem(const std::filesystem::path& resolved) {
+  std::error_code error;
+  const auto status = std::filesystem::status(resolved, error);
+  if (status.type() == std::filesystem::file_type::not_found) return {};
+  if (error) return error.message();
+  if (const std::string kind = FileKindText(status); !kind.empty())
+    return "it is " + kind + ", not a regular file";
+  return {};
 }
 
 }  // namespace
 
+std::string FileKindText(const std::filesystem::file_status& status) {
+  using std::filesystem::file_type;
+  switch (status.type()) {
+    case file_type::regular:
+      return {};
+    case file_type::directory:
+      return "a directory";
+    case file_type::fifo:
+      return "a FIFO";
+    case file_type::character:
+      return "a character device";
+    case file_type::block:
+      return "a block device";
+    case file_type::socket:
+      return "a socket";
+    default:
+      return "not a file";
+  }
+}
+
+std::filesystem::path ResolveOutputPath(const std::filesystem::path& target, std::error_code& error) {
+  error.clear();
+  std::filesystem::path path = target;
+  // The system's own bound on a chain of links (Linux follows 40).
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code ignored;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored))) return path;
+    const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+    if (error) return {};
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return {};
+}
+
+std::string OutputPathProblem(const std::filesystem::path& target) {
+  if (target.filename().empty()) return "Cannot write " + EchoPath(target.string()) + ": no file name";
+  std::error_code error;
+  const std::filesystem::path resolved = ResolveOutputPath(target, error);
+  if (error) return Failure(target, error.message()).Error;
+  if (const std::string problem = ExistingKindProblem(resolved); !problem.empty())
+    return Failure(target, problem).Error;
+  return {};
+}
+
 FileWriteResult WriteFileWhole(const std::filesystem::path& target, const std::string& bytes) {
-  const std::filesystem::path folder = target.parent_path();
-  const std::string name = target.filename().string();
+  if (target.filename().empty()) return Failure(target, "no file name");
+  // The file a link names is the one replaced, in its own folder: a rename
+  // over the link itself would turn it into a plain file.
+  std::error_code resolveError;
+  const std::filesystem::path resolved = ResolveOutputPath(target, resolveError);
+  if (resolveError) return Failure(target, resolveError.message());
+  if (const std::string problem = ExistingKindProblem(resolved); !problem.empty()) return Failure(target, problem);
+  const std::filesystem::path folder = resolved.parent_path();
+  const std::string name = resolved.filename().string();
   if (name.empty()) return Failure(target, "no file name");
 
   RemoveStaleTemporaries(folder, name);
@@ -84,6 +150,11 @@ FileWriteResult WriteFileWhole(const std::filesystem::path& target, const std::s
   }
   if (file == nullptr) return Failure(target, Reason(openError != 0 ? openError : EEXIST));
 
+#ifndef _WIN32
+  // A replaced file keeps who may read it: a backup kept private stays so.
+  struct stat old {};
+  if (::stat(resolved.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fileno(file), old.st_mode & 07777);
+#endif
   bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   int writeError = written ? 0 : errno;
   if (written && std::fflush(file) != 0) {
@@ -108,7 +179,7 @@ FileWriteResult WriteFileWhole(const std::filesystem::path& target, const std::s
   }
 
   std::error_code renameError;
-  std::filesystem::rename(temporary, target, renameError);
+  std::filesystem::rename(temporary, resolved, renameError);
   if (renameError) {
     std::filesystem::remove(temporary, ignored);
     return Failure(target, renameError.message());

@@ -47,6 +47,11 @@ char Printable(std::uint32_t codePoint) {
 }  // namespace
 
 std::string Utf8ToLatin1Line(std::string_view text) {
+  bool lost = false;
+  return Utf8ToLatin1Line(text, lost);
+}
+
+std::string Utf8ToLatin1Line(std::string_view text, bool& lost) {
   std::string out;
   out.reserve(text.size());
   std::size_t at = 0;
@@ -65,6 +70,7 @@ std::string Utf8ToLatin1Line(std::string_view text) {
       ++at;
       continue;
     }
+    if (codePoint > 0xFF) lost = true;
     out.push_back(Printable(codePoint));
     at += length;
   }

@@ -13,5 +13,8 @@ namespace fieldset {
 // Control characters (a pasted line break, a tab) become a blank, so a user
 // text can never split or end a line of the file.
 std::string Utf8ToLatin1Line(std::string_view text);
+// The same; `lost` is set when a character beyond U+00FF became '?', so the
+// file no longer says what was typed. Left as it was otherwise.
+std::string Utf8ToLatin1Line(std::string_view text, bool& lost);
 
 }  // namespace fieldset

@@ -81,11 +81,11 @@ void WriteFileInfo(EdsBlocks& eds, const SharedState& state, const LocalDateTime
   eds.Line("FileRevision=0");
   eds.Line("EDSVersion=1.0");
   eds.Line("Description=" + (state.EdsDescription.empty() ? std::string("ORVANT CANopen I/O Slave Device")
-                                                          : Utf8ToLatin1Line(state.EdsDescription)));
+                                                          : eds.UserText(state.EdsDescription)));
   eds.Line("CreationTime=" + TimeText(creation, eds.format()));
   eds.Line("CreationDate=" + DateText(creation));
   eds.Line("CreatedBy=" +
-           (state.EdsCreatedBy.empty() ? std::string("ORVANT") : Utf8ToLatin1Line(state.EdsCreatedBy)));
+           (state.EdsCreatedBy.empty() ? std::string("ORVANT") : eds.UserText(state.EdsCreatedBy)));
   eds.Line("ModificationTime=" + TimeText(modification, eds.format()));
   eds.Line("ModificationDate=" + DateText(modification));
   eds.Line("ModifiedBy=None");

@@ -1,5 +1,7 @@
 #include "canopen/CanopenParameters.h"
 
+#include "base/SettingRanges.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -11,10 +13,6 @@ namespace {
 
 std::uint32_t WordAt(const std::vector<std::uint32_t>& words, std::size_t index) {
   return index < words.size() ? words[index] : 0;
-}
-
-bool Within(double value, double highest) {
-  return value >= 0 && value <= highest;
 }
 
 void SetFlag(std::uint8_t& flags, std::uint8_t flag, bool on) {
@@ -79,32 +77,23 @@ CanopenParameterCheck ValidateCanopenParameters(const CanopenParameterInput& inp
   CanopenParameterCheck check;
   check.Heartbeat = input.Heartbeat;
   check.TimeStamp = input.TimeStamp;
+  // The box's number within the setting's range, or the window's message.
+  const auto read = [&check](const std::string& text, const SettingRange& range, double& value) {
+    value = LeadingNumber(text);
+    if (!range.Holds(value)) check.Message = std::string(range.Overflow);
+    return check.Ok();
+  };
+  double heartbeat = 0, guard = 0, life = 0, window = 0;
   if (input.Heartbeat) {
-    const double heartbeat = LeadingNumber(input.HeartbeatText);
-    if (!Within(heartbeat, 65535)) {
-      check.Message = "Consumer Heartbeat Time is overflow";
-      return check;
-    }
+    if (!read(input.HeartbeatText, ranges::HeartbeatTime, heartbeat)) return check;
     check.HeartbeatTime = static_cast<std::uint32_t>(RoundHalfEven(heartbeat));
   } else {
-    const double guard = LeadingNumber(input.GuardTimeText);
-    if (!Within(guard, 65535)) {
-      check.Message = "Guard Time is overflow";
-      return check;
-    }
-    const double life = LeadingNumber(input.LifeFactorText);
-    if (!Within(life, 255)) {
-      check.Message = "Life factor is overflow";
-      return check;
-    }
+    if (!read(input.GuardTimeText, ranges::GuardTime, guard)) return check;
+    if (!read(input.LifeFactorText, ranges::LifeTimeFactor, life)) return check;
     check.GuardTime = static_cast<std::uint32_t>(RoundHalfEven(guard));
     check.LifeTimeFactor = static_cast<std::uint8_t>(RoundHalfEven(life));
   }
-  const double window = LeadingNumber(input.SyncWindowText);
-  if (!Within(window, 4294967295.0)) {
-    check.Message = "Synchronous Window Length is overflow";
-    return check;
-  }
+  if (!read(input.SyncWindowText, ranges::SyncWindowLength, window)) return check;
   check.SyncWindowLength = window;
   return check;
 }
@@ -131,7 +120,7 @@ std::vector<std::uint32_t> BuildCanopenBlock2Image(const SharedState& state) {
   // A fractional window length is stored as the nearest whole microsecond.
   double window = RoundHalfEven(state.SyncWindowLength);
   if (!(window >= 0)) window = 0;
-  window = std::min(window, 4294967295.0);
+  window = std::min(window, ranges::SyncWindowLength.Max);
   return {
       flags << 24 | time << 8 | life,
       static_cast<std::uint32_t>(window),

@@ -22,6 +22,7 @@ class EdsBlocks {
 
   void Line(std::string_view text) { lines_.Line(text); }
   void EmptyLine() { lines_.Empty(); }
+  std::string UserText(std::string_view utf8) { return lines_.UserText(utf8); }
 
   EdsFormat format() const { return lines_.Format(); }
   bool Strict() const { return lines_.Strict(); }

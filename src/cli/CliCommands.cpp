@@ -3,13 +3,17 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <cerrno>
 #include <charconv>
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "base/EchoText.h"
+#include "base/FileOutput.h"
 #include "base/NumberText.h"
+#include "base/SettingRanges.h"
 #include "canopen/CanopenEdsWriter.h"
 #include "canopen/CanopenFinish.h"
 #include "changes/ChangeQuestions.h"
@@ -20,6 +24,7 @@
 #include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetFinishOperation.h"
 #include "files/BackupFolder.h"
+#include "files/EdsFolder.h"
 #include "files/EepromBackupFile.h"
 #include "files/RackFileJson.h"
 #include "link/Connect.h"
@@ -183,15 +188,12 @@ struct CliOptions {
   QCommandLineOption version{"version", "Shows the version."};
 };
 
-// The longest time-out taken: ten minutes without an answer is a dead line.
-constexpr std::uint32_t kLongestTimeoutMs = 600000;
-
-// A time-out in whole milliseconds, 1 .. kLongestTimeoutMs.
+// A time-out in whole milliseconds; ten minutes without an answer is a dead line.
 std::optional<std::uint32_t> TimeoutMs(const std::string& text) {
   std::uint32_t ms = 0;
   const char* end = text.data() + text.size();
   const auto [at, error] = std::from_chars(text.data(), end, ms);
-  if (text.empty() || error != std::errc() || at != end || ms == 0 || ms > kLongestTimeoutMs)
+  if (text.empty() || error != std::errc() || at != end || !ranges::ConsoleTimeout.Holds(ms))
     return std::nullopt;
   return ms;
 }
@@ -235,11 +237,13 @@ void SelectApplication(SharedState& state, Application application) {
   LoadBaudRateText(state, application);
 }
 
-std::optional<Failure> ApplyRack(SharedState& state, const RackFile& rack, RackTarget target,
-                                 StreamOperator& op) {
+// A refusal names the rack file, as the windows' message does.
+std::optional<Failure> ApplyRack(SharedState& state, const RackFile& rack, const std::string& path,
+                                 RackTarget target, StreamOperator& op) {
   const RackApplyResult applied = ApplyRackFile(state, rack, target, op);
   if (applied.Applied()) return std::nullopt;
-  return Failure{applied.outcome == RackApplyResult::Outcome::BadRack ? kUsage : kFailed, applied.message};
+  return Failure{applied.outcome == RackApplyResult::Outcome::BadRack ? kUsage : kFailed,
+                 EchoPath(path) + ": " + applied.message};
 }
 
 // The finish of the applied rack's application; online, it shows the changes
@@ -402,13 +406,16 @@ std::string OutputProblem(const Options& o, const std::string& command, const st
   }
   if (writes && !o.dryRun)
     if (std::string p = FolderProblem(backupFolder, "backup folder", false); !p.empty()) return p;
-  if (o.log) {
-    const QFileInfo log(QString::fromStdString(*o.log));
-    const QFileInfo folder(log.absolutePath());
-    if (log.exists() && !log.isFile())
-      return EchoText(*o.log) + ": the log path is not a regular file";
-    if (log.exists() ? !log.isWritable() : !(folder.isDir() && folder.isWritable()))
-      return EchoText(*o.log) + ": the log cannot be written there";
+  for (const std::optional<std::string>& file : {o.log, command == "backup" ? o.out : std::nullopt}) {
+    if (!file) continue;
+    // A device, FIFO or folder is never replaced by a file; a link is
+    // written through, so the file it names is the one judged.
+    if (std::string p = OutputPathProblem(*file); !p.empty()) return p;
+    std::error_code error;
+    const QFileInfo target(QString::fromStdString(ResolveOutputPath(*file, error).string()));
+    const QFileInfo folder(target.absolutePath());
+    if (target.exists() ? !target.isWritable() : !(folder.isDir() && folder.isWritable()))
+      return EchoPath(*file) + ": " + (file == o.log ? "the log" : "the backup") + " cannot be written there";
   }
   return {};
 }
@@ -585,7 +592,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
   if (!rack) return kUsage;
   SelectApplication(state, rack->application);
   if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
-  if (auto f = ApplyRack(state, *rack, RackTarget::Controller, op)) return Finish(f, err);
+  if (auto f = ApplyRack(state, *rack, o.positional[0], RackTarget::Controller, op)) return Finish(f, err);
   const EdsFormat format = o.edsFormat ? *EdsFormatFromKey(*o.edsFormat) : EdsFormat::ControllerTools;
   const int code = Finish(RunFinish(state, console, op, true, folder, context.now, context.edsTime, format,
                                     o.dryRun || command == "diff" ? BackupSaver{} : saveBackup, &reads),
@@ -735,8 +742,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
     return RunOfflineReport(*rack, record, context);
   }
   const EdsFormat format = o.edsFormat ? *EdsFormatFromKey(*o.edsFormat) : EdsFormat::ControllerTools;
-  const std::filesystem::path folder =
-      o.out ? std::filesystem::path(*o.out) : std::filesystem::current_path();
+  const std::filesystem::path folder = CommandLineEdsFolder(o.out);
 
   SharedState state;
   state.ConsoleTimeoutMs = o.timeout ? *TimeoutMs(*o.timeout) : context.timeoutMs;
@@ -751,7 +757,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   if (command == "eds") {
     const auto rack = LoadRack(o.positional[0], context);
     if (!rack) return kUsage;
-    if (auto f = ApplyRack(state, *rack, RackTarget::Offline, op)) return Finish(f, err);
+    if (auto f = ApplyRack(state, *rack, o.positional[0], RackTarget::Offline, op)) return Finish(f, err);
     OfflineLink noLink;
     Console console(state, noLink);
     const int code =
@@ -811,13 +817,26 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   return code;
 }
 
+// Standard output carries results (`scan --json > rack.json`): a full disk
+// under it is a failed run like a file that cannot be written, never "done".
+int CheckedOutput(CliContext& context, int code) {
+  errno = 0;
+  context.out.flush();
+  if (context.out) return code;
+  const int error = errno;
+  context.err << "fieldset-cli: standard output cannot be written: "
+              << (error != 0 ? std::generic_category().message(error) : std::string("write error")) << "\n";
+  return code == kDone ? kFailed : code;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, CliContext& context) {
   // Whatever goes wrong is said, with the usage error's status, and never
   // leaves as an exception (an abort without a word on the terminal).
+  int code = kUsage;
   try {
-    return RunCommand(args, context);
+    code = RunCommand(args, context);
   } catch (const std::bad_alloc&) {
     context.err << "fieldset-cli: out of memory\n";
   } catch (const std::exception& e) {
@@ -825,7 +844,7 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
   } catch (...) {
     context.err << "fieldset-cli: an unexpected error\n";
   }
-  return kUsage;
+  return CheckedOutput(context, code);
 }
 
 }  // namespace fieldset

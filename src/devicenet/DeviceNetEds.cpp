@@ -43,8 +43,8 @@ void WriteHeader(LineWriter& out, const SharedState& state, std::string_view des
   out.Line("$ ORVANT-DNS Electronic Data Sheet");
   out.Line("$ Version " + Version(state));
   out.Line("$ File Description Section :");
-  out.Line("$" + Utf8ToLatin1Line(description));
-  out.Line("$ Created by : " + Utf8ToLatin1Line(author));
+  out.Line("$" + out.UserText(description));
+  out.Line("$ Created by : " + out.UserText(author));
   out.Line("$" + std::string(91, '='));
   out.Line("$" + Blanks(17) + "Controller Information: " + std::to_string(state.SlotCount) +
            " slot DeviceNet Slave Device");

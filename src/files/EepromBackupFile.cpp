@@ -231,7 +231,7 @@ EepromBackupFileResult ReadEepromBackupFile(const std::filesystem::path& path) {
     return result;
   }
   result = ParseEepromBackup(*file.bytes);
-  if (!result.backup) result.error = EscapeText(path.string()) + ": " + result.error;
+  if (!result.backup) result.error = EchoPath(path.string()) + ": " + result.error;
   return result;
 }
 

@@ -23,30 +23,10 @@ std::string TooLarge(std::uintmax_t size, const std::string& what) {
 
 }  // namespace
 
-std::string FileKindText(const std::filesystem::file_status& status) {
-  using std::filesystem::file_type;
-  switch (status.type()) {
-    case file_type::regular:
-      return {};
-    case file_type::directory:
-      return "a directory";
-    case file_type::fifo:
-      return "a FIFO";
-    case file_type::character:
-      return "a character device";
-    case file_type::block:
-      return "a block device";
-    case file_type::socket:
-      return "a socket";
-    default:
-      return "not a file";
-  }
-}
-
 InputFileResult ReadInputFile(const std::filesystem::path& path, const std::string& what) {
   InputFileResult result;
   const auto fail = [&](const std::string& reason) {
-    result.error = EscapeText(path.string()) + ": " + reason;
+    result.error = EchoPath(path.string()) + ": " + reason;
     return result;
   };
   // The kind is known before anything opens the path: opening a FIFO for

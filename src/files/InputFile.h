@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "base/FileOutput.h"
+
 namespace fieldset {
 
 // Rack files and backups hold a few kilobytes; 1 MiB leaves room for any real
@@ -24,8 +26,5 @@ struct InputFileResult {
 
 // `what` names the file in the size message ("a rack file").
 InputFileResult ReadInputFile(const std::filesystem::path& path, const std::string& what);
-
-// "a directory", "a FIFO", "a character device", ...; empty for a regular file.
-std::string FileKindText(const std::filesystem::file_status& status);
 
 }  // namespace fieldset

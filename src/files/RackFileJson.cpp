@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "base/EchoText.h"
+#include "base/SettingRanges.h"
 #include "files/InputFile.h"
 #include "files/JsonTextCheck.h"
 #include "modules/Catalogue.h"
@@ -73,6 +74,20 @@ double Number(const QJsonValue& v, const std::string& path) {
   return v.toDouble();
 }
 
+// A setting within its range, whichever protocol or mode uses it: a value
+// the windows would refuse is refused here too, with the windows' own words.
+double Number(const QJsonValue& v, const std::string& path, const SettingRange& range) {
+  const double n = Number(v, path);
+  if (!range.Holds(n))
+    throw Bad{path, range.Overflow.empty() ? "must be " + range.Text()
+                                           : std::string(range.Overflow) + " (must be " + range.Text() + ")"};
+  return n;
+}
+
+long long Integer(const QJsonValue& v, const std::string& path, const SettingRange& range) {
+  return Integer(v, path, static_cast<long long>(range.Min), static_cast<long long>(range.Max));
+}
+
 std::string Text(const QJsonValue& v, const std::string& path) {
   if (!v.isString()) throw Bad{path, "must be a string"};
   return v.toString().toStdString();
@@ -130,7 +145,8 @@ void ReadOutputErrors(Members& m, int slotCount, RackFile::Canopen& c) {
     for (qsizetype i = 0; i < items.size(); ++i) {
       Members e(items[i], Item(path, i));
       RackOutputError setting;
-      setting.mode = static_cast<int>(Integer(e.Required("mode"), e.PathOf("mode"), 0, 255));
+      // The widest mode; an analog channel's narrower one is checked with its module.
+      setting.mode = static_cast<int>(Integer(e.Required("mode"), e.PathOf("mode"), ranges::DigitalErrorMode));
       setting.value = Number(e.Required("value"), e.PathOf("value"));
       e.CheckNoOthers();
       settings.push_back(setting);
@@ -147,10 +163,13 @@ void ReadCanopen(const QJsonValue& v, const std::string& path, int slotCount, Ra
       throw Bad{m.PathOf("errorControl"), "must be \"guarding\" or \"heartbeat\""};
     c.heartbeat = kind == "heartbeat";
   }
-  if (auto x = m.Optional("heartbeatTime")) c.heartbeatTime = Number(*x, m.PathOf("heartbeatTime"));
-  if (auto x = m.Optional("guardTime")) c.guardTime = Number(*x, m.PathOf("guardTime"));
-  if (auto x = m.Optional("lifeTimeFactor")) c.lifeTimeFactor = Number(*x, m.PathOf("lifeTimeFactor"));
-  if (auto x = m.Optional("syncWindowLength")) c.syncWindowLength = Number(*x, m.PathOf("syncWindowLength"));
+  const auto number = [&m](const SettingRange& range, double& field) {
+    if (auto x = m.Optional(range.Member)) field = Number(*x, m.PathOf(range.Member), range);
+  };
+  number(ranges::HeartbeatTime, c.heartbeatTime);
+  number(ranges::GuardTime, c.guardTime);
+  number(ranges::LifeTimeFactor, c.lifeTimeFactor);
+  number(ranges::SyncWindowLength, c.syncWindowLength);
   if (auto x = m.Optional("timeStamp")) c.timeStamp = Boolean(*x, m.PathOf("timeStamp"));
   if (auto x = m.Optional("description")) c.description = EdsText(*x, m.PathOf("description"));
   if (auto x = m.Optional("createdBy")) c.createdBy = EdsText(*x, m.PathOf("createdBy"));
@@ -392,7 +411,7 @@ RackFileResult LoadRackFile(const std::filesystem::path& path) {
   const InputFileResult file = ReadInputFile(path, "a rack file");
   if (!file.bytes) return {std::nullopt, file.error};
   RackFileResult result = ReadRackFile(*file.bytes);
-  if (!result.rack) result.error = EscapeText(path.string()) + ": " + result.error;
+  if (!result.rack) result.error = EchoPath(path.string()) + ": " + result.error;
   return result;
 }
 

@@ -401,12 +401,17 @@ OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t 
     }
     case PortOpenResult::Status::OtherError:
       op.SetStatus("");
-      op.ShowMessage(opened.errorText);
+      op.ShowMessageWithDetail(opened.errorText, opened.advice);
       return OperationResult::Failed;
     case PortOpenResult::Status::NotFound:
       break;
   }
-  op.ShowMessage("Can't open COM" + SignedText(portNumber) + "!", "Warning", Operator::Icon::Warning);
+  // The port number is all the message says; which device that was and why
+  // it failed go beside it, since COM 1 may be any device the map assigned.
+  std::string detail = opened.errorText;
+  if (!opened.advice.empty()) detail += (detail.empty() ? "" : "\n") + opened.advice;
+  op.ShowMessageWithDetail("Can't open COM" + SignedText(portNumber) + "!", detail, "Warning",
+                           Operator::Icon::Warning);
   return OperationResult::NotStarted;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/EchoText.h"
 #include "base/NumberText.h"
 #include "link/Connect.h"
 #include "link/ControllerReads.h"
@@ -43,9 +44,11 @@ std::size_t TotalWords(const std::vector<EepromRun>& runs) {
   return total;
 }
 
+// A backup's slot name comes from a file anyone may have edited: it is
+// shown escaped and cut, never as raw bytes on the terminal.
 std::string SlotText(bool hasSlot, const std::string& model) {
   if (!hasSlot) return "no slot";
-  return model.empty() ? "no module" : model;
+  return model.empty() ? "no module" : EchoText(model);
 }
 
 }  // namespace

@@ -18,7 +18,12 @@ struct PortOpenResult {
     OtherError  // reported with the system's own text
   };
   Status status = Status::Opened;
+  // The device as the person gave it and the system's reason
+  // ("/dev/ttyUSB0: Permission denied"), shown beside the port's message.
   std::string errorText;
+  // What the person can do about it, when there is a known way (access to
+  // the serial devices for a user who has none); empty otherwise.
+  std::string advice;
   bool ok() const { return status == Status::Opened; }
 };
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/NumberText.h"
+#include "base/SettingRanges.h"
 #include "canopen/CanopenLoad.h"
 #include "canopen/CanopenParameters.h"
 #include "canopen/OutputErrors.h"
@@ -121,10 +122,15 @@ Step ApplyOutputErrors(SharedState& state, const RackFile& rack) {
       const RackOutputError& e = settings[i];
       const std::string valuePath = Item(path, i) + ".value";
       if (bytes > 0) {
-        if (e.value < 0 || e.value > 255 || std::floor(e.value) != e.value)
-          return Bad(valuePath + ": must be a bit pattern from 0 to 255");
+        if (!ranges::DigitalErrorMode.Holds(e.mode))
+          return Bad(Item(path, i) + ".mode: must be " + ranges::DigitalErrorMode.Text());
+        if (!ranges::DigitalErrorValue.Holds(e.value) || std::floor(e.value) != e.value)
+          return Bad(valuePath + ": must be a bit pattern " + ranges::DigitalErrorValue.Text());
         record.DoErrorValue[i] = static_cast<std::uint8_t>(e.value);
       } else {
+        if (!ranges::AnalogErrorMode.Holds(e.mode))
+          return Bad(Item(path, i) + ".mode: must be " + ranges::AnalogErrorMode.Text() +
+                     " (0 holds the last value, 1 drives the error value)");
         const double low = record.RangeMin[i];
         const double high = low + static_cast<double>(record.RangeSpan[i]);
         // Float ranges and decimal values meet within a rounding step.
@@ -152,7 +158,8 @@ Step ApplyCanopen(SharedState& state, const RackFile& rack, Operator& op) {
   input.LifeFactorText = BoxText(c.lifeTimeFactor);
   input.SyncWindowText = BoxText(c.syncWindowLength);
   const CanopenParameterCheck check = ValidateCanopenParameters(input);
-  if (!check.Ok()) return Refused(ParameterPath(check.Message) + ": " + check.Message);
+  // The reader keeps every time in range; a rack made in code gets the same answer.
+  if (!check.Ok()) return Bad(ParameterPath(check.Message) + ": " + check.Message);
   ApplyCanopenParameters(state, check);
   if (auto failed = ApplyOutputErrors(state, rack)) return failed;
   state.EdsDescription = c.description;

@@ -32,11 +32,12 @@ struct RackApplyResult {
     Applied,
     // The file asks for what the rack cannot hold (a range past the list,
     // a unit a slot does not have, an output error value beyond the
-    // channel's range); the message names the JSON path.
+    // channel's range, a time the window would call "overflow"); the
+    // message names the JSON path.
     BadRack,
     // The controller's rack differs from the file, or a setting is one the
-    // windows refuse as well ("Guard Time is overflow", a strobe connection
-    // too long, "Connect to Trellis first").
+    // windows refuse as well (a strobe connection too long, "Connect to
+    // Trellis first").
     Refused,
   };
   Outcome outcome = Outcome::Applied;

@@ -198,7 +198,7 @@ TEST_F(CliFixture, ExitStatuses) {
     const char* message;
   } cases[] = {
       {{"eds", bad, "--out", dir.string()}, 2, "$.slots[1]: \"PX99\" is not in the module list"},
-      {{"eds", overflow, "--out", dir.string()}, 1, "Consumer Heartbeat Time is overflow"},
+      {{"eds", overflow, "--out", dir.string()}, 2, "overflow.json: $.canopen.heartbeatTime: Consumer Heartbeat Time is overflow"},
       {{"eds", noRange, "--out", dir.string()}, 2, "$.ranges.0: the module of slot 0 has no range list"},
       {{"eds", strobe, "--out", dir.string()}, 1, "Error! The selected data length > 8 bytes"},
       {{"eds", (dir / "missing.json").string()}, 2, "cannot be read"},

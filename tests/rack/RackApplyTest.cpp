@@ -46,14 +46,17 @@ std::vector<Refusal> Refusals() {
        Outcome::BadRack, "$.ranges.1[1]: the list has 3 items"},
       {"RangeOfAModuleWithout", Canopen, [](RackFile& r) { r.ranges[2] = {0}; }, Outcome::BadRack,
        "$.ranges.2: the module of slot 2 has no range list"},
-      {"HeartbeatTooLong", Canopen, [](RackFile& r) { r.canopen.heartbeatTime = 65536; }, Outcome::Refused,
+      {"HeartbeatTooLong", Canopen, [](RackFile& r) { r.canopen.heartbeatTime = 65536; }, Outcome::BadRack,
        "$.canopen.heartbeatTime: Consumer Heartbeat Time is overflow"},
       {"LifeFactorTooLarge", Canopen,
        [](RackFile& r) {
          r.canopen.heartbeat = false;
          r.canopen.lifeTimeFactor = 256;
        },
-       Outcome::Refused, "$.canopen.lifeTimeFactor: Life factor is overflow"},
+       Outcome::BadRack, "$.canopen.lifeTimeFactor: Life factor is overflow"},
+      // An analog output holds its last value (0) or drives its error value (1).
+      {"AnalogModeBeyondTheTwo", Canopen, [](RackFile& r) { r.canopen.outputErrors[1][0].mode = 2; },
+       Outcome::BadRack, "$.canopen.outputErrors.1[0].mode: must be from 0 to 1"},
       {"OutputErrorsOfAnInputModule", Canopen,
        [](RackFile& r) {
          r.canopen.outputErrors[4] = {{1, 0}};

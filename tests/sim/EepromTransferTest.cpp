@@ -242,6 +242,25 @@ TEST_F(EepromFileTest, NewFileStartsErasedWithFirmwareWords) {
   for (std::size_t i = 8; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0xFF) << "offset " << i;
 }
 
+// --eeprom LINK keeps the image in the file the link names; the link stays
+// a link (a rename over it would make it a plain file), also when the file
+// is not made yet.
+TEST_F(EepromFileTest, ALinkIsWrittenThroughAndStaysALink) {
+  const std::filesystem::path link = folder_ / "eeprom-link.bin";
+  std::filesystem::create_symlink("eeprom.bin", link);
+  EmulatorConfig config = InstantConfig();
+  config.eepromFile = link.string();
+  {
+    ControllerEmulator emulator(config);
+    ASSERT_EQ(emulator.StartError(), "");
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+  EXPECT_EQ(FileBytes().size(), 4096u) << "the image is in the file the link names";
+  ControllerEmulator again(config);
+  EXPECT_EQ(again.StartError(), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+}
+
 TEST_F(EepromFileTest, EveryStoredLongIsSavedAndReadByTheNextRun) {
   {
     EmulatorDriver driver(WithFile());

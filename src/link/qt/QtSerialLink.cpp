@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
+#include <system_error>
 
 #include "base/EchoText.h"
 
@@ -21,11 +22,10 @@ QtSerialLink::QtSerialLink(ComPortMap map) : map_(std::move(map)) {
 PortOpenResult QtSerialLink::Open(std::uint8_t portNumber) {
   if (port_.isOpen()) port_.close();
   const auto device = map_.DeviceFor(portNumber);
+  if (!device) return {PortOpenResult::Status::NotFound, "COM" + std::to_string(portNumber) + ": no device assigned"};
 #ifndef Q_OS_WIN
-  if (!device || !QFileInfo::exists(QString::fromStdString(*device)))
-    return {PortOpenResult::Status::NotFound, "The device does not exist"};
-#else
-  if (!device) return {PortOpenResult::Status::NotFound, "The device does not exist"};
+  if (!QFileInfo::exists(QString::fromStdString(*device)))
+    return {PortOpenResult::Status::NotFound, EscapeText(*device) + ": " + std::generic_category().message(ENOENT)};
 #endif
   port_.setPortName(QString::fromStdString(*device));
   port_.setBaudRate(QSerialPort::Baud115200);
@@ -56,7 +56,12 @@ PortOpenResult DescribeOpenFailure(const std::string& device, QSerialPort::Seria
     case QSerialPort::DeviceNotFoundError:
       return {PortOpenResult::Status::NotFound, text};
     case QSerialPort::PermissionError:
-      if (accessError == EACCES || accessError == EPERM) return {PortOpenResult::Status::OtherError, text};
+      // On Debian the serial devices belong to the group dialout; a user
+      // outside it is refused until added to it and logged in again.
+      if (accessError == EACCES || accessError == EPERM)
+        return {PortOpenResult::Status::OtherError, text,
+                "To use serial ports, add your user to the group dialout (sudo usermod -aG dialout $USER), "
+                "then log out and in again."};
       return {PortOpenResult::Status::InUse, text};
     default:
       return {PortOpenResult::Status::OtherError, text};

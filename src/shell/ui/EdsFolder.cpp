@@ -14,39 +14,10 @@
 namespace fieldset {
 
 namespace {
-const QString kKey = QStringLiteral("EdsFolder");
-
 std::filesystem::path PathOf(const QString& folder) {
   return std::filesystem::path(QDir::toNativeSeparators(folder).toStdWString());
 }
 }  // namespace
-
-bool FolderWritable(const QString& folder) {
-  if (!QFileInfo(folder).isDir()) return false;
-  QTemporaryFile probe(folder + "/.fieldset-XXXXXX");
-  return probe.open();
-}
-
-std::filesystem::path EdsFolder(QSettings& settings, const QString& programFolder,
-                                const QString& documentsFolder) {
-  const QString chosen = settings.value(kKey).toString();
-  if (!chosen.isEmpty() && QFileInfo(chosen).isDir()) return PathOf(chosen);
-  if (FolderWritable(programFolder)) return PathOf(programFolder);
-  const QString documents = documentsFolder + "/Fieldset";
-  QDir().mkpath(documents);
-  return PathOf(documents);
-}
-
-std::filesystem::path EdsFolder() {
-  QSettings settings;
-  return EdsFolder(settings, QCoreApplication::applicationDirPath(),
-                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-}
-
-void RememberEdsFolder(QSettings& settings, const QString& folder) {
-  settings.setValue(kKey, folder);
-  settings.sync();
-}
 
 void AddEdsFolderActions(QMenu& menu, QWidget& parent, std::filesystem::path& folder) {
   QAction* choose = menu.addAction(QStringLiteral("EDS Folder…"));

@@ -1,30 +1,17 @@
 #pragma once
-// Where EDS files go: the folder the person chose (remembered in the
-// program's settings) while it exists; else the program's own folder when it
-// is writable; else "Fieldset" in the person's documents folder.
+// The EDS folder in the windows' File menu. The rule that picks the folder
+// is in files/EdsFolder.h, beside fieldset-cli's.
 
 #include <QSettings>
 #include <QString>
 #include <filesystem>
 
+#include "files/EdsFolder.h"
+
 class QMenu;
 class QWidget;
 
 namespace fieldset {
-
-// Whether a file can be created in `folder` (tried, not guessed from the
-// permission bits, which say little to an administrator or on a network share).
-bool FolderWritable(const QString& folder);
-
-// The folder by the rule above; `documentsFolder` is the person's documents
-// folder. The documents folder's "Fieldset" is created when it is chosen.
-std::filesystem::path EdsFolder(QSettings& settings, const QString& programFolder,
-                                const QString& documentsFolder);
-// The same with the program's settings, its folder and the desktop's documents folder.
-std::filesystem::path EdsFolder();
-
-// Remembers the person's choice.
-void RememberEdsFolder(QSettings& settings, const QString& folder);
 
 // Adds "EDS Folder…" (choose another folder, remembered) and "Open EDS
 // Folder" (show it in the desktop's file manager) to `menu`; `folder` is
