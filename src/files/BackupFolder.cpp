@@ -1,17 +1,24 @@
 #include "files/BackupFolder.h"
 
-#include <QStandardPaths>
-#include <QString>
 #include <system_error>
 #include <tuple>
 
+#include "files/DataFolder.h"
 #include "files/EepromBackupFile.h"
 
 namespace fieldset {
 
 std::filesystem::path DefaultBackupFolder() {
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  return std::filesystem::path(data.toStdString()) / "backups";
+  return DataFolder() / "backups";
+}
+
+std::vector<std::filesystem::path> BackupFoldersToRead(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> folders{folder};
+  const std::filesystem::path earlier = EarlierDataFolder();
+  std::error_code error;
+  if (folder == DefaultBackupFolder() && !earlier.empty() && std::filesystem::is_directory(earlier / "backups", error))
+    folders.push_back(earlier / "backups");
+  return folders;
 }
 
 BackupSaveResult SaveEepromBackup(const EepromBackup& backup, const std::filesystem::path& folder,
@@ -31,10 +38,16 @@ BackupSaveResult SaveEepromBackup(const EepromBackup& backup, const std::filesys
   return result;
 }
 
-std::optional<std::filesystem::path> NewestValidBackup(const std::filesystem::path& folder, int nodeId,
-                                                       Application app) {
-  std::optional<std::filesystem::path> newest;
-  LocalDateTime newestTime;
+namespace {
+
+auto TimeKey(const LocalDateTime& d) {
+  return std::tuple(d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second);
+}
+
+// The newest valid backup in `folder` whose time is later than `newestTime`
+// (updated when one is found).
+void FindNewerValidBackup(const std::filesystem::path& folder, int nodeId, Application app,
+                          std::optional<std::filesystem::path>& newest, LocalDateTime& newestTime) {
   std::error_code error;
   // The folder itself and one level below (the ports' own folders).
   std::filesystem::recursive_directory_iterator it(folder, error), end;
@@ -56,14 +69,25 @@ std::optional<std::filesystem::path> NewestValidBackup(const std::filesystem::pa
     }
     if (!marked) continue;
     const LocalDateTime& t = read.backup->Created;
-    const auto key = [](const LocalDateTime& d) {
-      return std::tuple(d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second);
-    };
-    if (!newest || key(t) > key(newestTime)) {
+    if (!newest || TimeKey(t) > TimeKey(newestTime)) {
       newest = it->path();
       newestTime = t;
     }
   }
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> NewestValidBackup(const std::filesystem::path& folder, int nodeId,
+                                                       Application app) {
+  return NewestValidBackup(std::vector<std::filesystem::path>{folder}, nodeId, app);
+}
+
+std::optional<std::filesystem::path> NewestValidBackup(const std::vector<std::filesystem::path>& folders,
+                                                       int nodeId, Application app) {
+  std::optional<std::filesystem::path> newest;
+  LocalDateTime newestTime;
+  for (const std::filesystem::path& folder : folders) FindNewerValidBackup(folder, nodeId, app, newest, newestTime);
   return newest;
 }
 

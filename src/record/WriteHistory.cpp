@@ -6,10 +6,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <algorithm>
 #include <set>
 #include <system_error>
+
+#include "files/DataFolder.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -68,8 +69,7 @@ const char* WriteOutcomeText(WriteOutcome outcome) {
 }
 
 std::filesystem::path DefaultHistoryFile() {
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  return std::filesystem::path(data.toStdString()) / "history.jsonl";
+  return DataFolder() / "history.jsonl";
 }
 
 std::string HistoryLine(const HistoryEntry& entry) {

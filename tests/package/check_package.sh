@@ -9,7 +9,7 @@ set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR VERSION" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 version=$2
-app_id=org.fieldset.Fieldset
+app_id=org.fieldset.fieldset
 programs=(fieldset fieldset-cli trellis-sim)
 
 scratch=$(mktemp -d)
