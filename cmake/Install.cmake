@@ -135,3 +135,8 @@ if(FIELDSET_TESTS AND TARGET fieldset-cli)
                    ${PROJECT_VERSION})
   set_tests_properties(package_install_and_deb PROPERTIES TIMEOUT 600)
 endif()
+if(FIELDSET_TESTS)
+  # The README's commands, typed in the order it gives them.
+  add_test(NAME readme_commands_in_order
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check_readme.sh ${PROJECT_SOURCE_DIR})
+endif()

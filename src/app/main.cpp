@@ -81,7 +81,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, StartOptions& options)
   parser.addPositionalArgument("RACKFILE", "A rack file to open, as File > Open Rack does (optional).",
                                "[RACKFILE]");
   const bool parsed = parser.parse(arguments);
-  if (parser.isSet("help")) {
+  if (parser.isSet("help") || parser.optionNames().contains("help-all")) {
     std::fputs(qPrintable(parser.helpText()), stdout);
     return 0;
   }
