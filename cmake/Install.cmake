@@ -133,7 +133,8 @@ if(FIELDSET_TESTS AND TARGET fieldset-cli)
   add_test(NAME package_install_and_deb
            COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check_package.sh ${PROJECT_BINARY_DIR}
                    ${PROJECT_VERSION})
-  set_tests_properties(package_install_and_deb PROPERTIES TIMEOUT 600)
+  # Stripping, dpkg-shlibdeps and lintian take minutes on a busy machine.
+  set_tests_properties(package_install_and_deb PROPERTIES TIMEOUT 1500)
 endif()
 if(FIELDSET_TESTS)
   # The README's commands, typed in the order it gives them.

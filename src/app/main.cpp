@@ -81,8 +81,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, StartOptions& options)
   parser.addPositionalArgument("RACKFILE", "A rack file to open, as File > Open Rack does (optional).",
                                "[RACKFILE]");
   const bool parsed = parser.parse(arguments);
+  // Without an application object Qt cannot name the program itself.
+  const QByteArray help = parser.helpText().replace("<executable_name>", "fieldset").toLocal8Bit();
   if (parser.isSet("help") || parser.optionNames().contains("help-all")) {
-    std::fputs(qPrintable(parser.helpText()), stdout);
+    std::fputs(help.constData(), stdout);
     return 0;
   }
   if (parser.isSet("version")) {
@@ -90,14 +92,14 @@ std::optional<int> ReadCommandLine(int argc, char** argv, StartOptions& options)
     return 0;
   }
   if (!parsed) {
-    std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
+    std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), help.constData());
     return 2;
   }
   for (const QString& value : parser.values(portOption)) {
     const auto option = ParsePortOption(value.toStdString());
     if (!option) {
       std::fprintf(stderr, "--port %s: N is 1..10, DEVICE a serial device path\n\n%s", qPrintable(value),
-                   qPrintable(parser.helpText()));
+                   help.constData());
       return 2;
     }
     options.map.Assign(option->number, option->device);
@@ -106,7 +108,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, StartOptions& options)
     const QString app = parser.value(appOption).toLower();
     if (app != "canopen" && app != "devicenet") {
       std::fprintf(stderr, "--app %s: canopen or devicenet\n\n%s", qPrintable(parser.value(appOption)),
-                   qPrintable(parser.helpText()));
+                   help.constData());
       return 2;
     }
     options.application = app == "canopen" ? 0 : 1;
@@ -114,7 +116,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, StartOptions& options)
   const QStringList positional = parser.positionalArguments();
   if (positional.size() > 1) {
     std::fprintf(stderr, "One rack file at most, not %d\n\n%s", int(positional.size()),
-                 qPrintable(parser.helpText()));
+                 help.constData());
     return 2;
   }
   if (!positional.isEmpty()) options.rackFile = positional.front();
