@@ -1,12 +1,14 @@
 # Installation (`cmake --install`) and the Debian package (`cpack -G DEB`):
-# the three programs, the desktop entry, the icon, the AppStream data and the
-# manual pages. Included near the end of the top-level CMakeLists.txt.
+# the three programs, the desktop entry, the icon, the AppStream data, the
+# rack file's MIME type, the manual pages, the bash completions, the
+# copyright and changelog, and lintian's overrides. Included near the end of
+# the top-level CMakeLists.txt.
 
 include(GNUInstallDirs)
 
 # The application ID names the desktop entry, the icon and the AppStream
 # component; software centres and desktops key on it, so it never changes.
-set(FIELDSET_APP_ID org.fieldset.Fieldset)
+set(FIELDSET_APP_ID org.fieldset.fieldset)
 # The day PROJECT_VERSION was released, shown by software centres.
 set(FIELDSET_RELEASE_DATE 2026-12-13)
 set(FIELDSET_PACKAGE_MAINTAINER "The Fieldset developers <fieldset@maintainers.invalid>"
@@ -19,6 +21,19 @@ set(_generated ${PROJECT_BINARY_DIR}/packaging)
 foreach(_program trellis-sim fieldset fieldset-cli)
   if(TARGET ${_program})
     install(TARGETS ${_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # A stripped install (the package, `cmake --install --strip`) also drops
+    # the compiler's version notes, as Debian's own packages do.
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${_program}\"
+                        RESULT_VARIABLE _failed)
+        if(_failed)
+          message(FATAL_ERROR \"objcopy of ${_program} failed\")
+        endif()
+      endif()")
+    # Tab completion of the options (and of fieldset-cli's commands).
+    install(FILES ${_packaging}/completions/${_program}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
   endif()
 endforeach()
 
@@ -32,7 +47,16 @@ if(TARGET fieldset)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   install(FILES ${_generated}/${FIELDSET_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # Rack files (*.fieldset.json) as a type of their own, which the desktop
+  # entry opens: a double-click in a file manager opens the rack.
+  install(FILES ${_packaging}/${FIELDSET_APP_ID}.mime.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${FIELDSET_APP_ID}.xml)
 endif()
+
+# --- Copyright, changelog, lintian's overrides -------------------------------------------
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/fieldset)
+install(FILES ${_packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME fieldset)
 
 # --- Manual pages: the version filled in, compressed as Debian installs them ---------
 find_program(FIELDSET_GZIP gzip)
@@ -52,6 +76,20 @@ foreach(_program trellis-sim fieldset fieldset-cli)
   endif()
   install(FILES ${_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+
+# The Debian changelog, compressed as Debian installs it. The version has no
+# Debian revision (the package is made here, not from an upstream tarball),
+# so it is a native package, whose changelog is changelog.gz.
+set(_changelog ${_generated}/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/debian/changelog ${_changelog} COPYONLY)
+if(FIELDSET_GZIP)
+  execute_process(COMMAND ${FIELDSET_GZIP} -9nf ${_changelog} RESULT_VARIABLE _gzip_failed)
+  if(_gzip_failed)
+    message(FATAL_ERROR "gzip ${_changelog} failed")
+  endif()
+  set(_changelog ${_changelog}.gz)
+endif()
+install(FILES ${_changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/fieldset)
 
 # --- Debian package ---------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
@@ -85,6 +123,9 @@ if(TARGET fieldset)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 endif()
 set(CPACK_STRIP_FILES ON)
+# Folders 0755 and files 0644 whatever the builder's umask, as Debian wants.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
 include(CPack)
 
 # --- The test command checks the installed files and the package ----------------------
@@ -92,5 +133,11 @@ if(FIELDSET_TESTS AND TARGET fieldset-cli)
   add_test(NAME package_install_and_deb
            COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check_package.sh ${PROJECT_BINARY_DIR}
                    ${PROJECT_VERSION})
-  set_tests_properties(package_install_and_deb PROPERTIES TIMEOUT 600)
+  # Stripping, dpkg-shlibdeps and lintian take minutes on a busy machine.
+  set_tests_properties(package_install_and_deb PROPERTIES TIMEOUT 1500)
+endif()
+if(FIELDSET_TESTS)
+  # The README's commands, typed in the order it gives them.
+  add_test(NAME readme_commands_in_order
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check_readme.sh ${PROJECT_SOURCE_DIR})
 endif()

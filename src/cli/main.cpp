@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     if (report && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = report ? std::make_unique<QGuiApplication>(argc, argv)
                                                    : std::make_unique<QCoreApplication>(argc, argv);
-    // The same names as the windows, so both keep their EEPROM backups in
-    // one folder of the user's data.
+    // The same names as the windows, so both keep their EEPROM backups and
+    // the history of writes in one data folder (files/DataFolder.h).
     QCoreApplication::setOrganizationName("Fieldset");
     QCoreApplication::setApplicationName("Fieldset");
     QCoreApplication::setApplicationVersion(FIELDSET_VERSION);

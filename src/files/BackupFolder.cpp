@@ -1,18 +1,25 @@
 #include "files/BackupFolder.h"
 
-#include <QStandardPaths>
-#include <QString>
 #include <algorithm>
 #include <system_error>
 #include <tuple>
 
+#include "files/DataFolder.h"
 #include "files/EepromBackupFile.h"
 
 namespace fieldset {
 
 std::filesystem::path DefaultBackupFolder() {
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  return std::filesystem::path(data.toStdString()) / "backups";
+  return DataFolder() / "backups";
+}
+
+std::vector<std::filesystem::path> BackupFoldersToRead(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> folders{folder};
+  const std::filesystem::path earlier = EarlierDataFolder();
+  std::error_code error;
+  if (folder == DefaultBackupFolder() && !earlier.empty() && std::filesystem::is_directory(earlier / "backups", error))
+    folders.push_back(earlier / "backups");
+  return folders;
 }
 
 BackupSaveResult SaveEepromBackup(const EepromBackup& backup, const std::filesystem::path& folder,
@@ -35,6 +42,7 @@ BackupSaveResult SaveEepromBackup(const EepromBackup& backup, const std::filesys
 std::vector<std::filesystem::path> BackupFilesIn(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
+  // The folder itself and one level below (the ports' own folders).
   std::filesystem::recursive_directory_iterator it(folder, error), end;
   for (; !error && it != end; it.increment(error)) {
     if (it.depth() > 1) {
@@ -49,27 +57,34 @@ std::vector<std::filesystem::path> BackupFilesIn(const std::filesystem::path& fo
 
 std::optional<std::filesystem::path> NewestValidBackup(const std::filesystem::path& folder, int nodeId,
                                                        Application app) {
+  return NewestValidBackup(std::vector<std::filesystem::path>{folder}, nodeId, app);
+}
+
+std::optional<std::filesystem::path> NewestValidBackup(const std::vector<std::filesystem::path>& folders,
+                                                       int nodeId, Application app) {
+  const auto key = [](const LocalDateTime& d) {
+    return std::tuple(d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second);
+  };
   std::optional<std::filesystem::path> newest;
   LocalDateTime newestTime;
-  for (const std::filesystem::path& file : BackupFilesIn(folder)) {
-    const EepromBackupFileResult read = ReadEepromBackupFile(file);
-    if (!read.backup || read.backup->NodeId != nodeId || read.backup->App != app) continue;
-    // Only a backup that holds a configuration is worth putting back: its
-    // image marker is there.
-    bool marked = false;
-    for (const EepromRun& run : read.backup->Blocks) {
-      if (run.Block != 0 || run.Address > Block0ImageAddress) continue;
-      const auto k = static_cast<std::size_t>((Block0ImageAddress - run.Address) / 4);
-      marked = marked || (k < run.Words.size() && run.Words[k] >> 16 == 436);
-    }
-    if (!marked) continue;
-    const LocalDateTime& t = read.backup->Created;
-    const auto key = [](const LocalDateTime& d) {
-      return std::tuple(d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second);
-    };
-    if (!newest || key(t) > key(newestTime)) {
-      newest = file;
-      newestTime = t;
+  for (const std::filesystem::path& folder : folders) {
+    for (const std::filesystem::path& file : BackupFilesIn(folder)) {
+      const EepromBackupFileResult read = ReadEepromBackupFile(file);
+      if (!read.backup || read.backup->NodeId != nodeId || read.backup->App != app) continue;
+      // Only a backup that holds a configuration is worth putting back: its
+      // image marker is there.
+      bool marked = false;
+      for (const EepromRun& run : read.backup->Blocks) {
+        if (run.Block != 0 || run.Address > Block0ImageAddress) continue;
+        const auto k = static_cast<std::size_t>((Block0ImageAddress - run.Address) / 4);
+        marked = marked || (k < run.Words.size() && run.Words[k] >> 16 == 436);
+      }
+      if (!marked) continue;
+      const LocalDateTime& t = read.backup->Created;
+      if (!newest || key(t) > key(newestTime)) {
+        newest = file;
+        newestTime = t;
+      }
     }
   }
   return newest;

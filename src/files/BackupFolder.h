@@ -1,7 +1,7 @@
 #pragma once
 // Where EEPROM backups are kept and how one is saved there: the user's data
-// folder (QStandardPaths::AppDataLocation) + "/backups", one file per backup,
-// named by date, time and node ID.
+// folder (files/DataFolder.h) + "/backups", one file per backup, named by
+// date, time and node ID.
 
 #include <filesystem>
 #include <optional>
@@ -13,8 +13,13 @@
 
 namespace fieldset {
 
-// AppDataLocation + "/backups" (not created here).
+// DataFolder() + "/backups" (not created here): where new backups go.
 std::filesystem::path DefaultBackupFolder();
+
+// Every folder backups are read from: `folder` and, when it is the default
+// one, the backups folder of releases before when that exists (a person's
+// older backups are still offered after an update).
+std::vector<std::filesystem::path> BackupFoldersToRead(const std::filesystem::path& folder);
 
 // Creates `folder` when missing and writes the backup whole under a name no
 // other backup has.
@@ -33,6 +38,9 @@ std::vector<std::filesystem::path> BackupFilesIn(const std::filesystem::path& fo
 // is set); nothing when there is none.
 std::optional<std::filesystem::path> NewestValidBackup(const std::filesystem::path& folder, int nodeId,
                                                        Application app);
+// The newest of all `folders`.
+std::optional<std::filesystem::path> NewestValidBackup(const std::vector<std::filesystem::path>& folders,
+                                                       int nodeId, Application app);
 
 // The status line after a backup: "EEPROM backup saved to PATH".
 std::string BackupSavedText(const BackupSaveResult& result);

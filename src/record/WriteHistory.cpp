@@ -6,9 +6,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <algorithm>
 #include <system_error>
+
+#include "files/DataFolder.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -67,8 +68,7 @@ const char* WriteOutcomeText(WriteOutcome outcome) {
 }
 
 std::filesystem::path DefaultHistoryFile() {
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  return std::filesystem::path(data.toStdString()) / "history.jsonl";
+  return DataFolder() / "history.jsonl";
 }
 
 std::string HistoryLine(const HistoryEntry& entry) {

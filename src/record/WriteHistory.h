@@ -43,7 +43,7 @@ struct HistoryEntry {
   friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };
 
-// AppDataLocation + "/history.jsonl": beside the backups folder.
+// DataFolder() + "/history.jsonl": beside the backups folder.
 std::filesystem::path DefaultHistoryFile();
 
 // One line of the file, without its line end.

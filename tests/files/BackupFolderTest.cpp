@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 #include <filesystem>
 #include <fstream>
 
 #include "files/BackupFolder.h"
+#include "files/DataFolder.h"
 #include "files/EepromBackupFile.h"
 #include "support/TestFolder.h"
 
@@ -91,6 +93,52 @@ TEST(BackupFolder, BackupsAreTheJsonFilesOfTheFolderAndOfItsPortsFolders) {
   EXPECT_EQ(NewestValidBackup(dir, 7, Application::CANopen), valid.Path);
   EXPECT_EQ(NewestValidBackup(dir, 8, Application::CANopen), std::nullopt);
   fs::remove_all(dir);
+}
+
+// A backup of node 7 whose block 0 holds the image marker (436 in the high
+// half of the word at the marker's address), made at `minute`.
+EepromBackup MarkedBackup(int minute) {
+  EepromBackup backup = SmallBackup();
+  backup.Created.Minute = minute;
+  backup.Blocks = {{0, Block0ImageAddress, {436u << 16}}};
+  return backup;
+}
+
+// The programs name the organisation and the application both "Fieldset";
+// Qt's AppDataLocation then doubled the name. The data folder has it once,
+// and the backups earlier releases saved in the doubled folder are still
+// found after the update.
+TEST(BackupFolder, NewBackupsGoToTheDataFolderAndEarlierOnesAreStillRead) {
+  QStandardPaths::setTestModeEnabled(true);
+  const QString app = QCoreApplication::applicationName();
+  const QString organisation = QCoreApplication::organizationName();
+  QCoreApplication::setOrganizationName("Fieldset");
+  QCoreApplication::setApplicationName("Fieldset");
+  const fs::path share = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
+  fs::remove_all(share / "Fieldset");
+
+  EXPECT_EQ(DataFolder(), share / "Fieldset");
+  EXPECT_EQ(DefaultBackupFolder(), share / "Fieldset" / "backups");
+  EXPECT_EQ(EarlierDataFolder(), share / "Fieldset" / "Fieldset");
+  const fs::path earlier = EarlierDataFolder() / "backups";
+  // Without an earlier folder only the new one is read.
+  EXPECT_EQ(BackupFoldersToRead(DefaultBackupFolder()), std::vector<fs::path>{DefaultBackupFolder()});
+
+  const BackupSaveResult old = SaveEepromBackup(MarkedBackup(1), earlier);
+  ASSERT_TRUE(old.Ok) << old.Error;
+  EXPECT_EQ(BackupFoldersToRead(DefaultBackupFolder()), (std::vector<fs::path>{DefaultBackupFolder(), earlier}));
+  // A folder of the person's choosing is read alone.
+  EXPECT_EQ(BackupFoldersToRead(share / "elsewhere"), std::vector<fs::path>{share / "elsewhere"});
+  EXPECT_EQ(NewestValidBackup(BackupFoldersToRead(DefaultBackupFolder()), 7, Application::CANopen), old.Path);
+
+  const BackupSaveResult newer = SaveEepromBackup(MarkedBackup(2), DefaultBackupFolder());
+  ASSERT_TRUE(newer.Ok) << newer.Error;
+  EXPECT_EQ(newer.Path.parent_path(), share / "Fieldset" / "backups");
+  EXPECT_EQ(NewestValidBackup(BackupFoldersToRead(DefaultBackupFolder()), 7, Application::CANopen), newer.Path);
+
+  fs::remove_all(share / "Fieldset");
+  QCoreApplication::setOrganizationName(organisation);
+  QCoreApplication::setApplicationName(app);
 }
 
 }  // namespace

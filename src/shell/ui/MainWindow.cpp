@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <system_error>
 #include <vector>
 
 #include "base/NumberText.h"
@@ -675,7 +676,7 @@ std::string MainWindow::PortName() const {
 
 void MainWindow::OfferNewestBackup() {
   if (!state_.EepromConfigInvalid || BackupFolder.empty()) return;
-  const auto newest = NewestValidBackup(BackupFolder, state_.NodeId, state_.SelectedApplication);
+  const auto newest = NewestValidBackup(BackupFoldersToRead(BackupFolder), state_.NodeId, state_.SelectedApplication);
   if (!newest) return;
   const std::string app = state_.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet";
   if (!op().AskYesNo("The controller holds no valid configuration. Restore the newest backup of node " +
@@ -763,7 +764,12 @@ void MainWindow::EdsFileWritten(const std::filesystem::path& file) {
 
 void MainWindow::RestoreEeprom() {
   if (state_.Busy) return;
-  const QString folder = QString::fromStdString(BackupFolder.string());
+  // A person who has no backup in the folder yet starts where releases
+  // before kept theirs.
+  const std::vector<std::filesystem::path> folders = BackupFoldersToRead(BackupFolder);
+  std::error_code error;
+  const bool empty = std::filesystem::is_empty(BackupFolder, error) || error;
+  const QString folder = QString::fromStdString((empty ? folders.back() : BackupFolder).string());
   // The backup saved before the last write is the one a write cut short
   // wants back: the dialog opens with it chosen.
   const QString start = LastBackup && std::filesystem::exists(*LastBackup)
