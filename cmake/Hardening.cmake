@@ -6,7 +6,8 @@
 
 option(FIELDSET_HARDENING "Build with Debian's hardening flags (dpkg-buildflags)" ON)
 find_program(FIELDSET_DPKG_BUILDFLAGS dpkg-buildflags)
-if(FIELDSET_HARDENING AND FIELDSET_DPKG_BUILDFLAGS AND NOT FIELDSET_FUZZ)
+# The sanitizer build goes without: AddressSanitizer does not see into the fortified calls.
+if(FIELDSET_HARDENING AND FIELDSET_DPKG_BUILDFLAGS AND NOT FIELDSET_FUZZ AND NOT FIELDSET_SANITIZE)
   set(ENV{DEB_BUILD_MAINT_OPTIONS} "hardening=+all")
   set(_compile)
   set(_link)
