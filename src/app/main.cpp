@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QSerialPortInfo>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "link/ConsoleLog.h"
 #include "link/LoggingLink.h"
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxOperator.h"
+#include "shell/ui/ProgramIdentity.h"
 #include "shell/ui/SplashWindow.h"
 
 using namespace fieldset;
@@ -34,6 +37,8 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName("Fieldset");
   QApplication::setApplicationName("Fieldset");
   QApplication::setApplicationVersion(FIELDSET_VERSION);
+  // Docks group the windows with the launcher of this desktop entry, under its icon.
+  SetProgramIdentity();
   QCommandLineParser parser;
   parser.setApplicationDescription("Configuration of the Trellis CAN slave I/O controller.");
   parser.addHelpOption();
@@ -48,6 +53,8 @@ int main(int argc, char** argv) {
   if (parser.isSet("help")) parser.showHelp(0);
   if (parser.isSet("version")) parser.showVersion();
   ComPortMap map = SystemPortMap();
+  // The ports named on the command line, listed even when their device is missing.
+  std::vector<int> given;
   for (const QString& value : parser.values(portOption)) {
     const auto option = ParsePortOption(value.toStdString());
     if (!option) {
@@ -56,6 +63,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     map.Assign(option->number, option->device);
+    given.push_back(option->number);
   }
 
   ShowSplashForOneSecond();
@@ -68,6 +76,8 @@ int main(int argc, char** argv) {
   MainWindow window(state, link, person, map.Describe());
   person.setParent(&window);
   window.PortDevice = [map](int number) { return map.DeviceFor(number); };
+  window.PortGiven = [given](int number) { return std::find(given.begin(), given.end(), number) != given.end(); };
+  window.ListPorts();
   // Every write to a controller goes into the history beside the backups.
   window.HistoryFile = DefaultHistoryFile();
   window.show();

@@ -323,7 +323,7 @@ class ConnectRun {
               "New additional Modules have been detected. Do you want to reserve the old information?"))
         state_.EepromConfigValid = 0;
       if (state_.EepromConfigValid != 1) {
-        op_.ShowMessage("Module Arrangement has benn changed!");
+        op_.ShowMessage("Module Arrangement has benn changed!", {}, Operator::Icon::Warning);
         outcome = StoredConfigOutcome::Discarded;
       }
     }
@@ -370,16 +370,33 @@ class ConnectRun {
   bool identityTaken_ = false;
 };
 
-OperationResult Fail(Console& console, Operator& op, const Failure& failure) {
+OperationResult Fail(Console& console, Operator& op, const Failure& failure, std::uint8_t portNumber) {
   // The status line tells the same story while the message box is open.
   op.SetStatus(failure.status);
-  op.ShowMessage(failure.message);
+  // A failed exchange says what it met; switches out of range are no fault of the line.
+  if (failure.message == kNodeFailure.message)
+    op.ShowMessage(failure.message, {}, Operator::Icon::Warning);
+  else
+    op.ShowMessageWithDetail(failure.message, ExchangeFailureDetail(console, portNumber), {},
+                             Operator::Icon::Error);
   if (console.link().IsOpen()) console.link().Close();
   console.state().Busy = false;
   return OperationResult::Failed;
 }
 
 }  // namespace
+
+std::string PortText(const SerialLink& link, std::uint8_t portNumber) {
+  const std::string device = link.DeviceOf(portNumber);
+  const std::string name = "COM" + SignedText(portNumber);
+  return device.empty() ? name : name + " (" + device + ")";
+}
+
+std::string ExchangeFailureDetail(const Console& console, std::uint8_t portNumber) {
+  const std::string& met = console.FailureDetail();
+  return PortText(const_cast<Console&>(console).link(), portNumber) + ": " +
+         (met.empty() ? "the controller's answer did not come as expected" : met);
+}
 
 OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t portNumber) {
   if (portNumber == 0) {
@@ -390,23 +407,33 @@ OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t 
   if (link.IsOpen()) return OperationResult::Done;
   link.ClearInput();
   const PortOpenResult opened = link.Open(portNumber);
+  const std::string name = "COM" + SignedText(portNumber);
+  // "COM 5 is /dev/ttyUSB0: No such file or directory": the reason a link
+  // gives names the device; one that gives none is named here.
+  const std::string device = link.DeviceOf(portNumber);
+  std::string detail = opened.errorText.empty() ? "the system gave no reason" : opened.errorText;
+  if (!device.empty() && detail.rfind(device, 0) != 0) detail = device + ": " + detail;
+  detail = name + " is " + detail;
   switch (opened.status) {
     case PortOpenResult::Status::Opened:
       return OperationResult::Done;
     case PortOpenResult::Status::InUse: {
-      const std::string text = "COM" + SignedText(portNumber) + " has been occupied";
+      const std::string text = name + " has been occupied";
       op.SetStatus(text);
-      op.ShowMessage(text);
+      op.ShowMessageWithDetail(
+          text, detail + ". Another program holds it: close that program, or choose another port.", {},
+          Operator::Icon::Warning);
       return OperationResult::Failed;
     }
     case PortOpenResult::Status::OtherError:
       op.SetStatus("");
-      op.ShowMessage(opened.errorText);
+      op.ShowMessageWithDetail(opened.errorText, "The port is " + name + ".", {}, Operator::Icon::Warning);
       return OperationResult::Failed;
     case PortOpenResult::Status::NotFound:
       break;
   }
-  op.ShowMessage("Can't open COM" + SignedText(portNumber) + "!", "Warning", Operator::Icon::Warning);
+  op.ShowMessageWithDetail("Can't open " + name + "!", detail,
+                           "Warning", Operator::Icon::Warning);
   return OperationResult::NotStarted;
 }
 
@@ -434,7 +461,7 @@ OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber,
   state.StoredImageDamage.clear();
 
   ConnectRun run(console, op, reads);
-  if (const auto failure = run.Run()) return Fail(console, op, *failure);
+  if (const auto failure = run.Run()) return Fail(console, op, *failure, portNumber);
   console.link().Close();
   state.RackKnown = true;
   state.Busy = false;
@@ -483,6 +510,7 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
   // What the reset changes, and what names the controller, is all it keeps.
   steps.ReadStoredImages = false;
   steps.Announce = true;
+  steps.Erases = true;
   steps.WritingStatus = "Connecting";
   steps.Write = [limit, zeroed](Console& c, Operator& o) -> ImageWriteResult {
     c.SendIgnoringResult("exit");

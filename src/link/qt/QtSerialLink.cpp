@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
+#include <cstring>
 
 #include "base/EchoText.h"
 
@@ -21,11 +21,12 @@ QtSerialLink::QtSerialLink(ComPortMap map) : map_(std::move(map)) {
 PortOpenResult QtSerialLink::Open(std::uint8_t portNumber) {
   if (port_.isOpen()) port_.close();
   const auto device = map_.DeviceFor(portNumber);
+  if (!device) return {PortOpenResult::Status::NotFound, "no serial device is assigned to this port"};
 #ifndef Q_OS_WIN
-  if (!device || !QFileInfo::exists(QString::fromStdString(*device)))
-    return {PortOpenResult::Status::NotFound, "The device does not exist"};
-#else
-  if (!device) return {PortOpenResult::Status::NotFound, "The device does not exist"};
+  // The system's own reason: a device given with --port may be missing
+  // ("No such file or directory") or behind a folder this user cannot enter.
+  if (::access(device->c_str(), F_OK) != 0)
+    return {PortOpenResult::Status::NotFound, EscapeText(*device) + ": " + std::strerror(errno)};
 #endif
   port_.setPortName(QString::fromStdString(*device));
   port_.setBaudRate(QSerialPort::Baud115200);
