@@ -76,7 +76,9 @@ int main(int argc, char** argv) {
   MainWindow window(state, link, person, map.Describe());
   person.setParent(&window);
   window.PortDevice = [map](int number) { return map.DeviceFor(number); };
-  window.PortGiven = [given](int number) { return std::find(given.begin(), given.end(), number) != given.end(); };
+  window.PortGiven = [given](int number) {
+    return std::find(given.begin(), given.end(), number) != given.end();
+  };
   window.ListPorts();
   // Every write to a controller goes into the history beside the backups.
   window.HistoryFile = DefaultHistoryFile();

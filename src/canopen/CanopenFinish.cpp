@@ -38,8 +38,8 @@ void PrepareCanopenImages(SharedState& state, const LocalDateTime& now) {
 namespace {
 
 // nullopt: the person kept the file of the same name that was there.
-std::optional<FileWriteResult> WriteEdsFile(const SharedState& state, Operator& op, const FinishRequest& request,
-                                            EdsWriteReport& report) {
+std::optional<FileWriteResult> WriteEdsFile(const SharedState& state, Operator& op,
+                                            const FinishRequest& request, EdsWriteReport& report) {
   std::ostringstream text;
   report = WriteCanopenEds(text, state, request.Online, request.EdsDateTime(), request.EdsDateTime(),
                            request.Format);

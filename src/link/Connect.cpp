@@ -427,13 +427,13 @@ OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t 
     }
     case PortOpenResult::Status::OtherError:
       op.SetStatus("");
-      op.ShowMessageWithDetail(opened.errorText, "The port is " + name + ".", {}, Operator::Icon::Warning);
+      // The system's own text names the device and the reason already.
+      op.ShowMessage(opened.errorText, {}, Operator::Icon::Warning);
       return OperationResult::Failed;
     case PortOpenResult::Status::NotFound:
       break;
   }
-  op.ShowMessageWithDetail("Can't open " + name + "!", detail,
-                           "Warning", Operator::Icon::Warning);
+  op.ShowMessageWithDetail("Can't open " + name + "!", detail, "Warning", Operator::Icon::Warning);
   return OperationResult::NotStarted;
 }
 

@@ -67,7 +67,8 @@ bool Console::SendLine(std::string_view command) {
   }
   if (!drained) {
     failure_ = "the line took nothing of " + InQuotes(TrimSpaces(command)) +
-               (link_.IsOpen() ? " (the port does not send)" : " (the port has closed: the cable or adapter may be gone)");
+               (link_.IsOpen() ? " (the port does not send)"
+                               : " (the port has closed: the cable or adapter may be gone)");
     return false;
   }
   // Give the windows one pass before the reply loop starts.
@@ -96,8 +97,8 @@ bool Console::Collect(std::string_view command, std::string& reply, std::string_
       const std::string sent = InQuotes(TrimSpaces(command));
       const std::string within = " within " + std::to_string(state_.ConsoleTimeoutMs) + " ms";
       if (!link_.IsOpen())
-        failure_ = "the port closed while waiting for the answer to " + sent +
-                   " (the cable or adapter may be gone)";
+        failure_ =
+            "the port closed while waiting for the answer to " + sent + " (the cable or adapter may be gone)";
       else if (reply.empty())
         failure_ = "no answer from the controller" + within + " to " + sent;
       else

@@ -69,12 +69,12 @@ bool MayReplaceEdsFile(Operator& op, const std::filesystem::path& path, std::str
   const EdsDifference difference = CompareEdsTexts(old.str(), text);
   if (difference.Line == 0) return true;
   const std::string quoteOpen = "\xE2\x80\x9C", quoteClose = "\xE2\x80\x9D";
-  return op.AskYesNo("The folder " + path.parent_path().string() + " already holds " + path.filename().string() +
-                         ", an EDS file of another controller or configuration: its line " +
-                         std::to_string(difference.Line) + " reads " + quoteOpen + Shown(difference.Was) +
-                         quoteClose + ", the new file's " + quoteOpen + Shown(difference.Will) + quoteClose +
-                         ".\n\nReplace it?",
-                     "Replace EDS File");
+  return op.AskYesNo(
+      "The folder " + path.parent_path().string() + " already holds " + path.filename().string() +
+          ", an EDS file of another controller or configuration: its line " +
+          std::to_string(difference.Line) + " reads " + quoteOpen + Shown(difference.Was) + quoteClose +
+          ", the new file's " + quoteOpen + Shown(difference.Will) + quoteClose + ".\n\nReplace it?",
+      "Replace EDS File");
 }
 
 std::string EdsKeptStatus(const std::filesystem::path& path, bool eepromWritten) {

@@ -1,8 +1,8 @@
 #include "widgets/WindowHelpers.h"
 
 #include <QAbstractButton>
-#include <QFocusEvent>
 #include <QBoxLayout>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>

@@ -309,7 +309,8 @@ TEST(ConfigurationChanges, ErasedOrNeverWrittenControllerHasNoStoredConfiguratio
     EXPECT_EQ(lines[1].Before, "none");
     for (std::size_t i = 2; i < lines.size(); ++i) {
       EXPECT_GE(static_cast<int>(lines[i].Group), static_cast<int>(lines[i - 1].Group)) << lines[i].Text;
-      EXPECT_NE(lines[i].Group, ChangeGroup::Words) << "an erased side explains every word: " << lines[i].Text;
+      EXPECT_NE(lines[i].Group, ChangeGroup::Words)
+          << "an erased side explains every word: " << lines[i].Text;
     }
   }
 }

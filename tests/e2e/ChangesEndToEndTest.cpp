@@ -182,9 +182,10 @@ TEST_F(ChangesEndToEnd, AControllerErasedSinceConnectIsListedAsItIsNow) {
   const std::string erased = testing::FileText(Eeprom());
   PressFinish(w);
   ASSERT_EQ(hand.shown.size(), 2u);
-  EXPECT_EQ(hand.shown[1].rfind(
-                "The controller changed since Connect: the stored configuration\nno stored configuration\n", 0),
-            0u)
+  EXPECT_EQ(
+      hand.shown[1].rfind(
+          "The controller changed since Connect: the stored configuration\nno stored configuration\n", 0),
+      0u)
       << hand.shown[1];
   EXPECT_EQ(Status(), WriteCancelledStatus);
   EXPECT_EQ(testing::FileText(Eeprom()), erased);

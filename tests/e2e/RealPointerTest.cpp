@@ -288,9 +288,12 @@ TEST_F(RealPointer, TabIntoAnOptionGroupLandsOnTheCheckedOption) {
     window.findChild<QPushButton*>("EixtProgram")->setFocus(Qt::OtherFocusReason);
     const auto focusAfter = [&](const char* keys) {
       EXPECT_EQ(QProcess::execute("xdotool", {"key", "--clearmodifiers", keys}), 0);
-      const QString before = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-      Within([&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() != before; });
-      return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string();
+      const QString before =
+          QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+      Within(
+          [&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() != before; });
+      return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                         : std::string();
     };
     EXPECT_EQ(focusAfter("Tab"), "OnOffline_0");
     EXPECT_EQ(focusAfter("Tab"), "ApplicationSelect_1") << "the checked option, not the first of its group";

@@ -7,8 +7,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QSettings>
-#include <QUrl>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -24,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -511,8 +511,7 @@ void MainWindow::ListPorts() {
     state_.PortNumbers[state_.PortCount++] = number;
     const std::string device = link_.DeviceOf(number);
     if (!device.empty())
-      map << name + " = " + QString::fromStdString(device) +
-                 (missing ? QString(" (not found)") : QString());
+      map << name + " = " + QString::fromStdString(device) + (missing ? QString(" (not found)") : QString());
   }
   // The map as this list has it; a link that names no devices keeps the one given.
   portList_->setToolTip(map.isEmpty() ? QString::fromStdString(portMapDescription_) : map.join("\n"));
@@ -719,8 +718,9 @@ auto MainWindow::WithEarlierRackNoted(Operation operation) {
   earlierRackNote_.clear();
   earlierRackNoteShown_ = false;
   if (state_.RackKnown && !state_.OfflineMode && !connectedAt_.isEmpty())
-    earlierRackNote_ = "The rack shown is the one the Connect at " + connectedAt_.toStdString() + " read from " +
-                       connectedPort_.toStdString() + "; the controller may have changed since.";
+    earlierRackNote_ = "The rack shown is the one the Connect at " + connectedAt_.toStdString() +
+                       " read from " + connectedPort_.toStdString() +
+                       "; the controller may have changed since.";
   const auto result = operation();
   if (earlierRackNoteShown_)
     ShowRackSource(QString("Read by the earlier Connect at %1 from %2: the last attempt did not reach the "
@@ -771,7 +771,9 @@ void MainWindow::ShowRackSource(const QString& text) {
 
 namespace {
 QString EdsTextsKey(Application application, int node) {
-  return QString("EdsTexts/%1-node%2").arg(application == Application::CANopen ? "canopen" : "devicenet").arg(node);
+  return QString("EdsTexts/%1-node%2")
+      .arg(application == Application::CANopen ? "canopen" : "devicenet")
+      .arg(node);
 }
 }  // namespace
 
@@ -892,9 +894,18 @@ void MainWindow::EdsFileWritten(const std::filesystem::path& file) {
   LogNote(link_, "EDS file " + whole.string());
   // The status keeps its words; the path beside it opens the folder.
   edsLinkStatus_ = statusBox_->text();
-  const QString folder = QUrl::fromLocalFile(QString::fromStdWString(whole.parent_path().wstring())).toString();
-  edsFileLink_->setText(QString("<a href=\"%1\">%2</a>").arg(folder.toHtmlEscaped(), path.toHtmlEscaped()));
-  edsFileLink_->setToolTip("Open the folder of " + path);
+  const QString folder =
+      QUrl::fromLocalFile(QString::fromStdWString(whole.parent_path().wstring())).toString();
+  // The file's name whole, a long folder shortened in its middle; the
+  // tooltip has the whole path.
+  QString shownFolder = QString::fromStdWString(whole.parent_path().wstring());
+  constexpr int kFolderChars = 36;
+  if (shownFolder.size() > kFolderChars)
+    shownFolder =
+        shownFolder.left(kFolderChars / 2 - 1) + QChar(0x2026) + shownFolder.right(kFolderChars / 2);
+  const QString shown = shownFolder + "/" + QString::fromStdWString(whole.filename().wstring());
+  edsFileLink_->setText(QString("<a href=\"%1\">%2</a>").arg(folder.toHtmlEscaped(), shown.toHtmlEscaped()));
+  edsFileLink_->setToolTip(path + "\nOpens its folder");
   edsFileLink_->show();
   // The texts typed for this controller's EDS file come back after the next Connect.
   QSettings settings;

@@ -36,7 +36,8 @@ void MainWindow::ApplySlotPanel(const SlotPanelEffects& effects) {
       op().ShowMessage("This module is not supported!", {}, Operator::Icon::Warning);
     } else {
       const std::string why = "Slot " + std::to_string(slot) + " answered with the module name \xE2\x80\x9C" +
-                              name + "\xE2\x80\x9D, which is no module this program knows: the slot counts as "
+                              name +
+                              "\xE2\x80\x9D, which is no module this program knows: the slot counts as "
                               "empty, and nothing is configured or written for it.";
       ShowRangeNote(QString::fromStdString(why));
       op().ShowMessageWithDetail("This module is not supported!", why, {}, Operator::Icon::Warning);
@@ -46,12 +47,6 @@ void MainWindow::ApplySlotPanel(const SlotPanelEffects& effects) {
 
 void MainWindow::ShowSlotInformation(int slot) {
   const SlotRecord& record = state_.SlotTable[static_cast<std::size_t>(slot)];
-  if (record.ModuleCode == UnknownModule) {
-    // A module the program does not know has no class or channels to show.
-    moduleTypeBox_->setText("--");
-    channelCountBox_->clear();
-    return;
-  }
   moduleTypeBox_->setText(QString::fromStdString(KindNames[ModuleClassOf(record.ModuleType) & 7]));
   channelCountBox_->setText(QString(" %1").arg(record.ChannelCount));
 }
@@ -109,7 +104,8 @@ void MainWindow::ShowRack() {
     const std::string& unknown = unknownSerialNames_[static_cast<std::size_t>(s)];
     if (s < state_.SlotCount && !unknown.empty()) {
       const QString text = QString::fromStdString(unknown + " (unknown)");
-      slotNameLabels_[s]->setText(text);
+      // The red mark has room for a model name only.
+      slotNameLabels_[s]->setText(QString::fromStdString(unknown));
       slotButtons_[s]->setToolTip(text);
       slotButtons_[s]->setAccessibleDescription(text);
       slotButtons_[s]->show();

@@ -29,7 +29,8 @@ bool Within(const QString& folder, const std::filesystem::path& other) {
 }
 }  // namespace
 
-QString RackFolder(QSettings& settings, RackFileQuestion question, const std::filesystem::path& backupFolder) {
+QString RackFolder(QSettings& settings, RackFileQuestion question,
+                   const std::filesystem::path& backupFolder) {
   const QString remembered = settings.value(KeyOf(question)).toString();
   const bool fit = !remembered.isEmpty() && QFileInfo(remembered).isDir() &&
                    !(question == RackFileQuestion::Save && Within(remembered, backupFolder));

@@ -50,7 +50,8 @@ std::string PortOfName(const std::filesystem::path& file) {
 
 QString Modules(const EepromBackup& backup) {
   QStringList names;
-  for (const std::string& slot : backup.Slots) names << (slot.empty() ? QString("–") : QString::fromStdString(slot));
+  for (const std::string& slot : backup.Slots)
+    names << (slot.empty() ? QString("–") : QString::fromStdString(slot));
   return names.join(", ");
 }
 
@@ -92,16 +93,18 @@ RestoreDialog::RestoreDialog(const std::filesystem::path& folder,
   heading_ = new QLabel(this);
   heading_->setObjectName("RestoreHeading");
   heading_->setWordWrap(true);
-  heading_->setText(backups_.empty()
-                        ? QString("No backup in %1 yet. \"Other File…\" opens a backup kept elsewhere.")
-                              .arg(QString::fromStdString(folder.string()))
-                        : QString("Backups in %1, newest first. Choose the one to write back to the controller:")
-                              .arg(QString::fromStdString(folder.string())));
+  heading_->setText(
+      backups_.empty()
+          ? QString("No backup in %1 yet. \"Other File…\" opens a backup kept elsewhere.")
+                .arg(QString::fromStdString(folder.string()))
+          : QString("Backups in %1, newest first. Choose the one to write back to the controller:")
+                .arg(QString::fromStdString(folder.string())));
 
   table_ = new QTableWidget(static_cast<int>(backups_.size()), kColumns, this);
   table_->setObjectName("BackupList");
   table_->setAccessibleName("Backups");
-  table_->setHorizontalHeaderLabels({"Date", "Node", "Application", "Port", "Modules", "Configuration", "File"});
+  table_->setHorizontalHeaderLabels(
+      {"Date", "Node", "Application", "Port", "Modules", "Configuration", "File"});
   table_->verticalHeader()->hide();
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -112,14 +115,13 @@ RestoreDialog::RestoreDialog(const std::filesystem::path& folder,
   int selected = backups_.empty() ? -1 : 0;
   for (std::size_t r = 0; r < backups_.size(); ++r) {
     const BackupListing& b = backups_[r];
-    const QString cells[kColumns] = {
-        DateText(b.Backup.Created),
-        QString::number(b.Backup.NodeId),
-        b.Backup.App == Application::CANopen ? "CANopen" : "DeviceNet",
-        QString::fromStdString(b.Port),
-        Modules(b.Backup),
-        b.HoldsConfiguration ? "stored" : "none (erased)",
-        QString::fromStdString(b.File.filename().string())};
+    const QString cells[kColumns] = {DateText(b.Backup.Created),
+                                     QString::number(b.Backup.NodeId),
+                                     b.Backup.App == Application::CANopen ? "CANopen" : "DeviceNet",
+                                     QString::fromStdString(b.Port),
+                                     Modules(b.Backup),
+                                     b.HoldsConfiguration ? "stored" : "none (erased)",
+                                     QString::fromStdString(b.File.filename().string())};
     for (int c = 0; c < kColumns; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       item->setToolTip(c == kFile ? QString::fromStdString(b.File.string()) : cells[c]);
@@ -142,8 +144,9 @@ RestoreDialog::RestoreDialog(const std::filesystem::path& folder,
   for (QPushButton* button : {restoreButton_, otherButton_, cancelButton_}) button->setAutoDefault(false);
   // Restoring writes the controller: a reflex Enter must not.
   cancelButton_->setDefault(true);
-  connect(table_, &QTableWidget::itemSelectionChanged, this,
-          [this] { restoreButton_->setEnabled(table_->currentRow() >= 0 && !table_->selectedItems().isEmpty()); });
+  connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
+    restoreButton_->setEnabled(table_->currentRow() >= 0 && !table_->selectedItems().isEmpty());
+  });
   connect(restoreButton_, &QPushButton::clicked, this, &RestoreDialog::TakeRow);
   connect(otherButton_, &QPushButton::clicked, this, &RestoreDialog::ChooseOtherFile);
   connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
@@ -161,9 +164,9 @@ RestoreDialog::RestoreDialog(const std::filesystem::path& folder,
   const QFontMetrics metrics(font());
   int width = 0;
   for (int c = 0; c < kColumns; ++c) width += table_->columnWidth(c);
-  ResizeAndFitOnScreen(this, QSize(std::clamp(width + 60, 60 * metrics.averageCharWidth(),
-                                               110 * metrics.averageCharWidth()),
-                                   std::clamp(static_cast<int>(backups_.size()) + 6, 10, 20) * metrics.lineSpacing()));
+  ResizeAndFitOnScreen(
+      this, QSize(std::clamp(width + 60, 60 * metrics.averageCharWidth(), 110 * metrics.averageCharWidth()),
+                  std::clamp(static_cast<int>(backups_.size()) + 6, 10, 20) * metrics.lineSpacing()));
   table_->setFocus();
 }
 
@@ -175,8 +178,9 @@ void RestoreDialog::TakeRow() {
 }
 
 void RestoreDialog::ChooseOtherFile() {
-  const QString start =
-      QDir(QString::fromStdString(folder_.string())).exists() ? QString::fromStdString(folder_.string()) : QDir::homePath();
+  const QString start = QDir(QString::fromStdString(folder_.string())).exists()
+                            ? QString::fromStdString(folder_.string())
+                            : QDir::homePath();
   const QString file =
       QFileDialog::getOpenFileName(this, "Restore EEPROM", start, "EEPROM backups (*.json);;All files (*)");
   if (file.isEmpty()) return;

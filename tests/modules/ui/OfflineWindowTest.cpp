@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QGroupBox>
@@ -119,9 +119,10 @@ TEST_F(OfflineWindowFixture, TheModuleListFindsATypedModelAndPartsTheFamilies) {
   QTest::keyClicks(list->lineEdit(), "12");
   QAbstractItemModel* offered = list->completer()->completionModel();
   std::vector<std::string> found;
-  for (int r = 0; r < offered->rowCount(); ++r) found.push_back(offered->index(r, 0).data().toString().toStdString());
-  EXPECT_EQ(found, (std::vector<std::string>{"PX12", "SX112", "SX120", "SX121", "SX122", "SX123", "SX124", "SX125",
-                                             "SX126", "SX127", "SX128", "SX129"}));
+  for (int r = 0; r < offered->rowCount(); ++r)
+    found.push_back(offered->index(r, 0).data().toString().toStdString());
+  EXPECT_EQ(found, (std::vector<std::string>{"PX12", "SX112", "SX120", "SX121", "SX122", "SX123", "SX124",
+                                             "SX125", "SX126", "SX127", "SX128", "SX129"}));
   // A whole name in any case, and Enter applies it.
   list->lineEdit()->selectAll();
   QTest::keyClicks(list->lineEdit(), "sx105");

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -18,7 +19,6 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
-#include <QPointer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -50,7 +50,8 @@ const LocalDateTime kNow{2026, 12, 11, 14, 35, 7};
 // it shows, inside its own event loop (a modal dialog's exec).
 class DialogHand : public QObject {
  public:
-  DialogHand(QString name, std::function<void(QWidget*)> answer) : name_(std::move(name)), answer_(std::move(answer)) {
+  DialogHand(QString name, std::function<void(QWidget*)> answer)
+      : name_(std::move(name)), answer_(std::move(answer)) {
     qApp->installEventFilter(this);
   }
   ~DialogHand() override { qApp->removeEventFilter(this); }
@@ -58,7 +59,8 @@ class DialogHand : public QObject {
     if (event->type() == QEvent::Show && watched->objectName() == name_ && watched->isWidgetType()) {
       ++shown;
       QMetaObject::invokeMethod(
-          this, [this, w = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
+          this,
+          [this, w = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
             if (w && w->isVisible()) answer_(w.data());
           },
           Qt::QueuedConnection);
@@ -132,8 +134,10 @@ TEST_F(FilesThroughWindows, TheEdsFileShowsBesideTheStatusAsALinkThatOpensItsFol
   EXPECT_EQ(Status(), "Produce .EDS file is OK");
   ASSERT_TRUE(edsLink->isVisible());
   const QString whole = QString::fromStdWString(fs::absolute(EdsFile()).wstring());
-  EXPECT_TRUE(edsLink->text().contains(whole.toHtmlEscaped())) << edsLink->text().toStdString();
-  EXPECT_TRUE(edsLink->textInteractionFlags() & Qt::LinksAccessibleByKeyboard) << "the keyboard reaches it too";
+  EXPECT_TRUE(edsLink->text().contains("/COPn5.eds</a>")) << edsLink->text().toStdString();
+  EXPECT_TRUE(edsLink->toolTip().startsWith(whole)) << edsLink->toolTip().toStdString();
+  EXPECT_TRUE(edsLink->textInteractionFlags() & Qt::LinksAccessibleByKeyboard)
+      << "the keyboard reaches it too";
   if (const QString shots = qEnvironmentVariable("FIELDSET_WINDOW_SHOTS"); !shots.isEmpty())
     main->grab().save(shots + "/Main_F-eds-link.png");
 
@@ -189,9 +193,11 @@ TEST_F(FilesThroughWindows, AnotherControllersEdsFileOfTheSameNameIsReplacedOnly
   EXPECT_EQ(person.questions[0].title, "Replace EDS File");
   EXPECT_NE(person.questions[0].text.find("COPn5.eds"), std::string::npos) << person.questions[0].text;
   EXPECT_NE(person.questions[0].text.find(main->EdsFolder.string()), std::string::npos);
-  EXPECT_NE(person.questions[0].text.find("the rack in hall 2"), std::string::npos) << "the line that differs";
+  EXPECT_NE(person.questions[0].text.find("the rack in hall 2"), std::string::npos)
+      << "the line that differs";
   EXPECT_EQ(FileText(EdsFile()), other) << "kept: the person said No";
-  EXPECT_EQ(Status().toStdString(), "EEPROM is written; the .EDS file is not: " + EdsFile().string() + " is kept");
+  EXPECT_EQ(Status().toStdString(),
+            "EEPROM is written; the .EDS file is not: " + EdsFile().string() + " is kept");
   EXPECT_FALSE(Control<QLabel>(*main, "EdsFileLink")->isVisible());
 
   // Yes replaces it.
@@ -227,7 +233,8 @@ TEST_F(FilesThroughWindows, SaveRackAsStartsInTheDocumentsFolderNotTheBackupFold
   QString savedIn, openedIn;
   DialogHand hand("RackFileDialog", [&](QWidget* w) {
     auto* dialog = static_cast<QFileDialog*>(w);
-    (dialog->acceptMode() == QFileDialog::AcceptSave ? savedIn : openedIn) = dialog->directory().absolutePath();
+    (dialog->acceptMode() == QFileDialog::AcceptSave ? savedIn : openedIn) =
+        dialog->directory().absolutePath();
     dialog->reject();
   });
   main->findChild<QAction*>("SaveRackAs")->trigger();

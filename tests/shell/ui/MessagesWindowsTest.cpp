@@ -94,7 +94,8 @@ struct MessagesThroughWindows : ::testing::Test {
   }
   // Connect, CANopen chosen (an erased controller keeps the choice).
   void PressConnect() {
-    if (auto* canopen = main->findChild<QRadioButton*>("ApplicationSelect_0"); canopen && canopen->isEnabled())
+    if (auto* canopen = main->findChild<QRadioButton*>("ApplicationSelect_0");
+        canopen && canopen->isEnabled())
       canopen->click();
     QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
   }
@@ -111,7 +112,8 @@ TEST_F(MessagesThroughWindows, TimeoutKeepsItsWordAndSaysWhatTheLineMet) {
   EXPECT_EQ(person.messages[0].text, "Timeout");
   EXPECT_EQ(Status(), "Timeout");
   const std::string& detail = person.messages[0].detail;
-  EXPECT_EQ(detail.rfind("COM 1: no answer from the controller within 300 ms to \xE2\x80\x9C", 0), 0u) << detail;
+  EXPECT_EQ(detail.rfind("COM 1: no answer from the controller within 300 ms to \xE2\x80\x9C", 0), 0u)
+      << detail;
   // The detail stays beside the status line once the box is closed.
   EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->toolTip().toStdString(), detail);
 }
@@ -131,12 +133,14 @@ TEST_F(MessagesThroughWindows, AfterOccupiedTheWindowSaysTheRackShownIsTheEarlie
   EXPECT_EQ(Status(), "COM 1 has been occupied");
   const std::string& detail = person.messages[0].detail;
   EXPECT_TRUE(Contains(detail, "COM 1 is /dev/ttyUSB0: Permission denied")) << detail;
-  EXPECT_TRUE(Contains(detail, "The rack shown is the one the Connect at 14:35:07 read from COM 1")) << detail;
+  EXPECT_TRUE(Contains(detail, "The rack shown is the one the Connect at 14:35:07 read from COM 1"))
+      << detail;
   // The rack stays, and says whose it is.
   EXPECT_TRUE(Control<QPushButton>(*main, "Slot_0")->isVisible());
   EXPECT_TRUE(source->isVisible());
-  EXPECT_EQ(source->text(),
-            "Read by the earlier Connect at 14:35:07 from COM 1: the last attempt did not reach the controller");
+  EXPECT_EQ(
+      source->text(),
+      "Read by the earlier Connect at 14:35:07 from COM 1: the last attempt did not reach the controller");
   Shot(main.get(), "Main_F-occupied");
 
   // A Connect that gets through reads the rack anew.
@@ -162,15 +166,16 @@ TEST_F(MessagesThroughWindows, AnErasedControllersChangeListListsWhatTheWriteSto
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[0], "no stored configuration");
   const std::vector<std::string> expectedStart = {
-      "no stored configuration",          "Application: none \xE2\x86\x92 CANopen",
-      "Slots: none \xE2\x86\x92 4",        "Slot 0: none \xE2\x86\x92 PX05",
-      "Slot 1: none \xE2\x86\x92 SX105",   "Slot 1 (SX105) CH 0: none \xE2\x86\x92 ",
+      "no stored configuration",         "Application: none \xE2\x86\x92 CANopen",
+      "Slots: none \xE2\x86\x92 4",      "Slot 0: none \xE2\x86\x92 PX05",
+      "Slot 1: none \xE2\x86\x92 SX105", "Slot 1 (SX105) CH 0: none \xE2\x86\x92 ",
   };
   for (std::size_t i = 0; i < expectedStart.size(); ++i)
     EXPECT_EQ(lines[i].rfind(expectedStart[i], 0), 0u) << "line " << i << ": " << lines[i];
   // The application's settings follow the rack, as in a list of changes.
   const auto at = [&](const std::string& start) {
-    return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& l) { return l.rfind(start, 0) == 0; });
   };
   ASSERT_NE(at("Error control: none \xE2\x86\x92 heartbeat"), lines.end());
   ASSERT_NE(at("Heartbeat: none \xE2\x86\x92 1000 ms"), lines.end());
@@ -218,7 +223,8 @@ class BoxHand : public QObject {
     if (box && event->type() == QEvent::Show) {
       shown.push_back({box->text().toStdString(), box->icon()});
       QMetaObject::invokeMethod(
-          this, [b = QPointer<QMessageBox>(box)] {
+          this,
+          [b = QPointer<QMessageBox>(box)] {
             if (b) b->done(QMessageBox::Ok);
           },
           Qt::QueuedConnection);
@@ -287,11 +293,13 @@ TEST_F(MessagesThroughWindows, AnUnknownSerialModuleAndAModuleWithoutRangesSaySo
   // The slot whose module named itself "SX999" shows, under that name.
   auto* unknown = Control<QPushButton>(*main, "Slot_1");
   EXPECT_TRUE(unknown->isVisible()) << "not an empty slot";
-  EXPECT_EQ(Control<QLabel>(*main, "MousePoint_1")->text(), "SX999 (unknown)");
+  EXPECT_EQ(Control<QLabel>(*main, "MousePoint_1")->text(), "SX999");
+  EXPECT_EQ(unknown->toolTip(), "SX999 (unknown)");
   QTest::mouseClick(unknown, Qt::LeftButton);
   ASSERT_EQ(person.messages.size(), 1u);
   EXPECT_EQ(person.messages[0].text, "This module is not supported!");
-  EXPECT_TRUE(Contains(person.messages[0].detail, "\xE2\x80\x9CSX999\xE2\x80\x9D")) << person.messages[0].detail;
+  EXPECT_TRUE(Contains(person.messages[0].detail, "\xE2\x80\x9CSX999\xE2\x80\x9D"))
+      << person.messages[0].detail;
   auto* note = Control<QLabel>(*main, "RangeNote");
   EXPECT_TRUE(note->isVisible());
   EXPECT_TRUE(note->text().contains("SX999"));
@@ -301,8 +309,9 @@ TEST_F(MessagesThroughWindows, AnUnknownSerialModuleAndAModuleWithoutRangesSaySo
   QTest::mouseClick(Control<QPushButton>(*main, "Slot_2"), Qt::LeftButton);
   EXPECT_TRUE(note->isVisible());
   Shot(main.get(), "Main_F-sx111");
-  EXPECT_EQ(note->text(), "SX111 has no range list: its 8 channels are stored without a range (range code 0x40), "
-                          "and nothing is set here.");
+  EXPECT_EQ(note->text(),
+            "SX111 has no range list: its 8 channels are stored without a range (range code 0x40), "
+            "and nothing is set here.");
   EXPECT_FALSE(Control<QComboBox>(*main, "ChannelValue_0")->isVisible());
   // Deselected, the panel is empty again, and so is the note.
   QTest::mouseClick(Control<QPushButton>(*main, "Slot_2"), Qt::LeftButton);
@@ -357,7 +366,8 @@ TEST_F(MessagesThroughWindows, TabIntoAnOptionGroupLandsOnTheCheckedOption) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "OnOffline_0");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), "ApplicationSelect_1") << "the checked one, not the first";
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "ApplicationSelect_1")
+      << "the checked one, not the first";
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "OnOffline_0");
   // Chosen with the arrow keys, the other option becomes the stop.
@@ -421,7 +431,8 @@ TEST(MessagesOnARealPort, TimeoutNamesThePortItsDeviceAndWhatWasAsked) {
 // Docks group the windows with the launcher: the desktop file name and the
 // icon are the desktop entry's.
 TEST(ProgramIdentity, TheDesktopNameAndIconAreTheDesktopEntrys) {
-  const fs::path entry = fs::path(FIELDSET_FIXTURES) / ".." / ".." / "packaging" / (std::string(ProgramId) + ".desktop");
+  const fs::path entry =
+      fs::path(FIELDSET_FIXTURES) / ".." / ".." / "packaging" / (std::string(ProgramId) + ".desktop");
   ASSERT_TRUE(fs::exists(entry)) << entry;
   const std::string text = testing::FileText(entry);
   EXPECT_TRUE(Contains(text, "\nIcon=" + std::string(ProgramId) + "\n")) << text;

@@ -21,13 +21,13 @@
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
+#include "files/BackupFolder.h"
 #include "modules/ui/ModuleInfoWindow.h"
 #include "modules/ui/OfflineWindow.h"
-#include "files/BackupFolder.h"
 #include "shell/ui/ChangesDialog.h"
-#include "shell/ui/RestoreDialog.h"
 #include "shell/ui/ConsoleLogWindow.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/RestoreDialog.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "support/ConfigurationWindows.h"
 #include "support/EmulatorLink.h"
@@ -187,8 +187,9 @@ const WindowCase kWindows[] = {
        f.Canopen()->Back();
        testing::Settle();
        // Backups of three controllers over a week, through two ports.
-       const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                            ("fieldset-restore-shots-" + std::to_string(QCoreApplication::applicationPid()));
+       const std::filesystem::path folder =
+           std::filesystem::temp_directory_path() /
+           ("fieldset-restore-shots-" + std::to_string(QCoreApplication::applicationPid()));
        std::filesystem::remove_all(folder);
        for (int day = 1; day <= 9; ++day) {
          EepromBackup backup;
