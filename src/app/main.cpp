@@ -4,14 +4,17 @@
 #include <QCommandLineParser>
 #include <QRadioButton>
 #include <QSerialPortInfo>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "link/ConsoleLog.h"
 #include "link/LoggingLink.h"
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxOperator.h"
+#include "shell/ui/ProgramIdentity.h"
 #include "shell/ui/SplashWindow.h"
 
 using namespace fieldset;
@@ -36,6 +39,8 @@ struct StartOptions {
   ComPortMap map;
   std::optional<int> application;  // 0 CANopen, 1 DeviceNet (the ApplicationSelect index)
   QString rackFile;
+  // The ports named on the command line, listed even when their device is missing.
+  std::vector<int> given;
 };
 
 // The arguments without the options every Qt program takes (-platform
@@ -103,6 +108,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, StartOptions& options)
       return 2;
     }
     options.map.Assign(option->number, option->device);
+    options.given.push_back(option->number);
   }
   if (parser.isSet(appOption)) {
     const QString app = parser.value(appOption).toLower();
@@ -137,6 +143,8 @@ int main(int argc, char** argv) {
   if (const auto status = ReadCommandLine(argc, argv, options)) return *status;
 
   QApplication app(argc, argv);
+  // Docks group the windows with the launcher of this desktop entry, under its icon.
+  SetProgramIdentity();
   ShowSplashForOneSecond();
   SharedState state;
   QtSerialLink cable(options.map);
@@ -148,6 +156,10 @@ int main(int argc, char** argv) {
   person.setParent(&window);
   const ComPortMap map = options.map;
   window.PortDevice = [map](int number) { return map.DeviceFor(number); };
+  window.PortGiven = [given = options.given](int number) {
+    return std::find(given.begin(), given.end(), number) != given.end();
+  };
+  window.ListPorts();
   // Every write to a controller goes into the history beside the backups.
   window.HistoryFile = DefaultHistoryFile();
   window.show();

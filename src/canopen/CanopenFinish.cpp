@@ -8,6 +8,7 @@
 #include "canopen/OutputErrors.h"
 #include "link/Block0Image.h"
 #include "link/Connect.h"
+#include "link/EdsReplace.h"
 #include "link/EepromTransfer.h"
 #include "link/WriteSequence.h"
 
@@ -36,20 +37,29 @@ void PrepareCanopenImages(SharedState& state, const LocalDateTime& now) {
 
 namespace {
 
-FileWriteResult WriteEdsFile(const SharedState& state, const FinishRequest& request, EdsWriteReport& report) {
+// nullopt: the person kept the file of the same name that was there.
+std::optional<FileWriteResult> WriteEdsFile(const SharedState& state, Operator& op,
+                                            const FinishRequest& request, EdsWriteReport& report) {
   std::ostringstream text;
   report = WriteCanopenEds(text, state, request.Online, request.EdsDateTime(), request.EdsDateTime(),
                            request.Format);
   if (request.EdsReport) *request.EdsReport = report;
-  return WriteFileWhole(request.EdsFolder / CanopenEdsFileName(state.NodeId), text.str());
+  const std::filesystem::path path = request.EdsFolder / CanopenEdsFileName(state.NodeId);
+  if (request.AskBeforeReplacingEds && !MayReplaceEdsFile(op, path, text.str())) {
+    op.SetStatus(EdsKeptStatus(path, request.Online));
+    return std::nullopt;
+  }
+  return WriteFileWhole(path, text.str());
 }
 
 FinishResult FinishOffline(Console& console, Operator& op, const FinishRequest& request) {
   SharedState& state = console.state();
   EdsWriteReport report;
-  const FileWriteResult written = WriteEdsFile(state, request, report);
+  const std::optional<FileWriteResult> file = WriteEdsFile(state, op, request, report);
   state.OutputErrorBytes.clear();
   state.Busy = false;
+  if (!file) return FinishResult::FileFailed;
+  const FileWriteResult& written = *file;
   if (!written.Ok) {
     op.SetStatus(EdsFailedStatus);
     op.ShowMessage(written.Error, {}, Operator::Icon::Warning);
@@ -88,8 +98,10 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
   PrepareCanopenImages(state, request.Now);
   RecordStoredConfiguration(state, request.Now);
   EdsWriteReport report;
-  const FileWriteResult file = WriteEdsFile(state, request, report);
+  const std::optional<FileWriteResult> eds = WriteEdsFile(state, op, request, report);
   state.OutputErrorBytes.clear();
+  if (!eds) return FinishResult::FileFailed;
+  const FileWriteResult& file = *eds;
   if (!file.Ok) {
     op.SetStatus(EepromWrittenEdsFailedStatus);
     op.ShowMessage(

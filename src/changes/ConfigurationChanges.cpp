@@ -260,6 +260,24 @@ void DescribeDeviceNet(Lines& lines, const ControllerConfiguration& stored,
                 after ? std::optional(DefaultConnectionText(after->DefaultConnection)) : std::nullopt);
 }
 
+// A controller that holds no configuration: the write stores every setting.
+// "no stored configuration" heads the list, then each setting the write
+// stores, against "none", in the groups and order of a normal list (the
+// node ID and baud are the switches', which nothing stores).
+std::vector<ChangeLine> StoredByWrite(const ControllerConfiguration& incoming) {
+  const ControllerConfiguration nothing;  // no slots, no application settings
+  Lines lines(nothing, incoming);
+  lines.Event(ChangeGroup::Whole, -1, {}, {}, {}, "no stored configuration");
+  constexpr auto g = ChangeGroup::Controller;
+  lines.Setting(g, -1, "Application", std::nullopt, ApplicationName(incoming.App));
+  lines.Setting(g, -1, "Slots", std::nullopt, std::to_string(incoming.SlotCount));
+  DescribeSlots(lines, nothing, incoming);
+  DescribeCommunication(lines, std::nullopt, incoming.Canopen);
+  DescribeOutputErrors(lines, nothing, incoming);
+  DescribeDeviceNet(lines, nothing, incoming);
+  return lines.Take();
+}
+
 }  // namespace
 
 std::vector<ChangeLine> DescribeChanges(const ControllerConfiguration& stored,
@@ -268,7 +286,7 @@ std::vector<ChangeLine> DescribeChanges(const ControllerConfiguration& stored,
     if (!stored.Stored) return {};
     return {{ChangeGroup::Whole, -1, {}, {}, {}, "the whole configuration is erased"}};
   }
-  if (!stored.Stored) return {{ChangeGroup::Whole, -1, {}, {}, {}, "no stored configuration"}};
+  if (!stored.Stored) return StoredByWrite(incoming);
 
   Lines lines(stored, incoming);
   constexpr auto g = ChangeGroup::Controller;

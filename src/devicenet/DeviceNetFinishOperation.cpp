@@ -1,9 +1,13 @@
 #include "devicenet/DeviceNetFinishOperation.h"
 
+#include <sstream>
+
+#include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetEdsFile.h"
 #include "devicenet/DeviceNetFinish.h"
 #include "link/Block0Image.h"
 #include "link/Connect.h"
+#include "link/EdsReplace.h"
 #include "link/EepromTransfer.h"
 #include "link/WriteSequence.h"
 
@@ -16,11 +20,16 @@ constexpr const char* kEdsOk = "Produce .EDS file is OK";
 // A file that cannot be written is never reported as produced.
 FinishResult WriteEds(const SharedState& state, Operator& op, const FinishRequest& request,
                       const char* failedStatus) {
-  EdsWriteReport report;
-  const FileWriteResult written =
-      WriteDeviceNetEdsFile(request.EdsFolder, state, request.Description, request.Author, !request.Online,
-                            request.EdsDateTime(), request.Format, &report);
+  std::ostringstream text;
+  const EdsWriteReport report = WriteDeviceNetEds(text, state, request.Description, request.Author,
+                                                  !request.Online, request.EdsDateTime(), request.Format);
   if (request.EdsReport) *request.EdsReport = report;
+  const std::filesystem::path path = request.EdsFolder / DeviceNetEdsFileName(state);
+  if (request.AskBeforeReplacingEds && !MayReplaceEdsFile(op, path, text.str())) {
+    op.SetStatus(EdsKeptStatus(path, request.Online));
+    return FinishResult::FileFailed;
+  }
+  const FileWriteResult written = WriteFileWhole(path, text.str());
   if (!written.Ok) {
     op.SetStatus(failedStatus);
     op.ShowMessage(written.Error, {}, Operator::Icon::Warning);

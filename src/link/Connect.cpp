@@ -323,7 +323,7 @@ class ConnectRun {
               "New additional Modules have been detected. Do you want to reserve the old information?"))
         state_.EepromConfigValid = 0;
       if (state_.EepromConfigValid != 1) {
-        op_.ShowMessage("Module Arrangement has benn changed!");
+        op_.ShowMessage("Module Arrangement has benn changed!", {}, Operator::Icon::Warning);
         outcome = StoredConfigOutcome::Discarded;
       }
     }
@@ -370,16 +370,33 @@ class ConnectRun {
   bool identityTaken_ = false;
 };
 
-OperationResult Fail(Console& console, Operator& op, const Failure& failure) {
+OperationResult Fail(Console& console, Operator& op, const Failure& failure, std::uint8_t portNumber) {
   // The status line tells the same story while the message box is open.
   op.SetStatus(failure.status);
-  op.ShowMessage(failure.message);
+  // A failed exchange says what it met; switches out of range are no fault of the line.
+  if (failure.message == kNodeFailure.message)
+    op.ShowMessage(failure.message, {}, Operator::Icon::Warning);
+  else
+    op.ShowMessageWithDetail(failure.message, ExchangeFailureDetail(console, portNumber), {},
+                             Operator::Icon::Error);
   if (console.link().IsOpen()) console.link().Close();
   console.state().Busy = false;
   return OperationResult::Failed;
 }
 
 }  // namespace
+
+std::string PortText(const SerialLink& link, std::uint8_t portNumber) {
+  const std::string device = link.DeviceOf(portNumber);
+  const std::string name = "COM" + SignedText(portNumber);
+  return device.empty() ? name : name + " (" + device + ")";
+}
+
+std::string ExchangeFailureDetail(const Console& console, std::uint8_t portNumber) {
+  const std::string& met = console.FailureDetail();
+  return PortText(const_cast<Console&>(console).link(), portNumber) + ": " +
+         (met.empty() ? "the controller's answer did not come as expected" : met);
+}
 
 OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t portNumber) {
   if (portNumber == 0) {
@@ -390,28 +407,35 @@ OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t 
   if (link.IsOpen()) return OperationResult::Done;
   link.ClearInput();
   const PortOpenResult opened = link.Open(portNumber);
+  const std::string name = "COM" + SignedText(portNumber);
+  // "COM 5 is /dev/ttyUSB0: No such file or directory": the reason a link
+  // gives names the device; one that gives none is named here.
+  const std::string device = link.DeviceOf(portNumber);
+  std::string detail = opened.errorText.empty() ? "the system gave no reason" : opened.errorText;
+  if (!device.empty() && detail.rfind(device, 0) != 0) detail = device + ": " + detail;
+  detail = name + " is " + detail;
+  if (!opened.advice.empty()) detail += "\n" + opened.advice;
   switch (opened.status) {
     case PortOpenResult::Status::Opened:
       return OperationResult::Done;
     case PortOpenResult::Status::InUse: {
-      const std::string text = "COM" + SignedText(portNumber) + " has been occupied";
+      const std::string text = name + " has been occupied";
       op.SetStatus(text);
-      op.ShowMessage(text);
+      op.ShowMessageWithDetail(
+          text, detail + ". Another program holds it: close that program, or choose another port.", {},
+          Operator::Icon::Warning);
       return OperationResult::Failed;
     }
     case PortOpenResult::Status::OtherError:
       op.SetStatus("");
-      op.ShowMessageWithDetail(opened.errorText, opened.advice);
+      // The system's own text names the device and the reason already; what
+      // the person can do about it goes beside it.
+      op.ShowMessageWithDetail(opened.errorText, opened.advice, {}, Operator::Icon::Warning);
       return OperationResult::Failed;
     case PortOpenResult::Status::NotFound:
       break;
   }
-  // The port number is all the message says; which device that was and why
-  // it failed go beside it, since COM 1 may be any device the map assigned.
-  std::string detail = opened.errorText;
-  if (!opened.advice.empty()) detail += (detail.empty() ? "" : "\n") + opened.advice;
-  op.ShowMessageWithDetail("Can't open COM" + SignedText(portNumber) + "!", detail, "Warning",
-                           Operator::Icon::Warning);
+  op.ShowMessageWithDetail("Can't open " + name + "!", detail, "Warning", Operator::Icon::Warning);
   return OperationResult::NotStarted;
 }
 
@@ -439,7 +463,7 @@ OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber,
   state.StoredImageDamage.clear();
 
   ConnectRun run(console, op, reads);
-  if (const auto failure = run.Run()) return Fail(console, op, *failure);
+  if (const auto failure = run.Run()) return Fail(console, op, *failure, portNumber);
   console.link().Close();
   state.RackKnown = true;
   state.Busy = false;
@@ -488,6 +512,7 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
   // What the reset changes, and what names the controller, is all it keeps.
   steps.ReadStoredImages = false;
   steps.Announce = true;
+  steps.Erases = true;
   steps.WritingStatus = "Connecting";
   steps.Write = [limit, zeroed](Console& c, Operator& o) -> ImageWriteResult {
     c.SendIgnoringResult("exit");

@@ -28,7 +28,18 @@ enum class OperationResult {
 // own error text, or "Can't open COM n!". Returns NotStarted when the
 // operation should simply return, Failed when it should restore the idle
 // state, Done when the port is open.
+// The messages name the port, its device and the system's reason in their
+// detail ("COM 5 is /dev/ttyUSB0: No such file or directory").
 OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t portNumber);
+
+// "COM 5 (/dev/ttyUSB0)", or "COM 5" when the link cannot name the device.
+std::string PortText(const SerialLink& link, std::uint8_t portNumber);
+
+// What the person reads under "Timeout" and the other failures of an
+// exchange: the port, its device and what the last failed exchange on
+// `console` met ("COM 5 (/dev/ttyUSB0): no answer from the controller
+// within 300 ms to “inp 0x3a0”").
+std::string ExchangeFailureDetail(const Console& console, std::uint8_t portNumber);
 
 // `reads`, when given, is what this operation has read from the controller
 // already: a controller identified under the selected application is not

@@ -37,6 +37,20 @@ std::size_t AfterEcho(std::string_view reply, std::string_view command) {
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
+
+// A text as the person reads it in a message: between typographic quotes.
+std::string InQuotes(std::string_view text) {
+  return "\xE2\x80\x9C" + std::string(text) + "\xE2\x80\x9D";
+}
+
+// The start of a reply, for a message: a reply runs to pages at worst.
+std::string Shortened(std::string_view text) {
+  constexpr std::size_t kMost = 60;
+  std::string shown(text.substr(0, kMost));
+  for (char& c : shown)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text.size() > kMost ? shown + "\xE2\x80\xA6" : shown;
+}
 }  // namespace
 
 bool Console::SendLine(std::string_view command) {
@@ -51,7 +65,12 @@ bool Console::SendLine(std::string_view command) {
       break;
     }
   }
-  if (!drained) return false;
+  if (!drained) {
+    failure_ = "the line took nothing of " + InQuotes(TrimSpaces(command)) +
+               (link_.IsOpen() ? " (the port does not send)"
+                               : " (the port has closed: the cable or adapter may be gone)");
+    return false;
+  }
   // Give the windows one pass before the reply loop starts.
   link_.ProcessEvents();
   return true;
@@ -75,6 +94,16 @@ bool Console::Collect(std::string_view command, std::string& reply, std::string_
       std::string note = "waited " + std::to_string(waited) + " ms for " + std::string(awaited) + ", in vain";
       if (!reply.empty()) note += "; the console printed: " + reply;
       link_.LogNote(note);
+      const std::string sent = InQuotes(TrimSpaces(command));
+      const std::string within = " within " + std::to_string(state_.ConsoleTimeoutMs) + " ms";
+      if (!link_.IsOpen())
+        failure_ =
+            "the port closed while waiting for the answer to " + sent + " (the cable or adapter may be gone)";
+      else if (reply.empty())
+        failure_ = "no answer from the controller" + within + " to " + sent;
+      else
+        failure_ = "the controller's answer to " + sent + " (" + InQuotes(Shortened(TrimSpaces(reply))) +
+                   ") did not end in " + std::string(awaited) + within;
       return false;
     }
     if (link_.BytesWaiting() > 0) {
@@ -93,9 +122,12 @@ bool Console::Collect(std::string_view command, std::string& reply, std::string_
   }
 }
 
-void Console::NoteOtherPrompt(std::string_view awaited, std::string_view prompt, std::string_view reply) {
+void Console::NoteOtherPrompt(std::string_view command, std::string_view awaited, std::string_view prompt,
+                              std::string_view reply) {
   link_.LogNote("expected " + std::string(awaited) + ", the console answered with its prompt " +
                 Quoted(prompt) + ": " + std::string(reply));
+  failure_ = "the controller answered " + InQuotes(TrimSpaces(command)) + " with its prompt " +
+             InQuotes(prompt) + " instead of " + std::string(awaited);
 }
 
 bool Console::SendAndExpect(std::string_view command, std::string_view expected) {
@@ -128,7 +160,7 @@ int Console::SendAndExpectEither(std::string_view command, std::string_view firs
     const FoundPrompt other = FirstPrompt(text, AfterEcho(text, line));
     if (other.at == std::string::npos) return Verdict::Waiting;
     state_.ConsoleReply = text;
-    NoteOtherPrompt(awaited, other.prompt, text);
+    NoteOtherPrompt(line, awaited, other.prompt, text);
     return Verdict::Failed;
   });
   if (!done) {
@@ -162,13 +194,15 @@ bool Console::SendAndReadValue(std::string_view command, std::string_view label,
         const FoundPrompt prompt = FirstPrompt(text, AfterEcho(text, line));
         if (prompt.at == std::string::npos) return Verdict::Waiting;
         if (prompt.prompt != kEditorPrompt) {
-          NoteOtherPrompt(Quoted(kEditorPrompt), prompt.prompt, text);
+          NoteOtherPrompt(line, Quoted(kEditorPrompt), prompt.prompt, text);
           return Verdict::Failed;
         }
         // The prompt means the console has finished printing.
         const std::size_t at = wanted.empty() ? std::string::npos : text.find(wanted);
         if (at == std::string::npos || at > prompt.at) {
           link_.LogNote("the editor showed another long than " + Quoted(wanted) + ": " + text);
+          failure_ = "the controller's editor answered " + InQuotes(line) + " with " +
+                     InQuotes(Shortened(text)) + " instead of " + InQuotes(wanted);
           return Verdict::Failed;
         }
         const std::size_t from = at + wanted.size();

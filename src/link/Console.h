@@ -47,6 +47,12 @@ class Console {
   bool SendAndReadValue(std::string_view command, std::string_view label, double& value,
                         std::string* valueText = nullptr);
 
+  // What the last exchange that failed met, in the person's words: "no
+  // answer from the controller within 300 ms to “inp 0x3a0”", "the
+  // controller answered “use eeprom” with its prompt “TRLCAN” instead of
+  // “[EEPROM:]”". Empty while none has failed.
+  const std::string& FailureDetail() const { return failure_; }
+
   // Lets the user interface run for `ms` milliseconds.
   void WaitMilliseconds(std::uint32_t ms);
 
@@ -59,6 +65,7 @@ class Console {
   void CountAlso(const Console& other) {
     exchanges_ += other.exchanges_;
     timedOut_ += other.timedOut_;
+    if (!other.failure_.empty()) failure_ = other.failure_;
   }
 
   // The EEPROM transfers call WordMoved for every word they store or read; a
@@ -83,12 +90,14 @@ class Console {
   template <typename Judge>
   bool Collect(std::string_view command, std::string& reply, std::string_view awaited, Judge judge);
   // A prompt other than the one awaited ended the reply: noted in the log.
-  void NoteOtherPrompt(std::string_view awaited, std::string_view prompt, std::string_view reply);
+  void NoteOtherPrompt(std::string_view command, std::string_view awaited, std::string_view prompt,
+                       std::string_view reply);
 
   SharedState& state_;
   SerialLink& link_;
   std::size_t exchanges_ = 0;
   std::size_t timedOut_ = 0;
+  std::string failure_;
   std::function<void()> wordObserver_;
 };
 

@@ -178,7 +178,7 @@ void ReportImageWriteFailure(Operator& op, const ImageWriteResult& result) {
   if (result.Result == ImageWriteResult::Status::Mismatch)
     op.ShowMessage(text, "Error", Operator::Icon::Error);
   else
-    op.ShowMessage(text);
+    op.ShowMessage(text, {}, Operator::Icon::Error);
 }
 
 bool ClearImageMarker(Console& console) {

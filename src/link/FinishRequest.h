@@ -50,6 +50,11 @@ struct FinishRequest {
   // Connect of the same operation: fieldset-cli's write, Write Rack). The
   // finish reads only what it lacks. Null: it reads afresh.
   ControllerReads* Reads = nullptr;
+  // An EDS file of the same name that says something else (another
+  // controller set to the same node) is replaced only when the person says
+  // so (MayReplaceEdsFile); kept, the finish ends FileFailed without a
+  // message. False: replaced without a question (fieldset-cli's files).
+  bool AskBeforeReplacingEds = false;
 
   LocalDateTime EdsDateTime() const { return EdsTime.value_or(Now); }
 };

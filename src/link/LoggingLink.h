@@ -32,6 +32,7 @@ class LoggingLink : public SerialLink {
   void ProcessEvents() override { inner_.ProcessEvents(); }
   void WaitForInput(std::uint64_t deadlineMs) override { inner_.WaitForInput(deadlineMs); }
   void LogNote(std::string_view text) override { log_.Note(text, inner_.NowMs()); }
+  std::string DeviceOf(std::uint8_t portNumber) const override { return inner_.DeviceOf(portNumber); }
 
   SerialLink& inner() { return inner_; }
   ConsoleLog& log() { return log_; }

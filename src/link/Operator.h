@@ -11,6 +11,14 @@ namespace fieldset {
 
 class Operator {
  public:
+  // What kind of message it is, shown as the box's icon:
+  //   Error        an operation failed on its way (the line, the controller,
+  //                a file that could not be written): "Timeout", a verify;
+  //   Warning      it was refused or could not start, or something needs
+  //                the person's eye: "Can't open COM 5!", "COM 5 has been
+  //                occupied", a refused file, a module not supported;
+  //   Information  a result or a note;
+  //   None         the front end judges by the title ("Error", "Warning").
   enum class Icon { None, Information, Warning, Error };
 
   virtual ~Operator() = default;
@@ -34,6 +42,10 @@ class Operator {
   // front end answers it itself, wrappers pass it on: a default answer could
   // let a write through unseen.
   virtual bool ConfirmChanges(const std::vector<std::string>& lines) = 0;
+  // The same question before a write that erases the stored configuration
+  // (Reset EEPROM): the button that goes on says "Erase". A front end that
+  // makes no difference asks ConfirmChanges.
+  virtual bool ConfirmErase(const std::vector<std::string>& lines) { return ConfirmChanges(lines); }
   // An operation has taken the controller: the front end disables whatever
   // could start another one. Given back by the front end when the operation returns.
   virtual void OperationStarted() {}

@@ -22,6 +22,7 @@ class StatusKeeper : public Operator {
     return inner_.AskOkCancel(text, title);
   }
   bool ConfirmChanges(const std::vector<std::string>& lines) override { return inner_.ConfirmChanges(lines); }
+  bool ConfirmErase(const std::vector<std::string>& lines) override { return inner_.ConfirmErase(lines); }
   void SetStatus(const std::string& text) override {
     last = text;
     inner_.SetStatus(text);

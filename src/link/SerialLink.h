@@ -52,6 +52,14 @@ class SerialLink {
   // not end the wait; only input arriving during it does.
   virtual void WaitForInput(std::uint64_t deadlineMs) = 0;
 
+  // The device behind COM `portNumber` as the system names it
+  // ("/dev/ttyUSB0", "COM3"), for what the person reads when the port or the
+  // controller behind it fails; empty when the link cannot tell.
+  virtual std::string DeviceOf(std::uint8_t portNumber) const {
+    (void)portNumber;
+    return {};
+  }
+
   // A remark about the conversation for whoever keeps its log (what an
   // exchange waited for and why it ended); a link without a log drops it.
   virtual void LogNote(std::string_view text) { (void)text; }

@@ -254,7 +254,8 @@ WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const Write
   };
   const auto timeout = [&] {
     op.SetStatus("Timeout");
-    op.ShowMessage("Timeout");
+    op.ShowMessageWithDetail("Timeout", ExchangeFailureDetail(console, context.PortNumber), {},
+                             Operator::Icon::Error);
     return end(WriteOutcome::Failed);
   };
 
@@ -273,7 +274,11 @@ WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const Write
     console.CountAlso(named);
     if (failure) {
       op.SetStatus(failure->Status);
-      op.ShowMessage(failure->Message);
+      if (failure->Status == failure->Message)
+        op.ShowMessageWithDetail(failure->Message, ExchangeFailureDetail(named, context.PortNumber), {},
+                                 Operator::Icon::Error);
+      else
+        op.ShowMessage(failure->Message, {}, Operator::Icon::Warning);
       return end(WriteOutcome::Failed);
     }
   }
@@ -297,7 +302,7 @@ WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const Write
       if (std::string changed = ChangedSinceConnect(state, result.Reads); !changed.empty())
         lines.insert(lines.begin(), std::move(changed));
     }
-    if (!op.ConfirmChanges(lines)) {
+    if (!(steps.Erases ? op.ConfirmErase(lines) : op.ConfirmChanges(lines))) {
       op.SetStatus(WriteCancelledStatus);
       return end(WriteOutcome::Cancelled);
     }
@@ -326,13 +331,15 @@ WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const Write
   if (!written.Ok()) {
     result.PartlyWritten = true;
     const std::string text = written.Message();
-    const std::string detail = PartWrittenDetail(result.Backup);
+    std::string detail = PartWrittenDetail(result.Backup);
+    // What the line met, before what it left behind.
+    if (written.Result != ImageWriteResult::Status::Mismatch)
+      detail = ExchangeFailureDetail(console, context.PortNumber) + ".\n" + detail;
     LogNote(link, text + ": " + detail);
     op.SetStatus(text);
     op.ShowMessageWithDetail(text, detail,
                              written.Result == ImageWriteResult::Status::Mismatch ? "Error" : "",
-                             written.Result == ImageWriteResult::Status::Mismatch ? Operator::Icon::Error
-                                                                                  : Operator::Icon::None);
+                             Operator::Icon::Error);
     return end(WriteOutcome::Failed);
   }
   result.Reads.Words.Apply(steps.Incoming);

@@ -56,6 +56,9 @@ struct WriteSteps {
   // taken (Operator::OperationStarted: the main window clears the rack it
   // shows): Reset and Restore, whose Connect shows it again. A finish leaves
   // the windows as they are.
+  // The write erases the stored configuration (Reset EEPROM): the person is
+  // asked with ConfirmErase.
+  bool Erases = false;
   bool Announce = false;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "base/DateTime.h"
 #include "base/EdsFormat.h"
@@ -18,6 +19,12 @@
 #include "widgets/OpenWindows.h"
 
 namespace fieldset {
+
+// The texts of an EDS file's header the person typed: "Description" and "Created By".
+struct EdsTexts {
+  std::string Description;
+  std::string CreatedBy;
+};
 
 struct ConfigurationContext {
   // The program's open windows, held by the main window the configuration
@@ -49,6 +56,9 @@ struct ConfigurationContext {
   // A finish ended, however it ended; `edsFile` is the file it writes when
   // done. Online it goes into the history of writes.
   std::function<void(FinishResult result, const std::filesystem::path& edsFile)> finishEnded = nullptr;
+  // The texts the last finish for this node and application was given, to
+  // offer when the windows open with none (the controller keeps no texts).
+  std::function<EdsTexts(Application application, int nodeId)> rememberedEdsTexts = nullptr;
 };
 
 }  // namespace fieldset

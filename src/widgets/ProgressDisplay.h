@@ -56,6 +56,7 @@ class ProgressOperator : public Operator {
     return inner_.AskOkCancel(text, title);
   }
   bool ConfirmChanges(const std::vector<std::string>& lines) override { return inner_.ConfirmChanges(lines); }
+  bool ConfirmErase(const std::vector<std::string>& lines) override { return inner_.ConfirmErase(lines); }
   void SetStatus(const std::string& text) override {
     if (status_) {
       status_->setText(QString::fromStdString(text));

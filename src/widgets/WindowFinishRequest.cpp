@@ -13,6 +13,8 @@ FinishRequest WindowFinishRequest(const ConfigurationContext& context, Applicati
   if (context.edsFormat) request.Format = context.edsFormat();
   request.SaveBackup = context.saveBackup;
   request.DescribeChanges = FinishChangeList(application);
+  // The person at the windows is asked before another controller's EDS file goes.
+  request.AskBeforeReplacingEds = true;
   return request;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -24,6 +25,48 @@ void OnOptionChosen(QAbstractButton* option, std::function<void()> choose, const
     *toggledByThisClick = false;
     if (!alreadyChosen && option->isChecked()) choose();
   });
+}
+
+OptionTabStop::OptionTabStop(std::vector<QAbstractButton*> options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {
+  for (QAbstractButton* option : options_) {
+    option->installEventFilter(this);
+    connect(option, &QAbstractButton::toggled, this, &OptionTabStop::Update);
+  }
+  Update();
+}
+
+QAbstractButton* OptionTabStop::Stop() const {
+  const auto usable = [](const QAbstractButton* b) { return b->isEnabled() && !b->isHidden(); };
+  for (QAbstractButton* option : options_)
+    if (option->isChecked() && usable(option)) return option;
+  for (QAbstractButton* option : options_)
+    if (usable(option)) return option;
+  return options_.empty() ? nullptr : options_.front();
+}
+
+void OptionTabStop::Update() {
+  QAbstractButton* stop = Stop();
+  for (QAbstractButton* option : options_)
+    option->setFocusPolicy(option == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool OptionTabStop::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::EnabledChange || type == QEvent::ShowToParent || type == QEvent::HideToParent) Update();
+  if (type != QEvent::FocusIn) return false;
+  const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+  if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
+  // Options checked with their signals blocked have not moved the stop yet.
+  Update();
+  QAbstractButton* stop = Stop();
+  if (stop && watched != stop) stop->setFocus(reason);
+  return false;
+}
+
+OptionTabStop* TabLandsOnCheckedOption(std::vector<QAbstractButton*> options) {
+  if (options.empty()) return nullptr;
+  return new OptionTabStop(options, options.front());
 }
 
 QPushButton* AddCloseButton(QWidget* window, QBoxLayout* layout) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -335,9 +336,13 @@ TEST(ChangeQuestion, TheListIsReadWhenTheWriteStartsAndSaysTheControllerChanged)
   r.person.changeAnswers = {testing::kCancel};
   EXPECT_EQ(r.CanopenFinish("1000", FinishChangeList(Application::CANopen)), FinishResult::Cancelled);
   ASSERT_EQ(r.person.changeLists.size(), 1u);
-  EXPECT_EQ(r.person.changeLists[0], (std::vector<std::string>{
-                                         "The controller changed since Connect: the stored configuration",
-                                         "no stored configuration"}));
+  const std::vector<std::string>& lines = r.person.changeLists[0];
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "The controller changed since Connect: the stored configuration");
+  EXPECT_EQ(lines[1], "no stored configuration");
+  // What the write stores follows, as against an erased controller.
+  EXPECT_EQ(lines[2], "Application: none \xE2\x86\x92 CANopen");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Heartbeat: none \xE2\x86\x92 1000 ms"), lines.end());
 }
 
 // A rack that is not the one Connect read is refused before anything is

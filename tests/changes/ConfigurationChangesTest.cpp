@@ -300,9 +300,18 @@ TEST(ConfigurationChanges, ErasedOrNeverWrittenControllerHasNoStoredConfiguratio
     state.EepromConfigValid = 0;
     EXPECT_FALSE(StoredConfiguration(state).Stored) << cell;
     const auto lines = ChangesBeforeFinish(state, Application::CANopen, ReadOf(state, erased));
-    ASSERT_EQ(lines.size(), 1u) << cell;
+    ASSERT_GT(lines.size(), 3u) << cell;
     EXPECT_EQ(lines[0].Text, "no stored configuration");
     EXPECT_EQ(lines[0].Group, ChangeGroup::Whole);
+    // Then each setting the write stores, against "none", grouped as a normal list.
+    EXPECT_EQ(lines[1].Text, "Application: none \xE2\x86\x92 CANopen");
+    EXPECT_EQ(lines[1].Group, ChangeGroup::Controller);
+    EXPECT_EQ(lines[1].Before, "none");
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+      EXPECT_GE(static_cast<int>(lines[i].Group), static_cast<int>(lines[i - 1].Group)) << lines[i].Text;
+      EXPECT_NE(lines[i].Group, ChangeGroup::Words)
+          << "an erased side explains every word: " << lines[i].Text;
+    }
   }
 }
 

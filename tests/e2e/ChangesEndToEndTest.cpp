@@ -104,7 +104,10 @@ TEST_F(ChangesEndToEnd, TheFinishWritesOnlyAfterWriteInTheDialog) {
   ASSERT_NE(w, nullptr);
   PressFinish(w);
   ASSERT_EQ(hand.shown.size(), 1u);
-  EXPECT_EQ(hand.shown[0], "no stored configuration");
+  // Headed by "no stored configuration", the list says what the write stores.
+  EXPECT_EQ(hand.shown[0].rfind("no stored configuration\nApplication: none \xE2\x86\x92 CANopen\n", 0), 0u)
+      << hand.shown[0];
+  EXPECT_NE(hand.shown[0].find("\nHeartbeat: none \xE2\x86\x92 1000 ms"), std::string::npos) << hand.shown[0];
   ASSERT_EQ(Status(), "Produce .EDS file is OK");
   EXPECT_EQ(CanopenWindow::Find(window_->openWindows()), nullptr);
 
@@ -179,7 +182,11 @@ TEST_F(ChangesEndToEnd, AControllerErasedSinceConnectIsListedAsItIsNow) {
   const std::string erased = testing::FileText(Eeprom());
   PressFinish(w);
   ASSERT_EQ(hand.shown.size(), 2u);
-  EXPECT_EQ(hand.shown[1], "The controller changed since Connect: the stored configuration\nno stored configuration");
+  EXPECT_EQ(
+      hand.shown[1].rfind(
+          "The controller changed since Connect: the stored configuration\nno stored configuration\n", 0),
+      0u)
+      << hand.shown[1];
   EXPECT_EQ(Status(), WriteCancelledStatus);
   EXPECT_EQ(testing::FileText(Eeprom()), erased);
   w->Back();

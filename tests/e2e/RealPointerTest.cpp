@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -266,6 +267,41 @@ TEST_F(RealPointer, CancelInTheChangesDialogWritesNothing) {
   testing::Settle();
   sim.Stop();
   fs::remove_all(folder);
+}
+
+// The real keyboard: Tab from the button before the option groups lands on
+// each group's checked option, Shift+Tab goes back the same way.
+TEST_F(RealPointer, TabIntoAnOptionGroupLandsOnTheCheckedOption) {
+  SharedState state;
+  ProbeLink link;
+  link.ports = {{1, PortOpenResult::Status::Opened}};
+  ScriptedOperator person;
+  {
+    MainWindow window(state, link, person);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PointAtCentre(window.findChild<QWidget*>("Frame1"));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Online and DeviceNet are checked at start.
+    window.findChild<QPushButton*>("EixtProgram")->setFocus(Qt::OtherFocusReason);
+    const auto focusAfter = [&](const char* keys) {
+      EXPECT_EQ(QProcess::execute("xdotool", {"key", "--clearmodifiers", keys}), 0);
+      const QString before =
+          QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+      Within(
+          [&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() != before; });
+      return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                         : std::string();
+    };
+    EXPECT_EQ(focusAfter("Tab"), "OnOffline_0");
+    EXPECT_EQ(focusAfter("Tab"), "ApplicationSelect_1") << "the checked option, not the first of its group";
+    EXPECT_EQ(focusAfter("shift+Tab"), "OnOffline_0");
+    EXPECT_EQ(focusAfter("shift+Tab"), "EixtProgram");
+    window.close();
+  }
+  testing::Settle();
 }
 
 }  // namespace

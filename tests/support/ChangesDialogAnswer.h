@@ -24,6 +24,11 @@ class DialogPerson : public ScriptedOperator {
     changeLists.push_back(lines);
     return MessageBoxOperator(parent).ConfirmChanges(lines);
   }
+  bool ConfirmErase(const std::vector<std::string>& lines) override {
+    erasedLists.push_back(changeLists.size());
+    changeLists.push_back(lines);
+    return MessageBoxOperator(parent).ConfirmErase(lines);
+  }
   QWidget* parent = nullptr;
 };
 
@@ -50,6 +55,8 @@ class ChangesDialogHand : public QObject {
       if (!dialog) return false;
       auto* list = dialog->findChild<QTextEdit*>("ChangesList");
       shown.push_back(list ? list->toPlainText().toStdString() : std::string());
+      auto* goOn = dialog->findChild<QPushButton*>("WriteButton");
+      buttons.push_back(goOn ? goOn->text().toStdString() : std::string());
       QMetaObject::invokeMethod(
           this,
           [this, open = QPointer<QDialog>(dialog)] {
@@ -62,6 +69,8 @@ class ChangesDialogHand : public QObject {
 
   // The text of each list shown, in order.
   std::vector<std::string> shown;
+  // The caption of the button that goes on ("&Write", "&Erase"), per list shown.
+  std::vector<std::string> buttons;
 
  private:
   Answer answer_;

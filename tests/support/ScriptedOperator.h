@@ -40,6 +40,11 @@ class ScriptedOperator : public Operator {
     }
     return answer == ChangeAnswer::Write;
   }
+  // Asked like ConfirmChanges; the list is marked as an erase.
+  bool ConfirmErase(const std::vector<std::string>& lines) override {
+    erasedLists.push_back(changeLists.size());
+    return ConfirmChanges(lines);
+  }
   void SetStatus(const std::string& text) override { statuses.push_back(text); }
   void OperationStarted() override { ++operationsStarted; }
   void ReportProgress(const std::string& phase, std::size_t done, std::size_t total) override {
@@ -74,6 +79,8 @@ class ScriptedOperator : public Operator {
   // the question unawares writes nothing and the test sees it.
   std::vector<std::vector<std::string>> changeLists;
   std::deque<ChangeAnswer> changeAnswers;
+  // The indexes into changeLists of the lists asked with "Erase".
+  std::vector<std::size_t> erasedLists;
   ChangeAnswer unscriptedChangeAnswer = ChangeAnswer::Cancel;
   // Runs while the list is shown (what has been sent so far, say).
   std::function<void(const std::vector<std::string>&)> atChangeList;

@@ -23,6 +23,7 @@
 #include "widgets/ScreenFit.h"
 #include "widgets/StatusLine.h"
 #include "widgets/WindowFinishRequest.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -168,6 +169,8 @@ void CanopenWindow::BuildControls() {
       if (on) ChooseTimeStamp(i);
     });
   }
+  TabLandsOnCheckedOption({errorControlButtons_[0], errorControlButtons_[1]});
+  TabLandsOnCheckedOption({timeStampButtons_[0], timeStampButtons_[1]});
   connect(pdoViewButton_, &QPushButton::clicked, this, &CanopenWindow::ShowPdoView);
   connect(deviceViewButton_, &QPushButton::clicked, this, &CanopenWindow::ShowDeviceView);
   connect(moduleViewButton_, &QPushButton::clicked, this, &CanopenWindow::ShowModuleView);
@@ -181,9 +184,13 @@ void CanopenWindow::BuildControls() {
 void CanopenWindow::Load() {
   const CanopenLoadResult loaded = LoadCanopenConfiguration(state_);
   for (const std::string& message : loaded.messages) context_.op.ShowMessage(message);
-  // The texts chosen earlier (a rack file, a finish), or none.
-  edsTextBoxes_[0]->setText(QString::fromStdString(state_.EdsDescription));
-  edsTextBoxes_[1]->setText(QString::fromStdString(state_.EdsCreatedBy));
+  // The texts chosen earlier (a rack file, a finish), or those the last
+  // finish for this node gave its file.
+  EdsTexts texts{state_.EdsDescription, state_.EdsCreatedBy};
+  if (texts.Description.empty() && texts.CreatedBy.empty() && context_.rememberedEdsTexts)
+    texts = context_.rememberedEdsTexts(Application::CANopen, state_.NodeId);
+  edsTextBoxes_[0]->setText(QString::fromStdString(texts.Description));
+  edsTextBoxes_[1]->setText(QString::fromStdString(texts.CreatedBy));
   const CanopenParameterView& view = loaded.view;
   syncWindowBox_->setText(QString::fromStdString(view.SyncWindowText));
   heartbeatBox_->setText(QString::fromStdString(view.HeartbeatText));

@@ -15,6 +15,7 @@
 #include "devicenet/ui/ConnectionWindow.h"
 #include "widgets/LayoutControls.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -110,6 +111,8 @@ void AssemblyEditorWindow::BuildControls() {
     });
   }
 
+  TabLandsOnCheckedOption({outputModeButtons_[0], outputModeButtons_[1]});
+  TabLandsOnCheckedOption({inputModeButtons_[0], inputModeButtons_[1]});
   assemblyViewButton_ = Button(this, "ShowSettingResult", "Assembly Objcet View");
   applicationViewButton_ = Button(this, "AppObj", "Application Object View");
   moduleViewButton_ = Button(this, "ShowBrixInf", "Module View ");

@@ -20,6 +20,7 @@
 #include "widgets/ScreenFit.h"
 #include "widgets/StatusLine.h"
 #include "widgets/WindowFinishRequest.h"
+#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -42,9 +43,13 @@ ConnectionWindow* ConnectionWindow::Open(const ConfigurationContext& context) {
   auto* window = new ConnectionWindow(context);
   window->ShowMessages(window->settings_.Open());
   window->Refresh();
-  // The texts chosen earlier (a rack file, a finish), or none.
-  window->edsTextBoxes_[0]->setText(QString::fromStdString(context.state.EdsDescription));
-  window->edsTextBoxes_[1]->setText(QString::fromStdString(context.state.EdsCreatedBy));
+  // The texts chosen earlier (a rack file, a finish), or those the last
+  // finish for this node gave its file.
+  EdsTexts texts{context.state.EdsDescription, context.state.EdsCreatedBy};
+  if (texts.Description.empty() && texts.CreatedBy.empty() && context.rememberedEdsTexts)
+    texts = context.rememberedEdsTexts(Application::DeviceNet, context.state.NodeId);
+  window->edsTextBoxes_[0]->setText(QString::fromStdString(texts.Description));
+  window->edsTextBoxes_[1]->setText(QString::fromStdString(texts.CreatedBy));
   ResizeAndFitOnScreen(window, window->sizeHint());
   window->show();
   window->raise();
@@ -105,6 +110,8 @@ void ConnectionWindow::BuildControls() {
       Refresh();
     });
   }
+
+  TabLandsOnCheckedOption({defaultButtons_.begin(), defaultButtons_.end()});
 
   edsTextFrame_ = Frame(this, "EdsInfoFrame", "EDS File Information");
   for (int i = 0; i < 2; ++i) edsTextBoxes_[i] = Box(edsTextFrame_, QString("EDSInfo_%1").arg(i));

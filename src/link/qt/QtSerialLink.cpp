@@ -2,10 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
-#include <system_error>
+#include <cstring>
 
 #include "base/EchoText.h"
 
@@ -22,10 +21,12 @@ QtSerialLink::QtSerialLink(ComPortMap map) : map_(std::move(map)) {
 PortOpenResult QtSerialLink::Open(std::uint8_t portNumber) {
   if (port_.isOpen()) port_.close();
   const auto device = map_.DeviceFor(portNumber);
-  if (!device) return {PortOpenResult::Status::NotFound, "COM" + std::to_string(portNumber) + ": no device assigned"};
+  if (!device) return {PortOpenResult::Status::NotFound, "no serial device is assigned to this port", {}};
 #ifndef Q_OS_WIN
-  if (!QFileInfo::exists(QString::fromStdString(*device)))
-    return {PortOpenResult::Status::NotFound, EscapeText(*device) + ": " + std::generic_category().message(ENOENT)};
+  // The system's own reason: a device given with --port may be missing
+  // ("No such file or directory") or behind a folder this user cannot enter.
+  if (::access(device->c_str(), F_OK) != 0)
+    return {PortOpenResult::Status::NotFound, EscapeText(*device) + ": " + std::strerror(errno), {}};
 #endif
   port_.setPortName(QString::fromStdString(*device));
   port_.setBaudRate(QSerialPort::Baud115200);
@@ -54,7 +55,7 @@ PortOpenResult DescribeOpenFailure(const std::string& device, QSerialPort::Seria
   const std::string text = EscapeText(device) + ": " + systemText;
   switch (error) {
     case QSerialPort::DeviceNotFoundError:
-      return {PortOpenResult::Status::NotFound, text};
+      return {PortOpenResult::Status::NotFound, text, {}};
     case QSerialPort::PermissionError:
       // On Debian the serial devices belong to the group dialout; a user
       // outside it is refused until added to it and logged in again.
@@ -62,9 +63,9 @@ PortOpenResult DescribeOpenFailure(const std::string& device, QSerialPort::Seria
         return {PortOpenResult::Status::OtherError, text,
                 "To use serial ports, add your user to the group dialout (sudo usermod -aG dialout $USER), "
                 "then log out and in again."};
-      return {PortOpenResult::Status::InUse, text};
+      return {PortOpenResult::Status::InUse, text, {}};
     default:
-      return {PortOpenResult::Status::OtherError, text};
+      return {PortOpenResult::Status::OtherError, text, {}};
   }
 }
 

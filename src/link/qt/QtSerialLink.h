@@ -26,6 +26,9 @@ class QtSerialLink : public SerialLink {
   std::uint64_t NowMs() override;
   void ProcessEvents() override;
   void WaitForInput(std::uint64_t deadlineMs) override;
+  std::string DeviceOf(std::uint8_t portNumber) const override {
+    return map_.DeviceFor(portNumber).value_or("");
+  }
 
   const ComPortMap& map() const { return map_; }
   // Times a port has been opened (tests check that offline work opens none).

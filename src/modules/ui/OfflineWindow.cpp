@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -111,6 +112,19 @@ void OfflineWindow::BuildControls() {
   moduleList_ = Named(new QComboBox(rack_), "ModuleSelect");
   moduleList_->setAccessibleName("Module");
   moduleList_->setMaxVisibleItems(16);
+  // 53 models do not fit a screen: a typed part of a name ("105", "sx1")
+  // offers the models that hold it, in the list's order.
+  moduleList_->setEditable(true);
+  moduleList_->setInsertPolicy(QComboBox::NoInsert);
+  auto* completer = new QCompleter(moduleList_->model(), moduleList_);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setFilterMode(Qt::MatchContains);
+  completer->setCompletionMode(QCompleter::PopupCompletion);
+  completer->setMaxVisibleItems(12);
+  moduleList_->setCompleter(completer);
+  moduleList_->lineEdit()->setPlaceholderText("Type to search");
+  moduleList_->setToolTip("Type part of a model name (\"105\", \"sx1\") to find it; Enter applies it");
+  connect(moduleList_->lineEdit(), &QLineEdit::returnPressed, this, &OfflineWindow::ApplyModule);
   moduleList_->resize(kListWidth, moduleList_->sizeHint().height());
   moduleList_->hide();
 
@@ -135,6 +149,8 @@ void OfflineWindow::BuildControls() {
     // accessibility action alike.
     OnOptionChosen(slotCountButtons_[i], [this, i] { ChooseSlotCount(i); });
   }
+
+  TabLandsOnCheckedOption({slotCountButtons_.begin(), slotCountButtons_.end()});
 
   hardwareStateFrame_ = Named(new QGroupBox("Hardware State"), "CANParameterRegion");
   auto* hardware = new QFormLayout(hardwareStateFrame_);
@@ -166,10 +182,17 @@ void OfflineWindow::BuildControls() {
 }
 
 void OfflineWindow::FillModuleList() {
-  for (const std::string& name : ParallelModuleChoices()) moduleList_->addItem(QString::fromStdString(name));
+  // "None", then the parallel-bus family: a separator between them.
+  const std::vector<std::string> names = ParallelModuleChoices();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    moduleList_->addItem(QString::fromStdString(names[i]));
+    if (i == 0) moduleList_->insertSeparator(moduleList_->count());
+  }
 }
 
 void OfflineWindow::FillSerialModuleList() {
+  // The serial-bus family after its own separator.
+  moduleList_->insertSeparator(moduleList_->count());
   for (const std::string& name : SerialModuleChoices()) moduleList_->addItem(QString::fromStdString(name));
 }
 
@@ -234,6 +257,8 @@ void OfflineWindow::OnSlotPressed(int s, Qt::MouseButton button) {
     return;
   }
   moduleList_->setCurrentIndex(0);
+  // Typing replaces "None" at once.
+  moduleList_->lineEdit()->selectAll();
   const bool down = !slotButtons_[s]->isChecked();
   slotButtons_[s]->setChecked(down);
   if (!down) {
@@ -262,8 +287,21 @@ void OfflineWindow::OnSlotPressed(int s, Qt::MouseButton button) {
 
 void OfflineWindow::ApplyModule() {
   if (EditSlot >= NoSlot || !slotButtons_[EditSlot]->isChecked()) return;
+  // What was typed names a model of the list, in any case; anything else is
+  // said and the list stays open.
+  const QString typed = moduleList_->currentText().trimmed();
+  const int found = moduleList_->findText(typed, Qt::MatchFixedString);
+  if (found < 0 || typed.isEmpty()) {
+    context_.op.ShowMessageWithDetail("No module is named \"" + typed.toStdString() + "\".",
+                                      "Type part of a model name (\"105\", \"PX0\") and choose it from the "
+                                      "list, or open the list with the arrow.",
+                                      "Apply Module", Operator::Icon::Warning);
+    moduleList_->setFocus();
+    return;
+  }
+  moduleList_->setCurrentIndex(found);
   for (auto* button : slotButtons_) button->setChecked(false);
-  SlotChoice[EditSlot] = moduleList_->currentText().toStdString();
+  SlotChoice[EditSlot] = moduleList_->itemText(found).toStdString();
   moduleList_->hide();
   ApplyOfflineChoice(state_, EditSlot, SlotChoice[EditSlot]);
   slotNameLabel_->setText(QString::fromStdString(SlotChoice[EditSlot]));

@@ -31,9 +31,10 @@ constexpr int kWidest = 110;
 constexpr int kTallestList = 18;
 constexpr int kShortestList = 4;
 
-QString HeadingText(std::size_t count) {
-  if (count == 0) return "Write changes no setting in the controller:";
-  return QString("Write makes %1 %2 in the controller (what it holds → what it will hold):")
+QString HeadingText(std::size_t count, const QString& verb) {
+  if (count == 0) return verb + " changes no setting in the controller:";
+  return QString("%1 makes %2 %3 in the controller (what it holds → what it will hold):")
+      .arg(verb)
       .arg(count)
       .arg(count == 1 ? "change" : "changes");
 }
@@ -64,7 +65,9 @@ void FillList(QTextEdit* list, const QStringList& texts) {
 
 }  // namespace
 
-ChangesDialog::ChangesDialog(const std::vector<std::string>& lines, QWidget* parent) : QDialog(parent) {
+ChangesDialog::ChangesDialog(const std::vector<std::string>& lines, QWidget* parent, Action action)
+    : QDialog(parent) {
+  const QString verb = action == Action::Erase ? "Erase" : "Write";
   setObjectName("ChangesDialog");
   setWindowTitle("Changes to the controller");
   setModal(true);
@@ -74,7 +77,7 @@ ChangesDialog::ChangesDialog(const std::vector<std::string>& lines, QWidget* par
   const auto notes = static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
     return l.rfind(ChangedSinceConnectStart, 0) == 0;
   }));
-  heading_ = new QLabel(HeadingText(lines.size() - notes), this);
+  heading_ = new QLabel(HeadingText(lines.size() - notes, verb), this);
   heading_->setObjectName("ChangesHeading");
   heading_->setWordWrap(true);
 
@@ -93,7 +96,7 @@ ChangesDialog::ChangesDialog(const std::vector<std::string>& lines, QWidget* par
 
   copyButton_ = new QPushButton("Copy All", this);
   copyButton_->setObjectName("CopyButton");
-  writeButton_ = new QPushButton("&Write", this);
+  writeButton_ = new QPushButton("&" + verb, this);
   writeButton_->setObjectName("WriteButton");
   cancelButton_ = new QPushButton("Cancel", this);
   cancelButton_->setObjectName("CancelButton");

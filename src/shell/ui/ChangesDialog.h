@@ -1,8 +1,8 @@
 #pragma once
 // "Changes to the controller": what a write is about to change in the
 // controller, one line per changed setting, before anything is written.
-// "Write" goes on, "Cancel" (also Escape and Enter) stops the write with
-// nothing sent. The list scrolls and can be selected and copied (Ctrl+C);
+// "Write" ("Erase" before Reset EEPROM) goes on, "Cancel" (also Escape and
+// Enter) stops the write with nothing sent. The list scrolls and can be selected and copied (Ctrl+C);
 // "Copy All" puts the whole list on the clipboard.
 
 #include <QDialog>
@@ -22,7 +22,11 @@ inline constexpr const char* NoChangesLine =
 class ChangesDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit ChangesDialog(const std::vector<std::string>& lines, QWidget* parent = nullptr);
+  // What the button that goes on does.
+  enum class Action { Write, Erase };
+
+  explicit ChangesDialog(const std::vector<std::string>& lines, QWidget* parent = nullptr,
+                         Action action = Action::Write);
 
   // The list as the clipboard gets it: one change per line, each ending with
   // a line break; an empty list gives NoChangesLine.

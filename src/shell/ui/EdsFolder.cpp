@@ -2,14 +2,12 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QUrl>
 
 namespace fieldset {
 
@@ -19,7 +17,8 @@ std::filesystem::path PathOf(const QString& folder) {
 }
 }  // namespace
 
-void AddEdsFolderActions(QMenu& menu, QWidget& parent, std::filesystem::path& folder) {
+void AddEdsFolderActions(QMenu& menu, QWidget& parent, std::filesystem::path& folder,
+                         std::function<void(const std::filesystem::path&)> show) {
   QAction* choose = menu.addAction(QStringLiteral("EDS Folder…"));
   choose->setObjectName("EdsFolderSetting");
   QObject::connect(choose, &QAction::triggered, &parent, [&parent, &folder] {
@@ -32,9 +31,7 @@ void AddEdsFolderActions(QMenu& menu, QWidget& parent, std::filesystem::path& fo
   });
   QAction* open = menu.addAction(QStringLiteral("Open EDS Folder"));
   open->setObjectName("OpenEdsFolder");
-  QObject::connect(open, &QAction::triggered, &parent, [&folder] {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdWString(folder.wstring())));
-  });
+  QObject::connect(open, &QAction::triggered, &parent, [&folder, show = std::move(show)] { show(folder); });
   menu.addSeparator();
 }
 

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <system_error>
 #include <vector>
@@ -44,6 +47,7 @@
 #include "shell/ui/EdsFormatMenu.h"
 #include "shell/ui/MainWindowContext.h"
 #include "shell/ui/RecordActions.h"
+#include "shell/ui/RestoreDialog.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "widgets/ProgressDisplay.h"
 #include "widgets/ScreenFit.h"
@@ -57,13 +61,21 @@ class MainWindow::StatusOperator : public Operator {
  public:
   StatusOperator(MainWindow& window, Operator& person) : window_(window), person_(person) {}
   void ShowMessage(const std::string& text, const std::string& title, Icon icon) override {
+    if (!window_.earlierRackNote_.empty()) return ShowMessageWithDetail(text, {}, title, icon);
     person_.ShowMessage(text, title, icon);
   }
   // The detail stays beside the status line too, after the box is closed.
   void ShowMessageWithDetail(const std::string& text, const std::string& detail, const std::string& title,
                              Icon icon) override {
-    window_.statusBox_->setToolTip(QString::fromStdString(detail));
-    person_.ShowMessageWithDetail(text, detail, title, icon);
+    std::string whole = detail;
+    // The operation failed before it took the controller: the rack still
+    // shown is an earlier Connect's, and the person is told so.
+    if (!window_.earlierRackNote_.empty()) {
+      whole += (whole.empty() ? "" : "\n") + window_.earlierRackNote_;
+      window_.earlierRackNoteShown_ = true;
+    }
+    window_.statusBox_->setToolTip(QString::fromStdString(whole));
+    person_.ShowMessageWithDetail(text, whole, title, icon);
   }
   bool AskYesNo(const std::string& text, const std::string& title) override {
     return person_.AskYesNo(text, title);
@@ -75,11 +87,21 @@ class MainWindow::StatusOperator : public Operator {
     window_.shownChangeList_ = lines;
     return person_.ConfirmChanges(lines);
   }
+  bool ConfirmErase(const std::vector<std::string>& lines) override {
+    window_.shownChangeList_ = lines;
+    return person_.ConfirmErase(lines);
+  }
   void SetStatus(const std::string& text) override {
-    window_.statusBox_->setText(QString::fromStdString(text));
+    const QString shown = QString::fromStdString(text);
+    window_.statusBox_->setText(shown);
+    // The EDS file's link belongs to the status that says it was produced.
+    if (shown != window_.edsLinkStatus_) window_.edsFileLink_->hide();
     person_.SetStatus(text);
   }
   void OperationStarted() override {
+    // The rack goes: what the operation reads replaces it.
+    window_.earlierRackNote_.clear();
+    window_.edsFileLink_->hide();
     window_.progressBar_->hide();
     window_.DisableForOperation();
     window_.HideRackAndPanel();
@@ -164,6 +186,13 @@ MainWindow::MainWindow(SharedState& state, SerialLink& link, Operator& person, s
   openCanopenWindow = [](MainWindow& main) { OpenCanopenWindow(ContextOf(main)); };
   openDeviceNetWindow = [](MainWindow& main) { OpenAssemblyEditorWindow(ContextOf(main)); };
   askRackFile = [this](RackFileQuestion question) { return AskRackFile(this, question); };
+  askBackupFile = [this] {
+    RestoreDialog dialog(BackupFolder, LastBackup, this);
+    return dialog.exec() == QDialog::Accepted ? dialog.ChosenFile() : std::filesystem::path{};
+  };
+  OpenFolder = [](const std::filesystem::path& folder) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdWString(folder.wstring())));
+  };
   closeConfigurationWindows = [this] {
     CloseOfflineWindow(OfflineContextOf(*this));
     CloseCanopenWindows(openWindows_);
@@ -205,7 +234,13 @@ void MainWindow::BuildControls() {
   hardwareFrame_ = Frame("Frame1", "Hardware Information");
   rackFrame_ = Frame("Frame2", "CAN Slave Device Situation");
   rackView_ = new RackView(rackFrame_);
-  (new QVBoxLayout(rackFrame_))->addWidget(rackView_, 0, Qt::AlignCenter);
+  rackSource_ = Named(new QLabel, "RackSource");
+  rackSource_->setWordWrap(true);
+  rackSource_->setAlignment(Qt::AlignCenter);
+  rackSource_->hide();
+  auto* rackColumn = new QVBoxLayout(rackFrame_);
+  rackColumn->addWidget(rackView_, 0, Qt::AlignCenter);
+  rackColumn->addWidget(rackSource_);
   for (int s = 0; s < 8; ++s) {
     slotButtons_[s] = rackView_->slotButton(s);
     slotNameLabels_[s] = Named(new QLabel(rackView_), QString("MousePoint_%1").arg(s));
@@ -271,6 +306,8 @@ void MainWindow::BuildControls() {
     OnOptionChosen(
         applicationButtons_[i], [this, i] { OnApplicationSelected(i); }, &settingOptions_);
   }
+  TabLandsOnCheckedOption({modeButtons_[0], modeButtons_[1]});
+  TabLandsOnCheckedOption({applicationButtons_[0], applicationButtons_[1]});
   auto* options = new QHBoxLayout;
   options->addWidget(modeFrame_);
   options->addWidget(applicationFrame_);
@@ -300,10 +337,21 @@ void MainWindow::BuildControls() {
   communication->addWidget(connectButton_, 0, 2);
   communication->addWidget(statusLabel, 1, 0);
   communication->addWidget(statusBox_, 1, 1, 1, 2);
+  // The file a finish produced, beside the status that says so: a link that
+  // opens its folder.
+  edsFileLink_ = Named(new QLabel, "EdsFileLink");
+  edsFileLink_->setTextFormat(Qt::RichText);
+  edsFileLink_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  edsFileLink_->setAccessibleName("EDS file");
+  edsFileLink_->hide();
+  connect(edsFileLink_, &QLabel::linkActivated, this, [this](const QString& link) {
+    ShowFolder(std::filesystem::path(QUrl(link).toLocalFile().toStdWString()), "EDS File");
+  });
+  communication->addWidget(edsFileLink_, 2, 1, 1, 2);
   progressBar_ = MakeProgressBar("OperationProgress");
-  communication->addWidget(progressBar_, 2, 1, 1, 2);
-  communication->addWidget(buildEdsButton_, 3, 1);
-  communication->addWidget(exitButton_, 3, 2);
+  communication->addWidget(progressBar_, 3, 1, 1, 2);
+  communication->addWidget(buildEdsButton_, 4, 1);
+  communication->addWidget(exitButton_, 4, 2);
   communication->setColumnStretch(1, 1);
 
   rangeFrame_ = Frame("ConfigurationRegion", "Module Configuration");
@@ -325,8 +373,13 @@ void MainWindow::BuildControls() {
   setRangesButton_ = Named(new QPushButton("Set"), "SettingParameter");
   KeepPlaceWhenHidden(setRangesButton_);
   ranges->addWidget(setRangesButton_, 10, 1, Qt::AlignRight);
+  // Why a slot shows no range list (a module without one, a module unknown).
+  rangeNote_ = Named(new QLabel, "RangeNote");
+  rangeNote_->setWordWrap(true);
+  rangeNote_->hide();
+  ranges->addWidget(rangeNote_, 11, 0, 1, 2);
   ranges->setColumnStretch(1, 1);
-  ranges->setRowStretch(11, 1);
+  ranges->setRowStretch(12, 1);
   connect(setRangesButton_, &QPushButton::clicked, this, &MainWindow::OnSetRanges);
 
   auto* right = new QVBoxLayout;
@@ -369,7 +422,8 @@ void MainWindow::BuildMenus() {
   file->addSeparator();
   AddRecordFileActions(*file, *this);
   file->addSeparator();
-  AddEdsFolderActions(*file, *this, EdsFolder);
+  AddEdsFolderActions(*file, *this, EdsFolder,
+                      [this](const std::filesystem::path& folder) { ShowFolder(folder, "Open EDS Folder"); });
   AddEdsFormatMenu(*file, *this, EdsFileFormat);
   file->addSeparator();
   exitAction_ = Named(file->addAction("E&xit"), "ExitProgram");
@@ -433,26 +487,36 @@ void MainWindow::StartUp() {
   OnApplicationSelected(1);
   KindNames = {"DI", "DO", "AI", "AO", "DI&DO", "DIO", "AI&DO", "--"};
   statusBox_->clear();
-  ProbePorts();
-  if (portList_->count() > 0) portList_->setCurrentIndex(0);
+  ListPorts();
   UpdateRackActions();
 }
 
-void MainWindow::ProbePorts() {
+void MainWindow::ListPorts() {
   portList_->clear();
   state_.PortCount = 0;
   state_.PortNumbers.fill(0);
+  QStringList map;
   for (std::uint8_t number = 1; number <= MaxComPorts; ++number) {
     // Each port is judged by its own attempt: nothing carries over from the
     // last one. The probe is no conversation, so it stays out of the log.
     SerialLink& probe = logging_->inner();
     const PortOpenResult result = probe.Open(number);
-    if (result.status != PortOpenResult::Status::NotFound) {
-      portList_->addItem(QString::fromStdString("COM" + SignedText(number)));
-      state_.PortNumbers[state_.PortCount++] = number;
-    }
     probe.Close();
+    // A port given on the command line stays listed when its device is
+    // missing: using it says why, instead of the port vanishing while the
+    // list's tooltip still names it.
+    const bool missing = result.status == PortOpenResult::Status::NotFound;
+    if (missing && !(PortGiven && PortGiven(number))) continue;
+    const QString name = QString::fromStdString("COM" + SignedText(number));
+    portList_->addItem(name);
+    state_.PortNumbers[state_.PortCount++] = number;
+    const std::string device = link_.DeviceOf(number);
+    if (!device.empty())
+      map << name + " = " + QString::fromStdString(device) + (missing ? QString(" (not found)") : QString());
   }
+  // The map as this list has it; a link that names no devices keeps the one given.
+  portList_->setToolTip(map.isEmpty() ? QString::fromStdString(portMapDescription_) : map.join("\n"));
+  if (portList_->count() > 0) portList_->setCurrentIndex(0);
 }
 
 std::uint8_t MainWindow::SelectedPortNumber() const {
@@ -493,6 +557,8 @@ void MainWindow::OnApplicationSelected(int index) {
 
 void MainWindow::OnOnlineOfflineSelected(int index) {
   state_.RackKnown = false;
+  ShowRackSource({});
+  ShowRangeNote({});
   rackView_->ShowPictureFor(0);
   for (int s = 0; s < state_.SlotCount && s < 8; ++s) slotButtons_[s]->hide();
   // Hidden slots can be neither selected nor under the pointer.
@@ -648,20 +714,86 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 namespace fieldset {
 
+template <typename Operation>
+auto MainWindow::WithEarlierRackNoted(Operation operation) {
+  earlierRackNote_.clear();
+  earlierRackNoteShown_ = false;
+  if (state_.RackKnown && !state_.OfflineMode && !connectedAt_.isEmpty())
+    earlierRackNote_ = "The rack shown is the one the Connect at " + connectedAt_.toStdString() +
+                       " read from " + connectedPort_.toStdString() +
+                       "; the controller may have changed since.";
+  const auto result = operation();
+  if (earlierRackNoteShown_)
+    ShowRackSource(QString("Read by the earlier Connect at %1 from %2: the last attempt did not reach the "
+                           "controller")
+                       .arg(connectedAt_, connectedPort_));
+  earlierRackNote_.clear();
+  earlierRackNoteShown_ = false;
+  return result;
+}
+
 bool MainWindow::Connect(ControllerReads* reads) {
   if (state_.Busy) return false;
-  OperationResult result;
-  {
+  // The reads say which slots named a serial module the catalogue does not know.
+  ControllerReads own;
+  ControllerReads* used = reads ? reads : &own;
+  const QString port = portList_->currentText();
+  const OperationResult result = WithEarlierRackNoted([&] {
     const ProgressEnds ends(progressBar_);
     LoggedOperation logged(link_, "Connect");
     Console console(state_, link_);
-    result = fieldset::Connect(console, op(), SelectedPortNumber(), reads);
-    logged.Outcome(OutcomeText(result));
-  }
+    const OperationResult r = fieldset::Connect(console, op(), SelectedPortNumber(), used);
+    logged.Outcome(OutcomeText(r));
+    return r;
+  });
   if (result == OperationResult::Failed) RestoreIdleState();
   if (result != OperationResult::Done) return false;
+  unknownSerialNames_.fill({});
+  if (const auto& identity = used->Identity) {
+    for (std::size_t s = 0; s < identity->Models.size() && s < unknownSerialNames_.size(); ++s)
+      if (identity->SerialSlot[s] && identity->Confirmed[s] && identity->Models[s].empty())
+        unknownSerialNames_[s] = identity->Keys[s];
+  }
+  connectedAt_ = QDateTime::currentDateTime().toString("HH:mm:ss");
+  if (Now) {
+    const LocalDateTime now = Now();
+    connectedAt_ = QTime(now.Hour, now.Minute, now.Second).toString("HH:mm:ss");
+  }
+  connectedPort_ = port;
   ShowConnected();
+  ShowRackSource(QString("Read by Connect at %1 from %2").arg(connectedAt_, connectedPort_));
   return true;
+}
+
+void MainWindow::ShowRackSource(const QString& text) {
+  rackSource_->setText(text);
+  rackSource_->setVisible(!text.isEmpty());
+}
+
+namespace {
+QString EdsTextsKey(Application application, int node) {
+  return QString("EdsTexts/%1-node%2")
+      .arg(application == Application::CANopen ? "canopen" : "devicenet")
+      .arg(node);
+}
+}  // namespace
+
+EdsTexts RememberedEdsTexts(Application application, int nodeId) {
+  QSettings settings;
+  const QString key = EdsTextsKey(application, nodeId);
+  return {settings.value(key + "/Description").toString().toStdString(),
+          settings.value(key + "/CreatedBy").toString().toStdString()};
+}
+
+void MainWindow::ShowRangeNote(const QString& text) {
+  rangeNote_->setText(text);
+  rangeNote_->setVisible(!text.isEmpty());
+}
+
+void MainWindow::ShowFolder(const std::filesystem::path& folder, const std::string& what) {
+  if (OpenFolder && OpenFolder(folder)) return;
+  op().ShowMessageWithDetail("No file manager could be started to show the folder.",
+                             "The folder is " + folder.string(), what, Operator::Icon::Warning);
 }
 
 void MainWindow::ConnectByPerson() {
@@ -717,17 +849,17 @@ void MainWindow::ShowConnected() {
 }
 
 void MainWindow::ResetEeprom() {
-  OperationResult result;
   // What the reset read and wrote: the Connect after it reads nothing twice.
   ControllerReads reads;
-  {
+  const OperationResult result = WithEarlierRackNoted([&] {
     const ProgressEnds ends(progressBar_);
     LoggedOperation logged(link_, "Reset EEPROM");
     Console console(state_, link_);
-    result = fieldset::ResetEeprom(console, op(), SelectedPortNumber(), BackupSaver(),
-                                   Now ? Now() : LocalDateTime{}, ResetChangeList(), &reads);
-    logged.Outcome(OutcomeText(result));
-  }
+    const OperationResult r = fieldset::ResetEeprom(console, op(), SelectedPortNumber(), BackupSaver(),
+                                                    Now ? Now() : LocalDateTime{}, ResetChangeList(), &reads);
+    logged.Outcome(OutcomeText(r));
+    return r;
+  });
   RecordWrite(HistoryReset, HistoryOutcome(result));
   if (result == OperationResult::Failed) RestoreIdleState();
   if (result == OperationResult::Cancelled) op().SetStatus(WriteCancelledStatus);
@@ -758,27 +890,37 @@ SaveBackupHook MainWindow::BackupSaver() {
 
 void MainWindow::EdsFileWritten(const std::filesystem::path& file) {
   const std::filesystem::path whole = std::filesystem::absolute(file);
-  statusBox_->setToolTip(QString::fromStdString(whole.string()));
+  const QString path = QString::fromStdWString(whole.wstring());
+  statusBox_->setToolTip(path);
   LogNote(link_, "EDS file " + whole.string());
+  // The status keeps its words; the path beside it opens the folder.
+  edsLinkStatus_ = statusBox_->text();
+  const QString folder =
+      QUrl::fromLocalFile(QString::fromStdWString(whole.parent_path().wstring())).toString();
+  // The file's name whole, a long folder shortened in its middle; the
+  // tooltip has the whole path.
+  QString shownFolder = QString::fromStdWString(whole.parent_path().wstring());
+  constexpr int kFolderChars = 36;
+  if (shownFolder.size() > kFolderChars)
+    shownFolder =
+        shownFolder.left(kFolderChars / 2 - 1) + QChar(0x2026) + shownFolder.right(kFolderChars / 2);
+  const QString shown = shownFolder + "/" + QString::fromStdWString(whole.filename().wstring());
+  edsFileLink_->setText(QString("<a href=\"%1\">%2</a>").arg(folder.toHtmlEscaped(), shown.toHtmlEscaped()));
+  edsFileLink_->setToolTip(path + "\nOpens its folder");
+  edsFileLink_->show();
+  // The texts typed for this controller's EDS file come back after the next Connect.
+  QSettings settings;
+  const QString key = EdsTextsKey(state_.SelectedApplication, state_.NodeId);
+  settings.setValue(key + "/Description", QString::fromStdString(state_.EdsDescription));
+  settings.setValue(key + "/CreatedBy", QString::fromStdString(state_.EdsCreatedBy));
 }
 
 void MainWindow::RestoreEeprom() {
-  if (state_.Busy) return;
-  // A person who has no backup in the folder yet starts where releases
-  // before kept theirs.
-  const std::vector<std::filesystem::path> folders = BackupFoldersToRead(BackupFolder);
-  std::error_code error;
-  const bool empty = std::filesystem::is_empty(BackupFolder, error) || error;
-  const QString folder = QString::fromStdString((empty ? folders.back() : BackupFolder).string());
+  if (state_.Busy || !askBackupFile) return;
   // The backup saved before the last write is the one a write cut short
   // wants back: the dialog opens with it chosen.
-  const QString start = LastBackup && std::filesystem::exists(*LastBackup)
-                            ? QString::fromStdString(LastBackup->string())
-                        : QDir(folder).exists() ? folder
-                                                : QDir::homePath();
-  const QString file =
-      QFileDialog::getOpenFileName(this, "Restore EEPROM", start, "EEPROM backups (*.json);;All files (*)");
-  if (!file.isEmpty()) RestoreEepromFrom(std::filesystem::path(file.toStdString()));
+  const std::filesystem::path file = askBackupFile();
+  if (!file.empty()) RestoreEepromFrom(file);
 }
 
 void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
@@ -794,8 +936,7 @@ void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
   const int layer = read.backup->App == Application::CANopen ? 0 : 1;
   SetOptionChecked(applicationButtons_[layer], applicationButtons_[1 - layer]);
   OnApplicationSelected(layer);
-  RestoreResult restored;
-  {
+  const RestoreResult restored = WithEarlierRackNoted([&] {
     const ProgressEnds ends(progressBar_);
     LoggedOperation logged(link_, "Restore EEPROM");
     LogNote(link_, "backup file " + file.string());
@@ -806,9 +947,10 @@ void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
     request.DescribeChanges = RestoreChangeList(*read.backup);
     request.SaveBackup = BackupSaver();
     request.Now = Now ? Now() : LocalDateTime{};
-    restored = fieldset::RestoreEeprom(console, op(), *read.backup, request);
-    logged.Outcome(OutcomeText(restored.Result));
-  }
+    RestoreResult r = fieldset::RestoreEeprom(console, op(), *read.backup, request);
+    logged.Outcome(OutcomeText(r.Result));
+    return r;
+  });
   RecordWrite(HistoryRestore, HistoryOutcome(restored.Result));
   const OperationResult result = restored.Result;
   // The status line keeps why nothing was written, or what was.
@@ -826,6 +968,13 @@ void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
     return;
   }
   if (result == OperationResult::Done) {
+    // The restore's own Connect read the rack shown now.
+    if (Now) {
+      const LocalDateTime now = Now();
+      connectedAt_ = QTime(now.Hour, now.Minute, now.Second).toString("HH:mm:ss");
+    }
+    connectedPort_ = portList_->currentText();
+    ShowRackSource(QString("Read by Restore EEPROM at %1 from %2").arg(connectedAt_, connectedPort_));
     op().SetStatus(std::string(RestoredStatus) + " from " + file.string());
     statusBox_->setToolTip(QString::fromStdString(file.string()));
   }
@@ -845,7 +994,7 @@ void MainWindow::BuildEdsFile() {
       return;
     case ConfigurationRoad::NodeIdError:
       op().SetStatus("NodeID or Application error");
-      op().ShowMessage("NodeID Error");
+      op().ShowMessage("NodeID Error", {}, Operator::Icon::Warning);
       RestoreIdleState();
       return;
     case ConfigurationRoad::Canopen:

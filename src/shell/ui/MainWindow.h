@@ -23,6 +23,7 @@
 #include "modules/SlotPanel.h"
 #include "shell/ui/MainWindowHistory.h"
 #include "shell/ui/RackFileDialog.h"
+#include "widgets/ConfigurationContext.h"
 #include "widgets/OpenWindows.h"
 
 class QAction;
@@ -40,6 +41,10 @@ class ConsoleLogWindow;
 struct RackFile;
 class RackPictureView;
 class RackView;
+
+// The EDS texts the last finish for `nodeId` under `application` gave its
+// file (remembered in the program's settings), empty when none did.
+EdsTexts RememberedEdsTexts(Application application, int nodeId);
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -96,8 +101,11 @@ class MainWindow : public QMainWindow {
   // The selected port as backup names carry it ("ttyUSB0", "COM3").
   std::string PortName() const;
   void BuildEdsFile();
-  // "Restore EEPROM…": chooses a backup file in BackupFolder, then RestoreEepromFrom.
+  // "Restore EEPROM…": chooses a backup (RestoreDialog: the backups of
+  // BackupFolder, newest first), then RestoreEepromFrom.
   void RestoreEeprom();
+  // Asks the person for the backup to restore (empty: cancelled); a test may replace it.
+  std::function<std::filesystem::path()> askBackupFile;
   // Reads the backup file (a refused file is reported and nothing is sent),
   // then restores it; a different rack is put to the person as a question.
   void RestoreEepromFrom(const std::filesystem::path& file);
@@ -138,8 +146,23 @@ class MainWindow : public QMainWindow {
   // SaveBackup as a hook for an operation's request.
   SaveBackupHook BackupSaver();
   // A finish wrote `file`: the status line says the file was produced; its
-  // tooltip and the log say where.
+  // tooltip and the log say where, and the file's path shows beside the
+  // status line as a link that opens its folder. The EDS texts (Description,
+  // Created By) are remembered for the node and application.
   void EdsFileWritten(const std::filesystem::path& file);
+
+  // Shows `folder` in the desktop's file manager; when none can be started
+  // the person is told so, with the folder named. `what` titles the message.
+  void ShowFolder(const std::filesystem::path& folder, const std::string& what);
+  // Starts the file manager on a folder; false when it cannot. A test may replace it.
+  std::function<bool(const std::filesystem::path&)> OpenFolder;
+
+  // The port list again: every port the system has, and every port given
+  // on the command line (PortGiven) even when its device is missing, so
+  // using it says why. Done at start-up; again when PortGiven is set later.
+  void ListPorts();
+  // COM n was assigned on the command line (--port N=DEVICE).
+  std::function<bool(int)> PortGiven;
 
   // Closes every other window of the program (exit, and tests).
   void CloseOtherWindows();
@@ -190,7 +213,6 @@ class MainWindow : public QMainWindow {
   void BuildControls();
   void BuildMenus();
   void StartUp();
-  void ProbePorts();
   SerialLink& Logged(SerialLink& link);
   // What the window shows after a Connect that found the rack.
   void ShowConnected();
@@ -212,6 +234,18 @@ class MainWindow : public QMainWindow {
   void ShowRangeRowAvailability();
   void OnChannelRowChosen(int row);
   void OnSetRanges();
+
+  // Where the rack shown comes from, under it ("Read by Connect at 14:35:07
+  // from COM 1"); after a Connect that did not reach the controller, that
+  // the rack is the earlier Connect's.
+  void ShowRackSource(const QString& text);
+  // Runs a controller operation of this window: a message of a failure
+  // before it took the controller (the port refused) says that the rack
+  // shown is the earlier Connect's, and so does the line under the rack.
+  template <typename Operation>
+  auto WithEarlierRackNoted(Operation operation);
+  // Says why a slot shows no range list, or no module, in the range frame.
+  void ShowRangeNote(const QString& text);
 
   // Enables the rack file actions for what the window holds now.
   void UpdateRackActions();
@@ -261,6 +295,9 @@ class MainWindow : public QMainWindow {
   QPushButton* connectButton_ = nullptr;               // Connect
   QLineEdit* statusBox_ = nullptr;                     // CommunicationState
   QProgressBar* progressBar_ = nullptr;                // OperationProgress
+  QLabel* edsFileLink_ = nullptr;                      // EdsFileLink
+  QLabel* rackSource_ = nullptr;                       // RackSource
+  QLabel* rangeNote_ = nullptr;                        // RangeNote
   QPushButton* buildEdsButton_ = nullptr;              // WriteEDS
   QPushButton* exitButton_ = nullptr;                  // EixtProgram
   QGroupBox* rangeFrame_ = nullptr;                    // ConfigurationRegion
@@ -289,6 +326,18 @@ class MainWindow : public QMainWindow {
   // Where the window was when the configuration windows took its place.
   QPoint placeBeforeConfiguration_;
   bool hiddenForConfiguration_ = false;
+  // The status text the EDS file link belongs to; another status hides it.
+  QString edsLinkStatus_;
+  // Said with a failure before the operation took the controller, while the
+  // rack shown is still an earlier Connect's.
+  std::string earlierRackNote_;
+  bool earlierRackNoteShown_ = false;
+  // When and where the rack shown was read ("14:35:07", "COM 1").
+  QString connectedAt_;
+  QString connectedPort_;
+  // Serial modules Connect read a name of that the catalogue does not know,
+  // by slot ("SX999"); empty for the others.
+  std::array<std::string, 8> unknownSerialNames_{};
   bool fillingRanges_ = false;
   bool settingOptions_ = false;
   QPointer<ConsoleLogWindow> consoleLogWindow_;

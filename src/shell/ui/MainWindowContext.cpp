@@ -22,6 +22,7 @@ ConfigurationContext ContextOf(MainWindow& main) {
       .saveBackup = window->BackupSaver(),
       .finishEnded = [window](FinishResult result,
                               const std::filesystem::path& eds) { window->RecordFinish(result, eds); },
+      .rememberedEdsTexts = RememberedEdsTexts,
   };
 }
 

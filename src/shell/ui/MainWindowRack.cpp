@@ -100,6 +100,7 @@ bool MainWindow::OpenRackFrom(const std::filesystem::path& file) {
     return false;
   }
   ShowOpenedRack(*read.rack);
+  ShowRackSource("Opened from " + QString::fromStdWString(std::filesystem::absolute(file).wstring()));
   op().SetStatus("Rack opened from " + file.string());
   statusBox_->setToolTip(QString::fromStdString(file.string()));
   return true;

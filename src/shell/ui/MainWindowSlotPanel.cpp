@@ -29,7 +29,20 @@ void MainWindow::ApplySlotPanel(const SlotPanelEffects& effects) {
     channelCountBox_->clear();
   }
   if (effects.ShowRanges < NoSlot) ShowChannelRangesFor(effects.ShowRanges);
-  if (effects.NotSupported) op().ShowMessage("This module is not supported!");
+  if (effects.NotSupported) {
+    const std::uint16_t slot = slotPanel_.SelectedSlot;
+    const std::string name = slot < NoSlot ? unknownSerialNames_[slot] : std::string{};
+    if (name.empty()) {
+      op().ShowMessage("This module is not supported!", {}, Operator::Icon::Warning);
+    } else {
+      const std::string why = "Slot " + std::to_string(slot) + " answered with the module name \xE2\x80\x9C" +
+                              name +
+                              "\xE2\x80\x9D, which is no module this program knows: the slot counts as "
+                              "empty, and nothing is configured or written for it.";
+      ShowRangeNote(QString::fromStdString(why));
+      op().ShowMessageWithDetail("This module is not supported!", why, {}, Operator::Icon::Warning);
+    }
+  }
 }
 
 void MainWindow::ShowSlotInformation(int slot) {
@@ -39,6 +52,7 @@ void MainWindow::ShowSlotInformation(int slot) {
 }
 
 void MainWindow::ClearRangePanel() {
+  ShowRangeNote({});
   for (int r = 0; r < 10; ++r) {
     rangeLabels_[r]->hide();
     rangeLists_[r]->hide();
@@ -58,6 +72,8 @@ void MainWindow::OnSlotHovered(int p) {
 }
 
 void MainWindow::HideRackAndPanel() {
+  ShowRackSource({});
+  ShowRangeNote({});
   setRangesButton_->hide();
   moduleInfoFrame_->hide();
   rackView_->ShowPictureFor(0);
@@ -83,10 +99,25 @@ void MainWindow::ShowRack() {
     slotButtons_[s]->setAccessibleDescription(model);
     slotButtons_[s]->setVisible(s < state_.SlotCount &&
                                 state_.SlotTable[static_cast<std::size_t>(s)].ModuleCode != UnknownModule);
+    // A serial module that named itself with a name the catalogue does not
+    // know shows, under that name, so that selecting it says so.
+    const std::string& unknown = unknownSerialNames_[static_cast<std::size_t>(s)];
+    if (s < state_.SlotCount && !unknown.empty()) {
+      const QString text = QString::fromStdString(unknown + " (unknown)");
+      // The red mark has room for a model name only.
+      slotNameLabels_[s]->setText(QString::fromStdString(unknown));
+      slotButtons_[s]->setToolTip(text);
+      slotButtons_[s]->setAccessibleDescription(text);
+      slotButtons_[s]->show();
+    }
   }
 }
 
 void MainWindow::ShowOfflineRack(const std::array<bool, 8>& givenModule, const QString& firmware) {
+  unknownSerialNames_.fill({});
+  connectedAt_.clear();
+  ShowRackSource("Built in the offline window");
+  ShowRangeNote({});
   setRangesButton_->hide();
   portList_->setEnabled(false);
   applicationButtons_[0]->setEnabled(false);
@@ -126,6 +157,13 @@ void MainWindow::ShowChannelRangesFor(int slot) {
     rangeLists_[r]->clear();
   }
   const ChannelRangePanel panel = ShowChannelRanges(state_, slot);
+  const SlotRecord& record = state_.SlotTable[static_cast<std::size_t>(slot)];
+  // A module without a range list (SX111) says so instead of an empty panel.
+  ShowRangeNote(panel.HasFamily ? QString()
+                                : QString("%1 has no range list: its %2 channels are stored without a range "
+                                          "(range code 0x40), and nothing is set here.")
+                                      .arg(QString::fromStdString(record.ModelName))
+                                      .arg(record.ChannelCount));
   if (panel.HasFamily) {
     QStringList items;
     for (const auto& item : panel.Items) items << QString::fromStdString(item);

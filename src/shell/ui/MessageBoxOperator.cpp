@@ -16,6 +16,24 @@ bool Shown(const QWidget* window) {
 }
 }  // namespace
 
+QMessageBox::Icon BoxIcon(Operator::Icon icon, const std::string& title) {
+  switch (icon) {
+    case Operator::Icon::Information:
+      return QMessageBox::Information;
+    case Operator::Icon::Warning:
+      return QMessageBox::Warning;
+    case Operator::Icon::Error:
+      return QMessageBox::Critical;
+    case Operator::Icon::None:
+      break;
+  }
+  // A message whose kind its caller left open is judged by its title, as
+  // the person reads it: every box has an icon, and one kind one icon.
+  if (title == "Error") return QMessageBox::Critical;
+  if (title == "Warning" || title == "Warn") return QMessageBox::Warning;
+  return QMessageBox::Information;
+}
+
 QWidget* MessageBoxOperator::Owner() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   // The active window, even while an operation has disabled it: the person
@@ -51,19 +69,7 @@ void MessageBoxOperator::ShowMessageWithDetail(const std::string& text, const st
   box.setWindowTitle(TitleOf(title));
   box.setText(QString::fromStdString(text));
   box.setStandardButtons(QMessageBox::Ok);
-  switch (icon) {
-    case Icon::Information:
-      box.setIcon(QMessageBox::Information);
-      break;
-    case Icon::Warning:
-      box.setIcon(QMessageBox::Warning);
-      break;
-    case Icon::Error:
-      box.setIcon(QMessageBox::Critical);
-      break;
-    case Icon::None:
-      break;
-  }
+  box.setIcon(BoxIcon(icon, title));
   box.exec();
 }
 
@@ -79,6 +85,11 @@ bool MessageBoxOperator::AskOkCancel(const std::string& text, const std::string&
 
 bool MessageBoxOperator::ConfirmChanges(const std::vector<std::string>& lines) {
   ChangesDialog dialog(lines, Owner());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool MessageBoxOperator::ConfirmErase(const std::vector<std::string>& lines) {
+  ChangesDialog dialog(lines, Owner(), ChangesDialog::Action::Erase);
   return dialog.exec() == QDialog::Accepted;
 }
 

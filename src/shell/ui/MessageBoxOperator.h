@@ -1,6 +1,7 @@
 #pragma once
 // The person at the screen: real message boxes.
 
+#include <QMessageBox>
 #include <QWidget>
 
 #include "link/Operator.h"
@@ -8,6 +9,9 @@
 namespace fieldset {
 
 inline constexpr const char* kProgramTitle = "Fieldset";
+
+// The icon a message box of this kind shows (see Operator::Icon).
+QMessageBox::Icon BoxIcon(Operator::Icon icon, const std::string& title);
 
 // Every box and dialog belongs to the window the person is working in (the
 // active one, or the modal one in front), so the window manager keeps it in
@@ -27,6 +31,8 @@ class MessageBoxOperator : public Operator {
   bool AskOkCancel(const std::string& text, const std::string& title) override;
   // "Changes to the controller" (ChangesDialog): true on "Write".
   bool ConfirmChanges(const std::vector<std::string>& lines) override;
+  // The same dialog with "Erase" (Reset EEPROM).
+  bool ConfirmErase(const std::vector<std::string>& lines) override;
   void SetStatus(const std::string&) override {}
 
  private:

@@ -212,8 +212,9 @@ TEST_F(CanopenWindows, HeartbeatWrittenByFinishComesBackAfterTheNextConnect) {
   EXPECT_TRUE(Control<QRadioButton>(*w, "TimeStamp_1")->isChecked());
   EXPECT_EQ(Control<QLineEdit>(*w, "SYNC_t")->text(), "2500");
   EXPECT_EQ(Control<QLineEdit>(*w, "GuardTime_T_0")->text(), "0");
-  // The texts are typed afresh for every file.
-  EXPECT_EQ(Control<QLineEdit>(*w, "EDSInfo_0")->text(), "");
+  // The controller keeps no texts: those of the last file of this node are offered again.
+  EXPECT_EQ(Control<QLineEdit>(*w, "EDSInfo_0")->text(), "Line 4 dosing rack");
+  QSettings().remove("EdsTexts");  // the next test starts without them
 }
 
 TEST_F(CanopenWindows, OfflineFinishWritesOnlyTheFile) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,7 +86,61 @@ struct OfflineWindowFixture : ::testing::Test {
     return Control<QPushButton>(*w, "Slot", s)->property("backColour").value<QColor>() == QColor(255, 0, 0);
   }
   std::vector<std::string> SlotChoices() const { return {w->SlotChoice.begin(), w->SlotChoice.end()}; }
+  static bool Separator(const QComboBox* list, int i) {
+    return list->itemData(i, Qt::AccessibleDescriptionRole).toString() == "separator";
+  }
+  // The models the list offers, separators left out.
+  std::vector<std::string> Models() const {
+    auto* list = Control<QComboBox>(*w, "ModuleSelect");
+    std::vector<std::string> models;
+    for (int i = 0; i < list->count(); ++i)
+      if (!Separator(list, i)) models.push_back(list->itemText(i).toStdString());
+    return models;
+  }
 };
+
+TEST_F(OfflineWindowFixture, TheModuleListFindsATypedModelAndPartsTheFamilies) {
+  OpenOffline(kCanopen);
+  auto* list = Control<QComboBox>(*w, "ModuleSelect");
+  // "None", a separator, PX01..PX23, a separator, the serial-bus models.
+  ASSERT_EQ(list->count(), static_cast<int>(OfflineModuleList().size()) + 2);
+  EXPECT_TRUE(Separator(list, 1));
+  EXPECT_EQ(list->itemText(2), "PX01");
+  EXPECT_TRUE(Separator(list, 25));
+  EXPECT_EQ(list->itemText(26), "SX101");
+  EXPECT_EQ(Models().size(), 53u);
+
+  ClickSlot(0);
+  ASSERT_TRUE(list->isVisible());
+  ASSERT_TRUE(list->isEditable());
+  ASSERT_NE(list->completer(), nullptr);
+  // Typing part of a name offers the models that hold it, in the list's order.
+  list->setFocus();
+  QTest::keyClicks(list->lineEdit(), "12");
+  QAbstractItemModel* offered = list->completer()->completionModel();
+  std::vector<std::string> found;
+  for (int r = 0; r < offered->rowCount(); ++r)
+    found.push_back(offered->index(r, 0).data().toString().toStdString());
+  EXPECT_EQ(found, (std::vector<std::string>{"PX12", "SX112", "SX120", "SX121", "SX122", "SX123", "SX124",
+                                             "SX125", "SX126", "SX127", "SX128", "SX129"}));
+  // A whole name in any case, and Enter applies it.
+  list->lineEdit()->selectAll();
+  QTest::keyClicks(list->lineEdit(), "sx105");
+  QTest::keyClick(list->lineEdit(), Qt::Key_Enter);
+  if (list->isVisible()) QTest::mouseClick(Control<QPushButton>(*w, "SettingParameter"), Qt::LeftButton);
+  EXPECT_EQ(w->SlotChoice[0], "SX105");
+  EXPECT_FALSE(list->isVisible());
+
+  // A name that is not in the list is said, and the list stays open.
+  ClickSlot(0);
+  list->lineEdit()->selectAll();
+  QTest::keyClicks(list->lineEdit(), "SX999");
+  QTest::mouseClick(Control<QPushButton>(*w, "SettingParameter"), Qt::LeftButton);
+  ASSERT_EQ(person.messages.size(), 1u);
+  EXPECT_EQ(person.messages[0].text, "No module is named \"SX999\".");
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_EQ(w->SlotChoice[0], "SX105");
+}
 
 TEST_F(OfflineWindowFixture, OpensOnOneSlotWithEveryControlAndDisablesTheMainWindow) {
   OpenOffline(kDeviceNet);
@@ -113,12 +169,8 @@ TEST_F(OfflineWindowFixture, OpensOnOneSlotWithEveryControlAndDisablesTheMainWin
   EXPECT_TRUE(Control<QLabel>(*w, "Label1")->text().isEmpty());
   EXPECT_EQ(SlotChoices(), std::vector<std::string>(8, "None"));
 
-  const std::vector<std::string> expected = OfflineModuleList();
-  ASSERT_EQ(Control<QComboBox>(*w, "ModuleSelect")->count(), static_cast<int>(expected.size()));
-  for (int i = 0; i < Control<QComboBox>(*w, "ModuleSelect")->count(); ++i)
-    EXPECT_EQ(Control<QComboBox>(*w, "ModuleSelect")->itemText(i).toStdString(),
-              expected[static_cast<std::size_t>(i)])
-        << i;
+  // The description's list, in its order; separators part the families.
+  EXPECT_EQ(Models(), OfflineModuleList());
 
   // The main window has no second window to offer.
   OpenOfflineWindow(OfflineContextOf(*main));

@@ -71,6 +71,11 @@ struct StatusAtMessage : ScriptedOperator {
     statusWhenShown.push_back(statusBox ? statusBox->text().toStdString() : "");
     ScriptedOperator::ShowMessage(text, title, icon);
   }
+  void ShowMessageWithDetail(const std::string& text, const std::string& detail, const std::string& title,
+                             Icon icon) override {
+    statusWhenShown.push_back(statusBox ? statusBox->text().toStdString() : "");
+    ScriptedOperator::ShowMessageWithDetail(text, detail, title, icon);
+  }
 };
 
 struct MainWindowInput : ::testing::Test {

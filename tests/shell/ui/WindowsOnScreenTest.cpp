@@ -21,11 +21,13 @@
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "devicenet/ui/AssemblyObjectView.h"
 #include "devicenet/ui/ConnectionWindow.h"
+#include "files/BackupFolder.h"
 #include "modules/ui/ModuleInfoWindow.h"
 #include "modules/ui/OfflineWindow.h"
 #include "shell/ui/ChangesDialog.h"
 #include "shell/ui/ConsoleLogWindow.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/RestoreDialog.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "support/ConfigurationWindows.h"
 #include "support/EmulatorLink.h"
@@ -176,6 +178,31 @@ const WindowCase kWindows[] = {
          lines.push_back("Slot 1 (SX105) CH " + std::to_string(ch) +
                          ": Pt100 0~600\u2103 \u2192 Pt100 0~100\u2103");
        auto* dialog = new ChangesDialog(lines, f.main.get());
+       dialog->show();
+       return dialog;
+     }},
+    {"RestoreDialog",
+     [](WindowsOnScreen& f) -> QWidget* {
+       f.BuildEdsFile(Road::Canopen);
+       f.Canopen()->Back();
+       testing::Settle();
+       // Backups of three controllers over a week, through two ports.
+       const std::filesystem::path folder =
+           std::filesystem::temp_directory_path() /
+           ("fieldset-restore-shots-" + std::to_string(QCoreApplication::applicationPid()));
+       std::filesystem::remove_all(folder);
+       for (int day = 1; day <= 9; ++day) {
+         EepromBackup backup;
+         backup.Created = {2026, 12, day, 8 + day, 15, 0};
+         backup.App = day % 3 == 0 ? Application::DeviceNet : Application::CANopen;
+         backup.NodeId = day % 3 == 0 ? 23 : 5 + day % 2;
+         backup.SlotCount = 8;
+         backup.Slots = {"PX04", "PX02", "SX105", "PX05", "PX12", "PX03", "PX01", "PX04"};
+         backup.Blocks = {EepromRun{0, 40, {day % 4 == 0 ? 0u : 436u << 16}}};
+         SaveEepromBackup(backup, folder, day % 2 ? "ttyUSB0" : "ttyS1");
+       }
+       auto* dialog = new RestoreDialog(folder, std::nullopt, f.main.get());
+       dialog->setAttribute(Qt::WA_DeleteOnClose);
        dialog->show();
        return dialog;
      }},
