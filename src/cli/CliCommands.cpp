@@ -349,7 +349,7 @@ void AdoptStoredApplication(SharedState& state, ControllerReads& reads) {
 // Offline nothing may reach a controller: a port that never opens.
 class OfflineLink : public SerialLink {
  public:
-  PortOpenResult Open(std::uint8_t) override { return {PortOpenResult::Status::NotFound, "offline"}; }
+  PortOpenResult Open(std::uint8_t) override { return {PortOpenResult::Status::NotFound, "offline", {}}; }
   void Close() override {}
   bool IsOpen() const override { return false; }
   void Write(const std::string&) override {}

@@ -186,7 +186,9 @@ TEST_F(CliConventions, HelpAndUsageErrors) {
     for (const std::string& a : c.args) line += a + " ";
     EXPECT_EQ(Run(c.args), c.status) << line;
     EXPECT_NE(out.str().find(c.out), std::string::npos) << line << "\n" << out.str();
-    if (c.status != 0) EXPECT_EQ(out.str(), "") << line;
+    if (c.status != 0) {
+      EXPECT_EQ(out.str(), "") << line;
+    }
     EXPECT_EQ(err.str(), c.err) << line;
   }
   EXPECT_EQ(opened, 0);

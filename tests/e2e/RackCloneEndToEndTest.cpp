@@ -172,7 +172,9 @@ TEST_P(RackCloneEndToEnd, SaveFromOneControllerAndWriteToAnother) {
   ASSERT_TRUE(read.rack) << read.error;
   EXPECT_EQ(read.rack->modules, rack.modules);
   EXPECT_EQ(read.rack->ranges, rack.ranges);
-  if (!clone.before()) EXPECT_EQ(FileText(folder_ / "second.bin"), FileText(folder_ / "first.bin"));
+  if (!clone.before()) {
+    EXPECT_EQ(FileText(folder_ / "second.bin"), FileText(folder_ / "first.bin"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, RackCloneEndToEnd,

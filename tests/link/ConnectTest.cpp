@@ -214,7 +214,7 @@ TEST_F(ConnectFixture, PortOpeningFailuresAreReported) {
   for (const auto& c : cases) {
     person = {};
     Rack(4, {"PX01"});
-    link->openResult = {c.status, "port text"};
+    link->openResult = {c.status, "port text", {}};
     Console console(state, *link);
     EXPECT_EQ(Connect(console, person, c.port), c.result) << c.message;
     ASSERT_EQ(person.messages.size(), 1u);

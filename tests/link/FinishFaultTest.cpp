@@ -575,7 +575,9 @@ TYPED_TEST(FinishFaults, GarbledOrLateRepliesFromAnyLineEndInTimeoutOrAWholeWrit
         EXPECT_TRUE(naming || text == "Timeout" || text == UnverifiedWriteMessage ||
                     text.starts_with("EEPROM verify failed at block "))
             << text;
-        if (!naming) EXPECT_EQ(p.LastStatus(), text);
+        if (!naming) {
+          EXPECT_EQ(p.LastStatus(), text);
+        }
         EXPECT_EQ(this->FilesIn(this->folder), 0u);
         if (!this->ExpectWholeConfiguration(*this->link.emulator)) return;
       }

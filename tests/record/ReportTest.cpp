@@ -100,8 +100,9 @@ TEST_F(Report, ThePdfHoldsModulesRangesAndEveryMapRow) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
       for (const IoMapRow& row : BuildIoMap(state).Rows) {
         EXPECT_NE(text.find(row.Tag), std::string::npos) << row.Tag;
-        if (!row.Range.empty())
+        if (!row.Range.empty()) {
           EXPECT_NE(text.find(row.Range), std::string::npos) << row.Tag << " " << row.Range;
+        }
       }
     }
   }

@@ -14,9 +14,9 @@ class ProbeLink : public SerialLink {
   PortOpenResult Open(std::uint8_t n) override {
     ++opens;
     auto it = ports.find(n);
-    if (it == ports.end()) return {PortOpenResult::Status::NotFound, "no such port"};
+    if (it == ports.end()) return {PortOpenResult::Status::NotFound, "no such port", {}};
     if (it->second == PortOpenResult::Status::Opened) open_ = true;
-    return {it->second, "port text"};
+    return {it->second, "port text", {}};
   }
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }

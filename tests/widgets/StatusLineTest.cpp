@@ -47,7 +47,9 @@ TEST(StatusLine, ALongTextKeepsItsStartAndEndAndTheTooltipHoldsItWhole) {
     EXPECT_LE(line.fontMetrics().horizontalAdvance(shown), line.width());
     const QStringList tip = line.ToolTipText().split('\n');
     EXPECT_EQ(tip.front(), c.text);
-    if (!c.detail.isEmpty()) EXPECT_EQ(tip.back(), c.detail);
+    if (!c.detail.isEmpty()) {
+      EXPECT_EQ(tip.back(), c.detail);
+    }
   }
   // Wide enough again: whole.
   line.resize(2000, line.height());

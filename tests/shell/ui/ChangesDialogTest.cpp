@@ -312,7 +312,9 @@ const WindowWrite kWindowWrites[] = {
      [](ChangesThroughWindows& f) {
        CanopenWindow* w = CanopenWindow::Find(f.main->openWindows());
        ExpectWindowStaysOpen(w, *f.main);
-       if (w) EXPECT_EQ(w->findChild<QLineEdit*>("Heartbeat_T")->text(), "1000");
+       if (w) {
+         EXPECT_EQ(w->findChild<QLineEdit*>("Heartbeat_T")->text(), "1000");
+       }
      },
      "Produce .EDS file is OK"},
     {"DeviceNet Finish", sim::Application::DeviceNet,
@@ -332,7 +334,9 @@ const WindowWrite kWindowWrites[] = {
      [](ChangesThroughWindows& f) {
        ConnectionWindow* w = ConnectionWindow::Find(f.main->openWindows());
        ExpectWindowStaysOpen(w, *f.main);
-       if (w) EXPECT_TRUE(w->findChild<QRadioButton*>("IO_Info_2")->isChecked());
+       if (w) {
+         EXPECT_TRUE(w->findChild<QRadioButton*>("IO_Info_2")->isChecked());
+       }
        EXPECT_NE(AssemblyEditorWindow::Find(f.main->openWindows()), nullptr);
      },
      "Produce .EDS file is OK"},

@@ -78,8 +78,9 @@ TEST_F(EdsFolderRule, AnInstalledProgramNeverWritesIntoItsOwnFolder) {
     EXPECT_EQ(UnderSystemPrefix(c.programFolder, prefixes), c.underPrefix) << c.name;
     QSettings settings(settingsFile, QSettings::IniFormat);
     const QString expected = c.underPrefix ? documents + "/Fieldset" : c.programFolder;
-    if (c.underPrefix || FolderWritable(c.programFolder))
+    if (c.underPrefix || FolderWritable(c.programFolder)) {
       EXPECT_EQ(EdsFolder(settings, c.programFolder, documents, prefixes), Path(expected)) << c.name;
+    }
   }
   // Reached through a link, the folder is still the installed one.
   ASSERT_TRUE(QFile::link(root.filePath("prefix/bin"), root.filePath("linked-bin")));

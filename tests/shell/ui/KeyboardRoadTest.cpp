@@ -137,8 +137,9 @@ TEST_F(KeyboardRoad, TheMainWindowStartsAtThePortAndConnectAndTabPassesTheBoxesT
   for (int i = 0; i < 60; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget* now = QApplication::focusWidget();
-    if (auto* box = qobject_cast<QLineEdit*>(now))
+    if (auto* box = qobject_cast<QLineEdit*>(now)) {
       EXPECT_FALSE(box->isReadOnly()) << box->objectName().toStdString() << " takes Tab focus";
+    }
     if (now == start) break;
   }
   for (const char* name :

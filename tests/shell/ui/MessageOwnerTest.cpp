@@ -85,7 +85,8 @@ TEST_F(MessageOwner, TheOfflineWindowsMessagesBelongToIt) {
   // Not active (the person in another program): still the offline window,
   // not the disabled main window.
   main->activateWindow();
-  QTest::qWaitForWindowActive(main.get());
+  // A disabled window may or may not take the focus, by platform: the owner is chosen either way.
+  static_cast<void>(QTest::qWaitForWindowActive(main.get()));
   person.ShowMessage("a message while the disabled main window is in front", {}, Operator::Icon::None);
   ASSERT_EQ(hand.owners.size(), 2u);
   EXPECT_EQ(hand.owners[0], "OfflineWindow") << hand.texts[0];

@@ -126,7 +126,7 @@ TEST_F(MessagesThroughWindows, AfterOccupiedTheWindowSaysTheRackShownIsTheEarlie
   EXPECT_EQ(source->text(), "Read by Connect at 14:35:07 from COM 1");
   EXPECT_TRUE(source->isVisible());
 
-  link->openResult = {PortOpenResult::Status::InUse, "/dev/ttyUSB0: Permission denied"};
+  link->openResult = {PortOpenResult::Status::InUse, "/dev/ttyUSB0: Permission denied", {}};
   PressConnect();
   ASSERT_EQ(person.messages.size(), 1u);
   EXPECT_EQ(person.messages[0].text, "COM 1 has been occupied");
@@ -244,10 +244,10 @@ TEST_F(MessagesThroughWindows, EachKindOfMessageBoxHasItsIcon) {
   boxes.setParent(main.get());
   BoxHand hand;
   // A port held by another program: refused before anything started.
-  link->openResult = {PortOpenResult::Status::InUse, "busy"};
+  link->openResult = {PortOpenResult::Status::InUse, "busy", {}};
   PressConnect();
   // A port whose device is missing.
-  link->openResult = {PortOpenResult::Status::NotFound, "/dev/ttyUSB7: No such file or directory"};
+  link->openResult = {PortOpenResult::Status::NotFound, "/dev/ttyUSB7: No such file or directory", {}};
   PressConnect();
   // A module the program does not know.
   link->openResult = {};
