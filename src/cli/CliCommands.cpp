@@ -466,6 +466,7 @@ std::string CliUsage() {
   for (const CliCommandHelp& command : CliCommands()) text += std::string("  fieldset-cli ") + command.usage + "\n";
   return text +
          "  fieldset-cli help [COMMAND]\n"
+         "  fieldset-cli --version\n"
          "A rack file given as - is read from standard input.\n"
          "write and restore list the changes to the controller on standard error before they write (not\n"
          "with --quiet); diff and --dry-run print them and write nothing. diff exits 0 when there are none,\n"

@@ -128,6 +128,14 @@ fieldset|--app |canopen devicenet
 trellis-sim|--editor-end |close next wrap
 trellis-sim|--sl|--slots --slow-after
 CASES
+  # Each option a command's own help lists is offered after that command.
+  for command in $("$build/fieldset-cli" --help 2>&1 | sed -n 's/^  fieldset-cli \([a-z]*\).*/\1/p' | sort -u); do
+    [ "$command" = help ] && continue
+    offered=$(complete_words fieldset-cli fieldset-cli "$command" --)
+    for option in $("$build/fieldset-cli" help "$command" 2>&1 | grep -Eo -- '--[a-z][a-z-]*' | sort -u); do
+      grep -qx -- "$option" <<<"$offered" || fail "the completion of fieldset-cli $command lacks $option"
+    done
+  done
 fi
 
 # --- Manual pages: every one renders, without a single warning -------------------------
