@@ -143,6 +143,12 @@ void ResetForConnect(SharedState& state);
 // "Initial Mode" for 9, "Error" beyond the layer's codes.
 std::string BaudDisplayText(const SharedState& state);
 
+// The slots in use: the count read, never more than the table holds (a damaged
+// block 0 can claim more).
+inline int UsedSlots(const SharedState& state) {
+  return state.SlotCount < MaxSlots ? state.SlotCount : static_cast<int>(MaxSlots);
+}
+
 // Byte size of the block-0 image: 23 x S + 24, plus 4 for DeviceNet.
 std::int32_t Block0SizeFor(std::uint8_t slotCount, Application application);
 

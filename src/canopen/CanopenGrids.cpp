@@ -35,13 +35,9 @@ std::string ByteRange(const SlotRecord& record, const char* kind, int byte, int 
   return record.ModelName + "_" + kind + " " + Hex(first) + "~ " + kind + " " + Hex(last);
 }
 
-std::size_t UsedSlots(const SharedState& state) {
-  return std::min<std::size_t>(state.SlotCount, MaxSlots);
-}
-
 void CollectDigital(const SharedState& state, std::vector<ObjectEntry>& inputs,
                     std::vector<ObjectEntry>& outputs) {
-  for (std::size_t slot = 0; slot < UsedSlots(state); ++slot) {
+  for (int slot = 0; slot < UsedSlots(state); ++slot) {
     const SlotRecord& record = state.SlotTable[slot];
     for (int b = 0; b < record.DiBytes; ++b)
       inputs.push_back({ByteRange(record, "DI", b, record.DiChannels), {}, {}});
@@ -55,7 +51,7 @@ void CollectDigital(const SharedState& state, std::vector<ObjectEntry>& inputs,
 
 void CollectAnalog(const SharedState& state, std::vector<ObjectEntry>& inputs,
                    std::vector<ObjectEntry>& outputs) {
-  for (std::size_t slot = 0; slot < UsedSlots(state); ++slot) {
+  for (int slot = 0; slot < UsedSlots(state); ++slot) {
     const SlotRecord& record = state.SlotTable[slot];
     for (int ch = 0; ch < record.AiChannels; ++ch)
       inputs.push_back({record.ModelName + "_AI " + SignedText(ch), {}, {}});

@@ -34,17 +34,13 @@ bool HasDigitalOutputBytes(std::uint8_t moduleClass) {
   return moduleClass == ClassDigitalOutput || moduleClass > ClassAnalogOutput;
 }
 
-std::size_t UsedSlots(const SharedState& state) {
-  return std::min<std::size_t>(state.SlotCount, MaxSlots);
-}
-
 std::size_t AnalogOutputChannelsOf(const SlotRecord& record) {
   if (ModuleClassOf(record.ModuleType) != ClassAnalogOutput) return 0;
   return std::min<std::size_t>(record.ChannelCount, record.AoErrorValue.size());
 }
 
 void SetDefaults(SharedState& state) {
-  for (std::size_t slot = 0; slot < UsedSlots(state); ++slot) {
+  for (int slot = 0; slot < UsedSlots(state); ++slot) {
     SlotRecord& record = state.SlotTable[slot];
     const std::uint8_t mode = HasDigitalOutputBytes(ModuleClassOf(record.ModuleType)) ? 255 : 1;
     for (std::size_t entry = 0; entry < 8; ++entry) {
@@ -60,7 +56,7 @@ void SetDefaults(SharedState& state) {
 void RestoreFromBlock1(SharedState& state) {
   const std::vector<std::uint32_t>& words = state.Block1Image;
   std::size_t next = 0;
-  for (std::size_t slot = 0; slot < UsedSlots(state); ++slot) {
+  for (int slot = 0; slot < UsedSlots(state); ++slot) {
     SlotRecord& record = state.SlotTable[slot];
     for (std::size_t ch = 0; ch < AnalogOutputChannelsOf(record); ++ch) {
       // A module added since the configuration was stored has no words; its
@@ -77,7 +73,7 @@ void RestoreFromBlock1(SharedState& state) {
     }
   }
   std::size_t half = 2 * next;
-  for (std::size_t slot = 0; slot < UsedSlots(state); ++slot) {
+  for (int slot = 0; slot < UsedSlots(state); ++slot) {
     SlotRecord& record = state.SlotTable[slot];
     const int bytes = DigitalOutputBytesOf(record);
     for (int g = 0; g < bytes; ++g) {
@@ -172,7 +168,7 @@ void PrepareErrorSettings(SharedState& state) {
 }
 
 void KeepErrorValuesInRange(SharedState& state) {
-  for (std::size_t slot = 0; slot < UsedSlots(state); ++slot) {
+  for (int slot = 0; slot < UsedSlots(state); ++slot) {
     SlotRecord& record = state.SlotTable[slot];
     for (std::size_t ch = 0; ch < AnalogOutputChannelsOf(record); ++ch) {
       // A channel without a range has no code to spill.
@@ -190,7 +186,7 @@ void KeepErrorValuesInRange(SharedState& state) {
 
 std::vector<std::uint8_t> CollectOutputErrorBytes(const SharedState& state) {
   std::vector<std::uint8_t> bytes;
-  for (std::size_t slot = 0; slot < UsedSlots(state); ++slot) {
+  for (int slot = 0; slot < UsedSlots(state); ++slot) {
     const SlotRecord& record = state.SlotTable[slot];
     for (int g = 0; g < DigitalOutputBytesOf(record); ++g) {
       bytes.push_back(record.ErrorMode[g]);
@@ -202,7 +198,7 @@ std::vector<std::uint8_t> CollectOutputErrorBytes(const SharedState& state) {
 
 void BuildCanopenBlock1Image(SharedState& state) {
   std::vector<std::uint32_t> words;
-  for (std::size_t slot = 0; slot < UsedSlots(state); ++slot) {
+  for (int slot = 0; slot < UsedSlots(state); ++slot) {
     const SlotRecord& record = state.SlotTable[slot];
     for (std::size_t ch = 0; ch < AnalogOutputChannelsOf(record); ++ch) {
       words.push_back(EncodeAnalogErrorWord(record.ModelName, record.ErrorMode[ch], record.AoErrorValue[ch],

@@ -17,10 +17,6 @@ std::string AppItem(const char* directionWord, std::size_t number, const char* d
   return Numbered(directionWord, number) + "(" + data + ",App." + PaddedDecimal(slot + 1) + ")";
 }
 
-int UsedSlots(const SharedState& state) {
-  return std::min<int>(state.SlotCount, MaxSlots);
-}
-
 // Characters at 1-based columns `from` and `from` + 1.
 std::string_view Columns(std::string_view text, std::size_t from) {
   if (text.size() < from) return {};

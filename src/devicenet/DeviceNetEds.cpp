@@ -12,14 +12,6 @@
 
 namespace fieldset {
 
-namespace eds {
-
-int UsedSlots(const SharedState& state) {
-  return std::min<int>(state.SlotCount, MaxSlots);
-}
-
-}  // namespace eds
-
 namespace {
 
 using eds::Blanks;
@@ -92,7 +84,7 @@ std::string JoinNames(int mask, int bits) {
 // application object data attribute.
 bool HasConnectionEntries(const SharedState& state) {
   if (state.RxPdoCount > 0 || state.TxPdoCount > 0) return true;
-  for (int s = 0; s < eds::UsedSlots(state); ++s) {
+  for (int s = 0; s < UsedSlots(state); ++s) {
     const SlotRecord& r = state.SlotTable[s];
     if (r.DiBytes + r.AiBytes + r.CounterBytes + r.DoBytes + r.AoBytes > 0) return true;
   }

@@ -20,8 +20,6 @@ inline std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
-int UsedSlots(const SharedState& state);
-
 void WriteModuleTable(LineWriter& out, const SharedState& state);
 void WriteApplicationObjectTable(LineWriter& out, const SharedState& state);
 void WriteAssemblyTable(LineWriter& out, const SharedState& state);

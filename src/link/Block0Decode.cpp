@@ -29,10 +29,6 @@ bool IsAnalog(const SlotRecord& record) {
   return cls == ClassAnalogInput || cls == ClassAnalogOutput || cls == ClassCounterWithOutputs;
 }
 
-int UsedSlots(const SharedState& state) {
-  return std::min<int>(state.SlotCount, MaxSlots);
-}
-
 }  // namespace
 
 void DecodeFirmwareWords(SharedState& state, std::uint32_t long0, std::uint32_t long4) {

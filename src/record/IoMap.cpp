@@ -26,10 +26,6 @@ constexpr std::uint16_t WriteAnalogOutput = 0x6411;
 using ChannelKey = std::tuple<int, ChannelKind, int>;  // slot, kind, channel
 using Placements = std::map<ChannelKey, std::vector<IoPlacement>>;
 
-int UsedSlots(const SharedState& state) {
-  return std::min<int>(state.SlotCount, static_cast<int>(MaxSlots));
-}
-
 int ChannelsOf(const SlotRecord& record, ChannelKind kind) {
   switch (kind) {
     case ChannelKind::DigitalInput:

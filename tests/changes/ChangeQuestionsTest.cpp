@@ -25,6 +25,7 @@
 #include "link/RestoreOperation.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
@@ -136,7 +137,7 @@ class ChangeQuestionRig {
 
   FinishRequest Request(const DescribeChangesFunction& describe) {
     FinishRequest request{.Online = true, .PortNumber = 1, .EdsFolder = {}, .Now = kNow};
-    request.EdsFolder = std::filesystem::temp_directory_path();
+    request.EdsFolder = testing::FreshTestFolder("fieldset-change-questions");
     request.SaveBackup = CountingSaver();
     request.DescribeChanges = describe;
     return request;

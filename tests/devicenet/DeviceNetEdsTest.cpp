@@ -15,6 +15,7 @@
 #include "devicenet/DeviceNetEdsFile.h"
 #include "devicenet/DeviceNetRack.h"
 #include "support/GoldenFile.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
@@ -278,9 +279,7 @@ TEST(DeviceNetEds, VendorCodeAndFileName) {
 }
 
 TEST(DeviceNetEds, FileIsWrittenWholeOrReported) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "fieldset-devicenet-eds-test";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = testing::FreshTestFolder("fieldset-devicenet-eds");
   SharedState state = testing::Rack({{0, "PX03"}}, 1);
   state.NodeId = 7;
   const FileWriteResult written = WriteDeviceNetEdsFile(folder, state, "d", "a", true, {});

@@ -7,6 +7,7 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -27,6 +28,8 @@ struct ConfigurationWindows : ::testing::Test {
   ScriptedOperator person;
   std::unique_ptr<EmulatorLink> link;
   std::unique_ptr<MainWindow> main;
+  // The EDS files of this test alone: side by side, tests would replace each other's.
+  QTemporaryDir edsFolder;
 
   void TearDown() override {
     if (!main) return;
@@ -44,7 +47,7 @@ struct ConfigurationWindows : ::testing::Test {
     if (road == Road::DeviceNet) config.application = sim::Application::DeviceNet;
     link = std::make_unique<EmulatorLink>(config);
     main = std::make_unique<MainWindow>(state, *link, person);
-    main->EdsFolder = std::filesystem::temp_directory_path();
+    main->EdsFolder = edsFolder.path().toStdString();
     main->show();
     Control<QRadioButton>(*main, "ApplicationSelect", road == Road::Canopen ? 0 : 1)->click();
     QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);

@@ -19,18 +19,13 @@
 #include "modules/OfflineSetting.h"
 #include "modules/ui/RackPictureView.h"
 #include "modules/ui/RackView.h"
+#include "widgets/LayoutControls.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
-namespace {
-template <typename T>
-T* Named(T* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
-}  // namespace
+using layout::Named;
 
 namespace {
 

@@ -50,6 +50,7 @@
 #include "shell/ui/RestoreDialog.h"
 #include "shell/ui/TimeOutDialog.h"
 #include "widgets/ProgressDisplay.h"
+#include "widgets/LayoutControls.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/StatusLine.h"
 #include "widgets/WindowHelpers.h"
@@ -121,11 +122,7 @@ class MainWindow::StatusOperator : public Operator {
 
 namespace {
 
-template <typename T>
-T* Named(T* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
+using layout::Named;
 
 // A frame the pointer's moves reach (they clear the slot highlight).
 QGroupBox* Frame(const char* name, const char* caption) {

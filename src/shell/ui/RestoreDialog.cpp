@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "base/EchoText.h"
 #include "files/BackupFolder.h"
 #include "files/EepromBackupFile.h"
 #include "widgets/ScreenFit.h"
@@ -52,7 +53,7 @@ std::string PortOfName(const std::filesystem::path& file) {
 QString Modules(const EepromBackup& backup) {
   QStringList names;
   for (const std::string& slot : backup.Slots)
-    names << (slot.empty() ? QString("–") : QString::fromStdString(slot));
+    names << (slot.empty() ? QString("–") : QString::fromStdString(EchoText(slot)));
   return names.join(", ");
 }
 
