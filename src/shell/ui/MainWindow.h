@@ -343,8 +343,7 @@ class MainWindow : public QMainWindow {
   QPointer<ConsoleLogWindow> consoleLogWindow_;
   // The settings held when Build EDS File opened the configuration windows,
   // put back when they are left without a finish (Back). Only while they are open.
-  // (Held by shared_ptr: the rack file's `slots` member is a Qt keyword, so
-  // only MainWindowRack.cpp, built without the keywords, sees the record.)
+  // (Held by pointer so this header needs only RackFile's declaration.)
   std::shared_ptr<const RackFile> settingsAtBuild_;
   // Last, so the windows go before what they may reach of this one.
   OpenWindows openWindows_;
