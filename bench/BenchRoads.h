@@ -92,8 +92,8 @@ inline std::vector<BenchRoad> BenchRoads() {
        [](SharedState& state, Console& console, Operator& op, const std::filesystem::path& folder,
           ControllerReads* reads) {
          state.StoredApplication = 0;
-         GenerateDefaultPdos(state, "Rx");
-         GenerateDefaultPdos(state, "Tx");
+         GenerateDefaultPdos(state, Direction::Receive);
+         GenerateDefaultPdos(state, Direction::Transmit);
          PrepareErrorSettings(state);
          FinishRequest request;
          request.Online = true;

@@ -8,6 +8,11 @@
 
 namespace fieldset {
 
+// Which way a PDO or an assembly carries data, seen from the controller: it
+// receives the outputs (RxPDOs, output assemblies) and transmits the inputs
+// (TxPDOs, input assemblies).
+enum class Direction : std::uint8_t { Receive, Transmit };
+
 // Mapping value of the second byte of a 16-bit object mapped at the position before.
 inline constexpr std::uint32_t MapContinuation = 13;
 inline constexpr std::size_t PdoTableSize = 16;

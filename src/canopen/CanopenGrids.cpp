@@ -66,12 +66,12 @@ void CollectAnalog(const SharedState& state, std::vector<ObjectEntry>& inputs,
 
 }  // namespace
 
-TextGrid PdoResultGrid(const SharedState& state, std::string_view direction) {
+TextGrid PdoResultGrid(const SharedState& state, Direction direction) {
   TextGrid grid(PdoGridRows, std::vector<std::string>(PdoGridColumns));
   grid[0] = {"PDO NO.", "COB-ID (Hex)", "Transmission Type", "Inhibit Time", "Event Timer"};
   for (std::size_t k = 0; k < PdoPositions; ++k) grid[0].push_back("Mapping " + std::to_string(k));
 
-  const bool receive = direction == "Rx";
+  const bool receive = direction == Direction::Receive;
   const PdoTable& table = receive ? state.RxPdoTable : state.TxPdoTable;
   const std::size_t count =
       std::min<std::size_t>(receive ? state.RxPdoCount : state.TxPdoCount, PdoTableSize);

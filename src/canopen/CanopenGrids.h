@@ -14,9 +14,8 @@
 namespace fieldset {
 
 // 17 rows x 13 columns: headings, then one row per PDO in use of the
-// direction ("Rx" receive, any other text transmit); rows beyond the count
-// are empty.
-TextGrid PdoResultGrid(const SharedState& state, std::string_view direction);
+// direction; rows beyond the count are empty.
+TextGrid PdoResultGrid(const SharedState& state, Direction direction);
 
 enum class DeviceObjectTab { Digital, Analog };  // "DI/DO Object", "AI/AO Object"
 

@@ -9,7 +9,7 @@ CanopenLoadResult LoadCanopenConfiguration(SharedState& state) {
   CanopenLoadResult result;
   state.TransTypeText = {"0", "255"};
   // The PDOs are always the generated ones: the controller builds them again.
-  for (const char* direction : {"Rx", "Tx"}) {
+  for (const Direction direction : {Direction::Receive, Direction::Transmit}) {
     const PdoGenerationResult pdos = GenerateDefaultPdos(state, direction);
     if (!pdos.Complete()) result.messages.push_back(pdos.Message);
   }

@@ -27,8 +27,8 @@ struct Side {
   const char* analogNoun;
 };
 
-Side SideOf(SharedState& state, std::string_view direction) {
-  if (direction == "Rx") {
+Side SideOf(SharedState& state, Direction direction) {
+  if (direction == Direction::Receive) {
     return Side{state.RxPdoTable,
                 state.RxPdoCount,
                 state.OutputBlocks,
@@ -194,7 +194,7 @@ std::string LeftOutMessage(const Side& side, const PdoGenerationResult& result) 
 
 }  // namespace
 
-PdoGenerationResult GenerateDefaultPdos(SharedState& state, std::string_view direction) {
+PdoGenerationResult GenerateDefaultPdos(SharedState& state, Direction direction) {
   Side side = SideOf(state, direction);
   PdoGenerationResult result;
   side.count = 0;

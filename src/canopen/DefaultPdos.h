@@ -25,8 +25,8 @@ struct PdoGenerationResult {
   bool Complete() const { return DigitalBytesLeftOut == 0 && AnalogChannelsLeftOut == 0; }
 };
 
-// Rebuilds RxPdoTable/RxPdoCount ("Rx") or TxPdoTable/TxPdoCount (any other
-// text) from the block lists, the byte totals and NodeId.
-PdoGenerationResult GenerateDefaultPdos(SharedState& state, std::string_view direction);
+// Rebuilds RxPdoTable/RxPdoCount (receive) or TxPdoTable/TxPdoCount
+// (transmit) from the block lists, the byte totals and NodeId.
+PdoGenerationResult GenerateDefaultPdos(SharedState& state, Direction direction);
 
 }  // namespace fieldset

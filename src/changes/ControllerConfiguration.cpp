@@ -242,13 +242,13 @@ DeviceNetConfiguration DeviceNetSettingsOf(SharedState& scratch, const std::vect
   d.InputsUserDefined = (scratch.UserDefinedFlags & UserDefinedBit(Side::Input)) != 0;
   // Sides not stored are the ones the controller derives from its modules.
   if (d.OutputsUserDefined)
-    LoadStoredAssemblies(scratch, "Rx");
+    LoadStoredAssemblies(scratch, Direction::Receive);
   else
-    GenerateDefaultAssemblies(scratch, "Rx");
+    GenerateDefaultAssemblies(scratch, Direction::Receive);
   if (d.InputsUserDefined)
-    LoadStoredAssemblies(scratch, "Tx");
+    LoadStoredAssemblies(scratch, Direction::Transmit);
   else
-    GenerateDefaultAssemblies(scratch, "Tx");
+    GenerateDefaultAssemblies(scratch, Direction::Transmit);
   d.Outputs = AssembliesOf(scratch, Side::Output);
   d.Inputs = AssembliesOf(scratch, Side::Input);
 

@@ -127,7 +127,7 @@ EditorOutcome AssemblyEditor::ClickMode(Side side, AssemblyMode mode) {
 void AssemblyEditor::RunModeHandling(Side side, AssemblyMode mode, EditorOutcome& outcome) {
   (side == Side::Output ? outputMode_ : inputMode_) = mode;
   state_.ModeClickCount += 1;
-  const char* direction = DirectionText(side);
+  const Direction direction = DirectionOf(side);
   if (mode == AssemblyMode::Default) {
     const AssemblyGenerationResult result = GenerateDefaultAssemblies(state_, direction);
     if (!result.Complete) outcome.Messages.push_back({result.LeftOut, ""});

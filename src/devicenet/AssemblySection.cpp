@@ -86,8 +86,8 @@ std::uint8_t StoredAssemblyFlags(const SharedState& state) {
   return state.Block2ImageCopy.empty() ? 0 : static_cast<std::uint8_t>(state.Block2ImageCopy[0] >> 24);
 }
 
-bool LoadStoredAssemblies(SharedState& state, std::string_view direction) {
-  const Side side = SideFromDirection(direction);
+bool LoadStoredAssemblies(SharedState& state, Direction direction) {
+  const Side side = SideOf(direction);
   if ((state.UserDefinedFlags & UserDefinedBit(side)) == 0) return true;
 
   SectionReader words(state.Block2ImageCopy);

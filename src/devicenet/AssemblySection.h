@@ -19,15 +19,15 @@ inline constexpr std::size_t AssemblyRecordWords = 10;
 // image holds no word.
 std::uint8_t StoredAssemblyFlags(const SharedState& state);
 
-// Restores the user-defined assemblies of the direction ("Rx" outputs,
-// anything else inputs) from Block2ImageCopy, when the direction's bit of
+// Restores the user-defined assemblies of the direction (received: outputs,
+// transmitted: inputs) from Block2ImageCopy, when the direction's bit of
 // UserDefinedFlags is set (otherwise nothing changes). A stored count of 0
 // sets the count and leaves the table as it was. The input side also takes
 // the stored output count into RxPdoCount when outputs are stored too.
 // A damaged section never reads past the image: a count above 16 is taken
 // as 16 and words beyond the end of the image read as 0. Returns false when
 // either happened, true for a whole section.
-bool LoadStoredAssemblies(SharedState& state, std::string_view direction);
+bool LoadStoredAssemblies(SharedState& state, Direction direction);
 
 // Byte length of the section for the flags and counts.
 std::int32_t AssemblySectionLength(std::uint8_t flags, std::uint8_t outputCount, std::uint8_t inputCount);

@@ -6,12 +6,12 @@
 
 namespace fieldset {
 
-Side SideFromDirection(std::string_view direction) {
-  return direction == "Rx" ? Side::Output : Side::Input;
+Side SideOf(Direction direction) {
+  return direction == Direction::Receive ? Side::Output : Side::Input;
 }
 
-const char* DirectionText(Side side) {
-  return side == Side::Output ? "Rx" : "Tx";
+Direction DirectionOf(Side side) {
+  return side == Side::Output ? Direction::Receive : Direction::Transmit;
 }
 
 Side OtherSide(Side side) {

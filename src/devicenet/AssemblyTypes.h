@@ -14,9 +14,9 @@ namespace fieldset {
 // Output assemblies live in RxPdoTable, input assemblies in TxPdoTable.
 enum class Side : std::uint8_t { Output, Input };
 
-// "Rx" selects the output side; any other text the input side.
-Side SideFromDirection(std::string_view direction);
-const char* DirectionText(Side side);  // "Rx" or "Tx"
+// Received data is the output side, transmitted data the input side.
+Side SideOf(Direction direction);
+Direction DirectionOf(Side side);
 Side OtherSide(Side side);
 
 PdoTable& AssemblyTable(SharedState& state, Side side);

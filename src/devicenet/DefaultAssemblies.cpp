@@ -82,8 +82,8 @@ std::string LeftOutSentence(Side side, const std::vector<std::pair<int, const ch
 
 }  // namespace
 
-AssemblyGenerationResult GenerateDefaultAssemblies(SharedState& state, std::string_view direction) {
-  const Side side = SideFromDirection(direction);
+AssemblyGenerationResult GenerateDefaultAssemblies(SharedState& state, Direction direction) {
+  const Side side = SideOf(direction);
   PdoTable& table = AssemblyTable(state, side);
   // Input assemblies are numbered after the outputs as they are now.
   const int sequenceBase = side == Side::Output ? 0 : state.RxPdoCount;
@@ -151,8 +151,8 @@ AssemblyGenerationResult GenerateDefaultAssemblies(SharedState& state, std::stri
   return result;
 }
 
-void ClearAssemblies(SharedState& state, std::string_view direction) {
-  const Side side = SideFromDirection(direction);
+void ClearAssemblies(SharedState& state, Direction direction) {
+  const Side side = SideOf(direction);
   PdoTable& table = AssemblyTable(state, side);
   for (std::size_t t = 0; t < PdoTableSize; ++t) {
     PdoRecord& record = table[t];

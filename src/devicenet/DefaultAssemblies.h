@@ -18,15 +18,15 @@ struct AssemblyGenerationResult {
   std::string LeftOut;
 };
 
-// Rebuilds the assembly table and count of the direction ("Rx" outputs,
-// anything else inputs) from the rack summary. Outputs: digital output bytes
+// Rebuilds the assembly table and count of the direction (received: outputs,
+// transmitted: inputs) from the rack summary. Outputs: digital output bytes
 // (8 per assembly), then analog output channels (4 per assembly). Inputs:
 // digital input bytes, analog input channels, then counters (2 per
 // assembly); each kind starts a fresh assembly. The count is at least 1.
-AssemblyGenerationResult GenerateDefaultAssemblies(SharedState& state, std::string_view direction);
+AssemblyGenerationResult GenerateDefaultAssemblies(SharedState& state, Direction direction);
 
 // Empties the direction's 16 records for definition by hand; its count
 // becomes 0. The input side also gets the predefined identifier words.
-void ClearAssemblies(SharedState& state, std::string_view direction);
+void ClearAssemblies(SharedState& state, Direction direction);
 
 }  // namespace fieldset

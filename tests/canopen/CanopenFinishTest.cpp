@@ -112,8 +112,8 @@ struct CanopenFinish : ::testing::Test {
     Console console(target, link);
     ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
     ASSERT_EQ(ChooseConfigurationRoad(target), ConfigurationRoad::Canopen);
-    GenerateDefaultPdos(target, "Rx");
-    GenerateDefaultPdos(target, "Tx");
+    GenerateDefaultPdos(target, Direction::Receive);
+    GenerateDefaultPdos(target, Direction::Transmit);
     LoadCanopenParameters(target);
     PrepareErrorSettings(target);
   }

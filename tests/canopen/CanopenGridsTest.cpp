@@ -17,10 +17,10 @@ TEST(CanopenGrids, PdoSettingResultShowsThePdosInUse) {
   Place(state, 1, PX01);
   Place(state, 2, PX03);
   Place(state, 3, SX115);  // 9 digital input bytes: the ninth in PDO 5
-  GenerateDefaultPdos(state, "Tx");
-  GenerateDefaultPdos(state, "Rx");
+  GenerateDefaultPdos(state, Direction::Transmit);
+  GenerateDefaultPdos(state, Direction::Receive);
 
-  const TextGrid transmit = PdoResultGrid(state, "Tx");
+  const TextGrid transmit = PdoResultGrid(state, Direction::Transmit);
   ASSERT_EQ(transmit.size(), 17u);
   for (const Row& row : transmit) ASSERT_EQ(row.size(), 13u);
   EXPECT_EQ(transmit[0],
@@ -37,14 +37,14 @@ TEST(CanopenGrids, PdoSettingResultShowsThePdosInUse) {
   for (std::size_t r = 6; r < 17; ++r)
     EXPECT_EQ(transmit[r], Row(13)) << "row " << r << " is beyond the count";
 
-  const TextGrid receive = PdoResultGrid(state, "Rx");
+  const TextGrid receive = PdoResultGrid(state, Direction::Receive);
   EXPECT_EQ(receive[1][1], "205");
   EXPECT_EQ(receive[4][1], "505");
   EXPECT_EQ(receive[5], Row(13));
 
   state.TransTypeText = {"0", "255"};
   state.TxPdoTable[0].TransTypeIndex = 0;
-  EXPECT_EQ(PdoResultGrid(state, "Tx")[1][2], "0");
+  EXPECT_EQ(PdoResultGrid(state, Direction::Transmit)[1][2], "0");
 }
 
 // PX05 (16 DO, 16 DI), PX16 (4 DO, 4 DI), PX02 -10..10 V, SX112 4..20 mA,

@@ -35,7 +35,7 @@ struct GenerationCase {
   const char* name;
   std::uint8_t nodeId;
   std::vector<ModuleRow> modules;  // slots 0, 1, 2, ...
-  const char* direction;
+  Direction direction;
   int count;
   std::map<int, std::string> pdos;  // position -> Describe()
   int digitalLeftOut = 0;
@@ -60,14 +60,14 @@ const std::vector<GenerationCase>& Cases() {
       {"no modules: the four predefined PDOs, empty",
        3,
        {},
-       "Tx",
+       Direction::Transmit,
        4,
        {{0, "183:"}, {1, "283:"}, {2, "383:"}, {3, "483:"}}},
-      {"no modules, receive side", 3, {}, "Rx", 4, {{0, "203:"}, {1, "303:"}, {2, "403:"}, {3, "503:"}}},
+      {"no modules, receive side", 3, {}, Direction::Receive, 4, {{0, "203:"}, {1, "303:"}, {2, "403:"}, {3, "503:"}}},
       {"8 digital bytes fill PDO 1 exactly",
        1,
        {PX03, SX115},
-       "Tx",
+       Direction::Transmit,
        4,
        {{0,
          "181: 60000108@ 0/00~07 60000208@ 0/08~15 60000308@ 0/16~23 60000408@ 0/24~31"
@@ -76,7 +76,7 @@ const std::vector<GenerationCase>& Cases() {
       {"9 digital bytes: the ninth alone in PDO 5, not valid",
        1,
        {PX03, SX115, PX06},
-       "Tx",
+       Direction::Transmit,
        5,
        {{0,
          "181: 60000108@ 0/00~07 60000208@ 0/08~15 60000308@ 0/16~23 60000408@ 0/24~31"
@@ -86,7 +86,7 @@ const std::vector<GenerationCase>& Cases() {
       {"24 digital output bytes use PDOs 1, 5 and 6",
        9,
        {PX04, PX04, PX04, SX116, SX116, SX116},
-       "Rx",
+       Direction::Receive,
        6,
        {{0,
          "209: 62000108@ 0/00~07 62000208@ 0/08~15 62000308@ 0/16~23 62000408@ 0/24~31"
@@ -103,7 +103,7 @@ const std::vector<GenerationCase>& Cases() {
       {"5 analog inputs: PDO 2 full, PDO 3 holds the fifth",
        2,
        {AI5},
-       "Tx",
+       Direction::Transmit,
        4,
        {{0, "182:"},
         {1, "282:" + AnalogRun("6401", 1, 4, " 0", 0)},
@@ -112,7 +112,7 @@ const std::vector<GenerationCase>& Cases() {
       {"13 analog with 12 digital: the 13th after the last digital PDO",
        4,
        {PX03, SX115, PX03, SX109, AI3},
-       "Tx",
+       Direction::Transmit,
        6,
        {{4, "80000000: 60000908@ 2/00~07 60000A08@ 2/08~15 60000B08@ 2/16~23 60000C08@ 2/24~31"},
         {1, "284:" + AnalogRun("6401", 1, 4, " 3", 0)},
@@ -122,7 +122,7 @@ const std::vector<GenerationCase>& Cases() {
       {"the transmit example of node 5",
        5,
        {PX07, PX01},
-       "Tx",
+       Direction::Transmit,
        4,
        {{0, "185: 60000108@ 0/00~07 60000208@ 0/08~15"},
         {1, "285:" + AnalogRun("6401", 1, 4, " 1", 0)},
@@ -131,25 +131,25 @@ const std::vector<GenerationCase>& Cases() {
       {"a byte that is not full ends at the module's last channel",
        6,
        {PX16, PX15, PX12},
-       "Rx",
+       Direction::Receive,
        4,
        {{0, "206: 62000108@ 0/00~03 62000208@ 1/00~05 62000308@ 2/00~07 62000408@ 2/08~15"}}},
       {"counters and analog outputs of mixed racks",
        7,
        {PX23, SX132, PX02},
-       "Rx",
+       Direction::Receive,
        4,
        {{0, "207: 62000108@ 1/00~01"}, {1, "307:" + AnalogRun("6411", 1, 4, " 2", 0)}}},
       {"exactly 16 transmit PDOs: 8 digital bytes and 60 analog channels",
        1,
        {PX03, SX115, SX109, SX109, SX109, SX109, SX109, SX109},
-       "Tx",
+       Direction::Transmit,
        16,
        {{15, "80000000:" + AnalogRun("6401", 57, 4, " 7", 6)}}},
       {"70 analog channels: 10 left out",
        1,
        {PX03, SX109, SX109, SX109, SX109, SX109, SX109, SX109},
-       "Tx",
+       Direction::Transmit,
        16,
        {{15, "80000000:" + AnalogRun("6401", 57, 4, " 6", 6)}},
        0,
@@ -158,7 +158,7 @@ const std::vector<GenerationCase>& Cases() {
       {"9 digital bytes and 50 analog: PDOs 2-4, then 6-15",
        1,
        {PX03, SX115, PX06, SX109, SX109, SX109, SX109, SX109},
-       "Tx",
+       Direction::Transmit,
        15,
        {{3, "481:" + AnalogRun("6401", 9, 2, " 3", 8) + AnalogRun("6401", 11, 2, " 4", 0)},
         {5, "80000000:" + AnalogRun("6401", 13, 4, " 4", 2)},
@@ -166,7 +166,7 @@ const std::vector<GenerationCase>& Cases() {
       {"digital bytes beyond PDO 16 leave no room for analog channels",
        1,
        {DO255, DO255, DO255, DO255, AO20},
-       "Rx",
+       Direction::Receive,
        16,
        {{15,
          "C0000000: 62006108@ 3/00~07 62006208@ 3/08~15 62006308@ 3/16~23 62006408@ 3/24~31"
@@ -211,7 +211,7 @@ TEST(DefaultPdos, GeneratesTheProfileLayout) {
 
     const PdoGenerationResult result = GenerateDefaultPdos(state, c.direction);
 
-    const bool receive = std::string(c.direction) == "Rx";
+    const bool receive = c.direction == Direction::Receive;
     const PdoTable& table = receive ? state.RxPdoTable : state.TxPdoTable;
     const int count = receive ? state.RxPdoCount : state.TxPdoCount;
     EXPECT_EQ(count, c.count) << c.name;
@@ -228,9 +228,9 @@ TEST(DefaultPdos, GeneratesTheProfileLayout) {
 TEST(DefaultPdos, EachDirectionRebuildsOnlyItsOwnTable) {
   SharedState state = EmptyRack(4, 5);
   Place(state, 0, PX05);
-  GenerateDefaultPdos(state, "Rx");
+  GenerateDefaultPdos(state, Direction::Receive);
   const PdoTable receive = state.RxPdoTable;
-  GenerateDefaultPdos(state, "any other text");  // every text but "Rx" means transmit
+  GenerateDefaultPdos(state, Direction::Transmit);
   EXPECT_EQ(Describe(state.TxPdoTable[0]), "185: 60000108@ 0/00~07 60000208@ 0/08~15");
   EXPECT_EQ(Describe(state.RxPdoTable[0]), Describe(receive[0]));
   EXPECT_EQ(Describe(state.RxPdoTable[0]), "205: 62000108@ 0/00~07 62000208@ 0/08~15");
@@ -242,7 +242,7 @@ TEST(DefaultPdos, SingularWordingForOneLeftOutChannel) {
   SharedState state = EmptyRack(8, 1);
   constexpr ModuleRow AI61{"AI61", 1, 2, 61, 0, 0, 0, 61, 0, "AI(0x03)"};
   Place(state, 0, AI61);
-  const PdoGenerationResult result = GenerateDefaultPdos(state, "Tx");
+  const PdoGenerationResult result = GenerateDefaultPdos(state, Direction::Transmit);
   EXPECT_EQ(result.Message, "Only 16 transmit PDOs fit: 1 analog input channel was left out of the PDOs.");
   EXPECT_EQ(state.TxPdoCount, 16);
 }

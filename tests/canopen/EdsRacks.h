@@ -17,8 +17,8 @@ struct EdsRack {
 
 inline void GeneratePdos(SharedState& state) {
   state.TransTypeText = {"0", "255"};
-  GenerateDefaultPdos(state, "Rx");
-  GenerateDefaultPdos(state, "Tx");
+  GenerateDefaultPdos(state, Direction::Receive);
+  GenerateDefaultPdos(state, Direction::Transmit);
 }
 
 // Node 12, 250 kbit/s, 4 slots: PX03 (32 DI), PX04 (32 DO), PX16 (4 DO, 4 DI),

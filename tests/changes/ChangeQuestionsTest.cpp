@@ -105,8 +105,8 @@ class ChangeQuestionRig {
   // The CANopen window as it opens, then its Finish with this heartbeat.
   FinishResult CanopenFinish(const char* heartbeat, const DescribeChangesFunction& describe = nullptr) {
     EXPECT_EQ(ChooseConfigurationRoad(state), ConfigurationRoad::Canopen);
-    GenerateDefaultPdos(state, "Rx");
-    GenerateDefaultPdos(state, "Tx");
+    GenerateDefaultPdos(state, Direction::Receive);
+    GenerateDefaultPdos(state, Direction::Transmit);
     LoadCanopenParameters(state);
     PrepareErrorSettings(state);
     CanopenParameterInput input;

@@ -36,8 +36,8 @@ SharedState BaseRack(Application app) {
     PrepareErrorSettings(state);  // defaults: no stored configuration yet
     LoadCanopenParameters(state);
   } else {
-    GenerateDefaultAssemblies(state, "Rx");
-    GenerateDefaultAssemblies(state, "Tx");
+    GenerateDefaultAssemblies(state, Direction::Receive);
+    GenerateDefaultAssemblies(state, Direction::Transmit);
   }
   return state;
 }

@@ -40,18 +40,18 @@ TEST(AssemblySection, EncodeThenRestoreGivesTheSameAssemblies) {
       SharedState read = testing::Rack({}, 8);
       read.UserDefinedFlags = 3;
       read.Block2ImageCopy = words;
-      EXPECT_TRUE(LoadStoredAssemblies(read, "Rx"));
-      EXPECT_TRUE(LoadStoredAssemblies(read, "Tx"));
+      EXPECT_TRUE(LoadStoredAssemblies(read, Direction::Receive));
+      EXPECT_TRUE(LoadStoredAssemblies(read, Direction::Transmit));
       ASSERT_EQ(read.RxPdoCount, outputs);
       ASSERT_EQ(read.TxPdoCount, inputs);
       for (Side side : {Side::Output, Side::Input}) {
         for (int k = 0; k < AssemblyCount(read, side); ++k) {
           const PdoRecord& want = AssemblyTable(written, side)[k];
           const PdoRecord& got = AssemblyTable(read, side)[k];
-          EXPECT_EQ(got.CobId, want.CobId) << DirectionText(side) << " " << k;
-          EXPECT_EQ(got.MapCount, want.MapCount) << DirectionText(side) << " " << k;
-          EXPECT_EQ(got.Mapping, want.Mapping) << DirectionText(side) << " " << k;
-          EXPECT_EQ(got.EventTimer, 255) << DirectionText(side) << " " << k;
+          EXPECT_EQ(got.CobId, want.CobId) << (side == Side::Output ? "outputs" : "inputs") << " " << k;
+          EXPECT_EQ(got.MapCount, want.MapCount) << (side == Side::Output ? "outputs" : "inputs") << " " << k;
+          EXPECT_EQ(got.Mapping, want.Mapping) << (side == Side::Output ? "outputs" : "inputs") << " " << k;
+          EXPECT_EQ(got.EventTimer, 255) << (side == Side::Output ? "outputs" : "inputs") << " " << k;
         }
       }
     }
@@ -88,7 +88,7 @@ TEST(AssemblySection, InputsAfterThreeStoredOutputsStartAtWord34) {
   state.Block2ImageCopy[36] = MappingEntry(DiByte, 0, 3);
   state.Block2ImageCopy[37] = MappingEntry(DiByte, 0, 2);
   state.RxPdoCount = 0;
-  EXPECT_TRUE(LoadStoredAssemblies(state, "Tx"));
+  EXPECT_TRUE(LoadStoredAssemblies(state, Direction::Transmit));
   EXPECT_EQ(state.RxPdoCount, 3);  // taken along, for the input instance numbers
   ASSERT_EQ(state.TxPdoCount, 1);
   const PdoRecord& record = state.TxPdoTable[0];
@@ -109,7 +109,7 @@ TEST(AssemblySection, StoredCountZeroLeavesTheTable) {
   state.RxPdoTable[0].MapCount = 3;
   state.RxPdoTable[0].Mapping[0] = 0x10000;
   const PdoTable before = state.RxPdoTable;
-  EXPECT_TRUE(LoadStoredAssemblies(state, "Rx"));
+  EXPECT_TRUE(LoadStoredAssemblies(state, Direction::Receive));
   EXPECT_EQ(state.RxPdoCount, 0);
   EXPECT_EQ(state.RxPdoTable[0].MapCount, before[0].MapCount);
   EXPECT_EQ(state.RxPdoTable[0].Mapping, before[0].Mapping);
@@ -120,7 +120,7 @@ TEST(AssemblySection, NothingIsRestoredForADirectionNotStored) {
   state.UserDefinedFlags = 2;
   state.Block2ImageCopy = {0x02000000, 0, 0x05000000};
   state.RxPdoCount = 1;
-  EXPECT_TRUE(LoadStoredAssemblies(state, "Rx"));
+  EXPECT_TRUE(LoadStoredAssemblies(state, Direction::Receive));
   EXPECT_EQ(state.RxPdoCount, 1);
 }
 
@@ -153,8 +153,8 @@ TEST(AssemblySection, RestoredTextsFollowTheEntries) {
                            0,
                            0,
                            0};
-  EXPECT_TRUE(LoadStoredAssemblies(state, "Rx"));
-  EXPECT_TRUE(LoadStoredAssemblies(state, "Tx"));
+  EXPECT_TRUE(LoadStoredAssemblies(state, Direction::Receive));
+  EXPECT_TRUE(LoadStoredAssemblies(state, Direction::Transmit));
   const PdoRecord& out = state.RxPdoTable[0];
   // The parallel mixed module counts half its channels per direction.
   EXPECT_EQ(out.MapChannel[0], "08~15");
@@ -195,8 +195,8 @@ TEST(AssemblySection, DamagedSectionsAreReadWithinTheImage) {
     SharedState state;
     state.UserDefinedFlags = c.flags;
     state.Block2ImageCopy = c.image;
-    EXPECT_FALSE(LoadStoredAssemblies(state, "Rx"));
-    if (c.flags & 2) LoadStoredAssemblies(state, "Tx");
+    EXPECT_FALSE(LoadStoredAssemblies(state, Direction::Receive));
+    if (c.flags & 2) LoadStoredAssemblies(state, Direction::Transmit);
     EXPECT_EQ(state.RxPdoCount, c.outputs);
     EXPECT_EQ(state.TxPdoCount, c.inputs);
     for (const PdoRecord& record : state.RxPdoTable) EXPECT_LE(record.MapCount, 8);

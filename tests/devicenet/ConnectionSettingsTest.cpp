@@ -17,8 +17,8 @@ using Strings = std::vector<std::string>;
 // outputs: 8 digital (slots 3 and 5). Default assemblies on both sides.
 SharedState DefaultRack() {
   SharedState state = testing::Rack({{0, "PX01"}, {1, "PX03"}, {2, "PX23"}, {3, "PX17"}, {5, "PX17"}});
-  GenerateDefaultAssemblies(state, "Rx");
-  GenerateDefaultAssemblies(state, "Tx");
+  GenerateDefaultAssemblies(state, Direction::Receive);
+  GenerateDefaultAssemblies(state, Direction::Transmit);
   return state;
 }
 
@@ -213,7 +213,7 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
        [&](SharedState& s) {
          // Produced list: None, DI of slot 1, AI of slot 0, counters of slot 2.
          valid(StoredBlock1(2, {2, 0, 3}, 1))(s);
-         ClearAssemblies(s, "Tx");
+         ClearAssemblies(s, Direction::Transmit);
        },
        {},
        2,
@@ -223,8 +223,8 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
        true},
       {"defaults without any assembly",
        [](SharedState& s) {
-         ClearAssemblies(s, "Rx");
-         ClearAssemblies(s, "Tx");
+         ClearAssemblies(s, Direction::Receive);
+         ClearAssemblies(s, Direction::Transmit);
          s.ProducedChoice = {1, 2, 3, 0};
        },
        {kDefaults},

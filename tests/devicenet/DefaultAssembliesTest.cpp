@@ -23,7 +23,7 @@ struct ExpectedAssembly {
 struct GenerationCase {
   const char* name;
   std::function<void(SharedState&)> build;
-  const char* direction;
+  Direction direction;
   std::uint8_t rxCountBefore;
   std::vector<ExpectedAssembly> assemblies;
   std::string leftOut;
@@ -52,7 +52,7 @@ std::vector<GenerationCase> Cases() {
   return {
       {"one 16-channel DO module",
        [](SharedState& s) { PutModule(s, 1, "PX12"); },
-       "Rx",
+       Direction::Receive,
        0,
        {{1, {0x10100, 0x10101}, {"00~07", "08~15"}}},
        ""},
@@ -63,7 +63,7 @@ std::vector<GenerationCase> Cases() {
          PutModule(s, 2, "PX03");
          PutHandModule(s, 3, {.Name = "AI5", .ModuleType = 2, .AiChannels = 5});
        },
-       "Tx",
+       Direction::Transmit,
        2,
        {{3,
          {0x30000, 0x30001, 0x30002, 0x30003, 0x30100, 0x30101, 0x30102, 0x30103},
@@ -74,13 +74,13 @@ std::vector<GenerationCase> Cases() {
        ""},
       {"no input module",
        [](SharedState& s) { PutModule(s, 0, "PX12"); },
-       "Tx",
+       Direction::Transmit,
        1,
        {{0xDEAD, {}, {}}},  // the identifier word is left alone
        ""},
       {"three counters",
        [](SharedState& s) { PutHandModule(s, 2, {.Name = "CNT3", .ModuleType = 6, .Counters = 3}); },
-       "Tx",
+       Direction::Transmit,
        0,
        {{1,
          Concat({Repeat(0x50200, 4), Repeat(0x50201, 4)}),
@@ -92,7 +92,7 @@ std::vector<GenerationCase> Cases() {
          PutHandModule(s, 0, {.Name = "DI20", .ModuleType = 0, .DiChannels = 20});
          PutHandModule(s, 1, {.Name = "DI4", .ModuleType = 0, .DiChannels = 4});
        },
-       "Tx",
+       Direction::Transmit,
        0,
        {{1, {0x30000, 0x30001, 0x30002, 0x30100}, {"00~07", "08~15", "16~19", "00~03"}}},
        ""},
@@ -101,7 +101,7 @@ std::vector<GenerationCase> Cases() {
          PutModule(s, 0, "PX17");
          PutModule(s, 1, "PX02");
        },
-       "Rx",
+       Direction::Receive,
        0,
        {{1, {0x10000}, {"00~07"}}, {2, AnalogChannels(AoChannel, 1, 0, 4), {}}},
        ""},
@@ -110,7 +110,7 @@ std::vector<GenerationCase> Cases() {
          for (int slot = 0; slot < 7; ++slot) PutModule(s, slot, "SX109");  // 70 analog channels
          PutModule(s, 7, "PX23");                                           // 8 counters
        },
-       "Tx",
+       Direction::Transmit,
        0,
        {},  // checked below: 16 full analog assemblies
        "Only 16 input assemblies can be defined. Left out: 6 analog input channels, 8 counters."},
@@ -124,7 +124,7 @@ TEST(DefaultAssemblies, GenerationFollowsTheModules) {
     NewRack(state);
     c.build(state);
     state.RxPdoCount = c.rxCountBefore;
-    const Side side = SideFromDirection(c.direction);
+    const Side side = SideOf(c.direction);
     PdoTable& table = AssemblyTable(state, side);
     // Leftovers of an earlier rack must not survive in the generated tables.
     for (PdoRecord& record : table) {
@@ -173,7 +173,7 @@ TEST(DefaultAssemblies, OverflowFillsSixteenAssembliesAndStops) {
   NewRack(state);
   for (int slot = 0; slot < 7; ++slot) PutModule(state, slot, "SX109");
   PutModule(state, 7, "PX23");
-  GenerateDefaultAssemblies(state, "Tx");
+  GenerateDefaultAssemblies(state, Direction::Transmit);
   ASSERT_EQ(state.TxPdoCount, 16);
   // Channel 63 (the 64th) is channel 3 of the seventh module, slot 6.
   const PdoRecord& last = state.TxPdoTable[15];
@@ -203,8 +203,8 @@ TEST(DefaultAssemblies, ClearingPreparesHandDefinition) {
   }
   state.RxPdoCount = 3;
   state.TxPdoCount = 2;
-  ClearAssemblies(state, "Rx");
-  ClearAssemblies(state, "Tx");
+  ClearAssemblies(state, Direction::Receive);
+  ClearAssemblies(state, Direction::Transmit);
   EXPECT_EQ(state.RxPdoCount, 0);
   EXPECT_EQ(state.TxPdoCount, 0);
   for (std::size_t t = 0; t < PdoTableSize; ++t) {

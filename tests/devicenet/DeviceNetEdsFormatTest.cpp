@@ -46,8 +46,8 @@ DnRack WithDefaultAssemblies(SharedState state, std::array<std::uint8_t, 4> prod
   state.NodeId = 7;
   state.FirmwareMajor = 1;
   state.FirmwareMinor = 4;
-  GenerateDefaultAssemblies(state, "Rx");
-  GenerateDefaultAssemblies(state, "Tx");
+  GenerateDefaultAssemblies(state, Direction::Receive);
+  GenerateDefaultAssemblies(state, Direction::Transmit);
   state.ProducedChoice = produced;
   state.ConsumedChoice = consumed;
   return {state, std::move(description), std::move(author), offline};
@@ -86,8 +86,8 @@ DnRack EightSlots() {
 DnRack NoAssemblies() {
   DnRack rack =
       WithDefaultAssemblies(testing::Rack({{0, "PX03"}, {1, "PX02"}}, 2), {0, 0, 0, 0}, {0, 0, 0, 0});
-  ClearAssemblies(rack.state, "Rx");
-  ClearAssemblies(rack.state, "Tx");
+  ClearAssemblies(rack.state, Direction::Receive);
+  ClearAssemblies(rack.state, Direction::Transmit);
   return rack;
 }
 

@@ -36,8 +36,8 @@ TEST(DeviceNetEds, DefaultAssembliesWithDigitalAndAnalogInputs) {
   state.NodeId = 5;
   state.FirmwareMajor = 2;
   state.FirmwareMinor = 3;
-  GenerateDefaultAssemblies(state, "Rx");
-  GenerateDefaultAssemblies(state, "Tx");
+  GenerateDefaultAssemblies(state, Direction::Receive);
+  GenerateDefaultAssemblies(state, Direction::Transmit);
   state.ProducedChoice = {1, 0, 0, 0};
   state.ConsumedChoice = {1, 0, 0, 0};
   ExpectSameFile("devicenet_default_di32_ai4.eds",
@@ -49,7 +49,7 @@ TEST(DeviceNetEds, OutputsOnlyOffline) {
   state.NodeId = 12;
   state.FirmwareMajor = 1;
   state.FirmwareMinor = 0;
-  GenerateDefaultAssemblies(state, "Rx");
+  GenerateDefaultAssemblies(state, Direction::Receive);
   state.TxPdoCount = 0;
   state.ConsumedChoice = {2, 0, 0, 0};
   ExpectSameFile("devicenet_outputs_only.eds", Written(state, "", "", true, {2025, 12, 31, 23, 59, 59}));
@@ -71,8 +71,8 @@ TEST(DeviceNetEds, UserDefinedAssembliesWithPollAndChangeOfState) {
   state.NodeId = 63;
   state.FirmwareMajor = 1;
   state.FirmwareMinor = 12;
-  ClearAssemblies(state, "Rx");
-  ClearAssemblies(state, "Tx");
+  ClearAssemblies(state, Direction::Receive);
+  ClearAssemblies(state, Direction::Transmit);
   // As the assembly editor composes them: list texts without blanks.
   PutUnit(state.RxPdoTable[0], DoByte, 0, 0, "00~07");
   PutUnit(state.RxPdoTable[0], DoByte, 0, 1, "08~15");
@@ -161,8 +161,8 @@ TEST(DeviceNetEds, ConnectionMasksAndNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SharedState state = testing::Rack({{0, "PX03"}, {1, "PX12"}});
-    GenerateDefaultAssemblies(state, "Rx");
-    GenerateDefaultAssemblies(state, "Tx");
+    GenerateDefaultAssemblies(state, Direction::Receive);
+    GenerateDefaultAssemblies(state, Direction::Transmit);
     state.RxPdoCount = c.outputs;
     state.TxPdoCount = c.inputs;
     state.ProducedChoice = c.produced;
@@ -219,8 +219,8 @@ TEST(DeviceNetEds, EveryProducedChoiceNamesTheEntryOfItsData) {
     for (const EdsFormat format : {EdsFormat::ControllerTools, EdsFormat::Strict}) {
       SCOPED_TRACE(std::string(rack.name) + (format == EdsFormat::Strict ? ", strict" : ", controller"));
       SharedState state = testing::Rack(rack.modules, 4);
-      GenerateDefaultAssemblies(state, "Rx");
-      GenerateDefaultAssemblies(state, "Tx");
+      GenerateDefaultAssemblies(state, Direction::Receive);
+      GenerateDefaultAssemblies(state, Direction::Transmit);
       const std::vector<std::string> list = ProducedConnectionList(state);
       for (std::size_t p = 1; p < list.size(); ++p) {
         SCOPED_TRACE(list[p]);

@@ -92,8 +92,8 @@ TEST(AssemblyView, TabsFollowTheModules) {
 
 TEST(AssemblyView, DefaultAssembliesInTwoDigitForm) {
   SharedState state = testing::Rack({{0, "PX12"}, {1, "PX03"}});
-  GenerateDefaultAssemblies(state, "Rx");
-  GenerateDefaultAssemblies(state, "Tx");
+  GenerateDefaultAssemblies(state, Direction::Receive);
+  GenerateDefaultAssemblies(state, Direction::Transmit);
   AssemblyGrids grids = AssemblyViewGrids(state, Side::Output);
   EXPECT_EQ(grids.Records[0],
             (Strings{"IO NO.", "Ins.ID (Hex)", "-------", "-------", "Ins. Length", "Mapping 0", "Mapping 1",

@@ -125,12 +125,12 @@ StoredConfigOutcome OutcomeOf(const SharedState& state, std::uint8_t choice) {
 }
 
 void CanopenRoad(SharedState state, bool online) {
-  GenerateDefaultPdos(state, "Rx");
-  GenerateDefaultPdos(state, "Tx");
+  GenerateDefaultPdos(state, Direction::Receive);
+  GenerateDefaultPdos(state, Direction::Transmit);
   PrepareErrorSettings(state);
   LoadCanopenParameters(state);
-  PdoResultGrid(state, "Rx");
-  PdoResultGrid(state, "Tx");
+  PdoResultGrid(state, Direction::Receive);
+  PdoResultGrid(state, Direction::Transmit);
   DeviceObjectGrid(state, DeviceObjectTab::Digital);
   DeviceObjectGrid(state, DeviceObjectTab::Analog);
   // The finish: the images are built again from what was restored.
@@ -161,11 +161,11 @@ void DeviceNetViews(SharedState& state, const std::string& description, const st
 // The stored assemblies loaded straight, with the flags the input gives.
 void DeviceNetRestore(SharedState state, std::uint8_t flags, const std::string& description,
                       const std::string& author) {
-  GenerateDefaultAssemblies(state, "Rx");
-  GenerateDefaultAssemblies(state, "Tx");
+  GenerateDefaultAssemblies(state, Direction::Receive);
+  GenerateDefaultAssemblies(state, Direction::Transmit);
   state.UserDefinedFlags = flags;
-  LoadStoredAssemblies(state, "Rx");
-  LoadStoredAssemblies(state, "Tx");
+  LoadStoredAssemblies(state, Direction::Receive);
+  LoadStoredAssemblies(state, Direction::Transmit);
   Require(state.RxPdoCount <= PdoTableSize && state.TxPdoCount <= PdoTableSize);
   DeviceNetViews(state, description, author);
 }

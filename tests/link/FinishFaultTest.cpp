@@ -111,8 +111,8 @@ struct CanopenApp {
     ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
     ASSERT_EQ(ChooseConfigurationRoad(state), ConfigurationRoad::Canopen);
     state.TransTypeText = {"0", "255"};
-    GenerateDefaultPdos(state, "Rx");
-    GenerateDefaultPdos(state, "Tx");
+    GenerateDefaultPdos(state, Direction::Receive);
+    GenerateDefaultPdos(state, Direction::Transmit);
     PrepareErrorSettings(state);
   }
 

@@ -207,12 +207,12 @@ void CanopenWindow::Load() {
 }
 
 void CanopenWindow::RxPDODef() {
-  const PdoGenerationResult result = GenerateDefaultPdos(state_, "Rx");
+  const PdoGenerationResult result = GenerateDefaultPdos(state_, Direction::Receive);
   if (!result.Complete()) context_.op.ShowMessage(result.Message);
 }
 
 void CanopenWindow::TxPDODef() {
-  const PdoGenerationResult result = GenerateDefaultPdos(state_, "Tx");
+  const PdoGenerationResult result = GenerateDefaultPdos(state_, Direction::Transmit);
   if (!result.Complete()) context_.op.ShowMessage(result.Message);
 }
 

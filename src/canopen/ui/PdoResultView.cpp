@@ -72,7 +72,7 @@ PdoResultView::PdoResultView(const SharedState& state, QWidget* parent)
 
 void PdoResultView::Refill() {
   const bool receive = tabs_->tabData(tabs_->currentIndex()).toString() == "R";
-  const TextGrid grid = PdoResultGrid(state_, receive ? "Rx" : "Tx");
+  const TextGrid grid = PdoResultGrid(state_, receive ? Direction::Receive : Direction::Transmit);
   grid_->Fill(grid);
   for (int r = 1; r < static_cast<int>(grid.size()); ++r) {
     if (grid[r].size() > kTransTypeColumn && !grid[r][kTransTypeColumn].empty())
