@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +16,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include "canopen/ui/CanopenWindow.h"
@@ -22,6 +25,7 @@
 #include "modules/ui/OfflineWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxOperator.h"
+#include "support/ChangesDialogAnswer.h"
 #include "support/EmulatorLink.h"
 #include "support/ProbeLink.h"
 #include "support/ScriptedOperator.h"
@@ -168,6 +172,110 @@ TEST(RealScreen, EscapeOnTheRealKeyboardClosesAView) {
     EXPECT_TRUE(canopen->isVisible());
     person.defaultAnswer = true;
     main.CloseOtherWindows();
+  }
+  testing::Settle();
+}
+
+// A key on the real keyboard, as the X server sends it to the focused window.
+void Key(const char* key) {
+  ASSERT_EQ(QProcess::execute("xdotool", {"key", "--clearmodifiers", key}), 0) << "xdotool key " << key;
+}
+
+QString FocusName() {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus ? focus->objectName() : QString();
+}
+
+// Tab on the real keyboard until a control of one of those names has the
+// focus; false when the window's Tab chain does not reach one.
+bool TabTo(const QStringList& names) {
+  // A key sent while the window manager still moves the X server's focus to
+  // a window just shown is lost: the next Tab goes again.
+  for (int i = 0; i < 60 && !names.contains(FocusName()); ++i) {
+    const QWidget* before = QApplication::focusWidget();
+    Key("Tab");
+    static_cast<void>(QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 1000));
+  }
+  return names.contains(FocusName());
+}
+
+// A whole CANopen finish and the way back, by the keyboard alone: the
+// application option, Connect, Build EDS File, Back, Build EDS File again,
+// Finish, and Write in "Changes to the controller". The test
+// only waits and looks; the window manager's part (activating the window that
+// opens) is done as a window manager would. Runs under the window manager:
+// without one, the X server's keyboard focus need not follow a modal dialog.
+TEST(RealKeyboard, AWholeCanopenFinishAndBackByTheKeyboardAlone) {
+  if (QGuiApplication::platformName() != "xcb")
+    GTEST_SKIP() << "needs an X server; tests/e2e/real_pointer.sh runs these cases under Xvfb";
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+  auto config = testing::FastConfig(4, {"PX04", "PX02", "SX105", "PX05"});
+  config.nodeId = 5;
+  testing::EmulatorLink link(config);
+  SharedState state;
+  testing::DialogPerson person;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  {
+    MainWindow main(state, link, person);
+    person.parent = &main;
+    main.EdsFolder = folder.path().toStdString();
+    main.BackupFolder = folder.filePath("backups").toStdString();
+    main.HistoryFile.clear();
+    const auto bringUp = [](QWidget* window) {
+      window->activateWindow();
+      return QTest::qWaitForWindowActive(window, 5000);
+    };
+    main.show();
+    ASSERT_TRUE(bringUp(&main));
+
+    // CANopen: Tab lands on the checked option, the arrow keys choose.
+    ASSERT_TRUE(TabTo({"ApplicationSelect_0", "ApplicationSelect_1"})) << FocusName().toStdString();
+    if (FocusName() == "ApplicationSelect_1") Key("Up");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QRadioButton>(main, "ApplicationSelect", 0)->isChecked(); }, 2000));
+
+    ASSERT_TRUE(TabTo({"Connect"})) << FocusName().toStdString();
+    Key("space");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.RackKnown && !state.Busy; }, 10000)) << person.LastStatus();
+    ASSERT_TRUE(Control<QRadioButton>(main, "ApplicationSelect", 0)->isChecked());
+
+    const auto buildEdsFile = [&]() -> CanopenWindow* {
+      if (!bringUp(&main) || !TabTo({"WriteEDS"})) return nullptr;
+      Key("space");
+      CanopenWindow* canopen = nullptr;
+      if (!QTest::qWaitFor([&] { return (canopen = CanopenWindow::Find(main.openWindows())) != nullptr; }, 5000))
+        return nullptr;
+      return bringUp(canopen) ? canopen : nullptr;
+    };
+    CanopenWindow* canopen = buildEdsFile();
+    ASSERT_NE(canopen, nullptr) << "Build EDS File by the keyboard; focus on " << FocusName().toStdString();
+    ASSERT_TRUE(TabTo({"BackButton"})) << FocusName().toStdString();
+    Key("space");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CanopenWindow::Find(main.openWindows()) == nullptr && main.isVisible(); },
+                                5000))
+        << "Back left the CANopen window open";
+
+    canopen = buildEdsFile();
+    ASSERT_NE(canopen, nullptr) << "Build EDS File again; focus on " << FocusName().toStdString();
+    bool dialogActive = false;
+    testing::ChangesDialogHand hand([&](QDialog* dialog) {
+      dialogActive = QTest::qWaitForWindowActive(dialog, 5000);
+      // Should the keys not arrive, the dialog must not stay open for good.
+      QTimer::singleShot(20000, dialog, [dialog] { dialog->reject(); });
+      // Enter and Escape cancel: the person tabs to Write.
+      if (TabTo({"WriteButton"})) Key("space");
+    });
+    ASSERT_TRUE(TabTo({"FinishButton"})) << FocusName().toStdString();
+    Key("space");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hand.shown.size() == 1 && !state.Busy; }, 20000))
+        << "no \"Changes to the controller\" after Finish";
+    EXPECT_TRUE(dialogActive) << "the dialog did not take the keyboard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CanopenWindow::Find(main.openWindows()) == nullptr; }, 20000))
+        << person.LastStatus();
+    EXPECT_EQ(person.LastStatus(), "Produce .EDS file is OK");
+    EXPECT_TRUE(std::filesystem::exists(folder.filePath("COPn5.eds").toStdString()));
+    EXPECT_TRUE(main.isVisible());
+    main.close();
   }
   testing::Settle();
 }

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Runs the window tests that need a real X server (RealPointer.*,
-# RealScreen.*, RealStacking.*) on an Xvfb of their own with a 1024 x 768
+# RealScreen.*, RealStacking.*, RealKeyboard.*) on an Xvfb of their own with a 1024 x 768
 # screen, and the screen table there at 150 % (QT_SCALE_FACTOR=1.5, as a
 # laptop of 1024 x 768 pixels is set). RealStacking.* runs under openbox, a
-# real window manager, when it is installed. Exit 77 (skipped) only when no
+# real window manager, when it is installed, and so does RealKeyboard.*. Exit 77 (skipped) only when no
 # X server can be had.
 #   real_pointer.sh <fieldset_window_tests> [gtest options]
 set -u
@@ -32,7 +32,7 @@ xvfb-run -a -s "$screen" sh -c '
       sleep 0.2
     done
   fi
-  QT_QPA_PLATFORM=xcb "$0" --gtest_filter="RealStacking.*" "$@"
+  QT_QPA_PLATFORM=xcb "$0" --gtest_filter="RealStacking.*:RealKeyboard.*" "$@"
   rc=$?
   [ -n "${wm:-}" ] && kill "$wm"
   exit $rc' "$tests" "$@" || status=1
