@@ -148,7 +148,7 @@ std::string RangeTextOf(const SlotRecord& record, int channel) {
 // "slot 0 DI data".
 std::string ConnectionWords(const std::vector<std::string>& list, std::uint32_t position) {
   if (position == 0) return "None";
-  const std::string text = ListItemText(list, static_cast<int>(position));
+  std::string text = ListItemText(list, static_cast<int>(position));
   if (text.empty()) return "list item " + std::to_string(position);
   const std::string side = text.rfind("OUTPUT", 0) == 0 ? "output" : "input";
   // Characters 11-12 name the data ("As", "DO", "AO", "DI", "AI"), 18-19

@@ -495,7 +495,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
   const std::filesystem::path backupFolder = BackupFolderOf(o, context);
   // The backups write and reset take before they overwrite anything.
   const BackupSaver saveBackup = [&](const EepromBackup& backup) {
-    const BackupSaveResult saved = SaveEepromBackup(backup, backupFolder, PortFileName(*o.port));
+    BackupSaveResult saved = SaveEepromBackup(backup, backupFolder, PortFileName(*o.port));
     op.EndProgressLine();
     if (saved.Ok) {
       op.savedBackup = saved.Path;

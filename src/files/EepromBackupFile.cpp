@@ -48,7 +48,7 @@ std::string NumberText(double value) {
 }
 
 QJsonValue Member(const QJsonObject& object, const std::string& path, const char* key) {
-  const QJsonValue value = object.value(QLatin1String(key));
+  QJsonValue value = object.value(QLatin1String(key));
   if (value.isUndefined()) throw Bad{path + "." + key, "missing"};
   return value;
 }

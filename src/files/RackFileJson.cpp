@@ -250,7 +250,7 @@ void ReadFormat(Members& m) {
                 "\"" + EchoText(text) + "\" is not a rack file (must be \"" + RackFileFormat + "\")"};
   }
   if (const auto version = m.Optional("version")) {
-    const QJsonValue v = *version;
+    const QJsonValue& v = *version;
     if (!v.isDouble() || std::floor(v.toDouble()) != v.toDouble())
       throw Bad{m.PathOf("version"), "must be a whole number"};
     if (v.toDouble() != RackFileVersion)

@@ -3,7 +3,7 @@
 namespace fieldset {
 
 PortOpenResult LoggingLink::Open(std::uint8_t portNumber) {
-  const PortOpenResult result = inner_.Open(portNumber);
+  PortOpenResult result = inner_.Open(portNumber);
   std::string text = "COM" + std::to_string(portNumber);
   switch (result.status) {
     case PortOpenResult::Status::Opened:

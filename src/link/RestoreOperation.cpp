@@ -86,7 +86,6 @@ RestoreResult RestoreEeprom(Console& console, Operator& op, const EepromBackup& 
   if (request.Reads) *request.Reads = written.Reads;
   switch (written.Outcome) {
     case WriteOutcome::NotStarted:
-      return result;
     case WriteOutcome::Declined:
       return result;
     case WriteOutcome::Cancelled:
