@@ -92,7 +92,7 @@ std::optional<HistoryEntry> ParseHistoryLine(const std::string& line) {
   e.Operation = S(o["operation"]);
   e.Result = *result;
   e.Message = S(o["message"]);
-  for (const QJsonValue& change : o["changes"].toArray()) e.Changes.push_back(S(change));
+  for (const auto& change : o["changes"].toArray()) e.Changes.push_back(S(change));
   e.BackupFile = S(o["backup"]);
   e.EdsFile = S(o["eds"]);
   e.EdsSha256 = S(o["edsSha256"]);

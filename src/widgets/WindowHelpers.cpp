@@ -12,7 +12,7 @@
 
 namespace fieldset {
 
-void OnOptionChosen(QAbstractButton* option, std::function<void()> choose, const bool* quiet) {
+void OnOptionChosen(QAbstractButton* option, const std::function<void()>& choose, const bool* quiet) {
   // A click that checks the option toggles it first; that click is the same choice.
   auto toggledByThisClick = std::make_shared<bool>(false);
   QObject::connect(option, &QAbstractButton::toggled, option, [=](bool on) {

@@ -18,7 +18,7 @@ namespace fieldset {
 // mouse, Space, the arrow keys, the accessibility action), and again when it
 // is clicked while already checked, as a person re-choosing it expects.
 // While `*quiet` is true (the program setting the option itself) nothing runs.
-void OnOptionChosen(QAbstractButton* option, std::function<void()> choose, const bool* quiet = nullptr);
+void OnOptionChosen(QAbstractButton* option, const std::function<void()>& choose, const bool* quiet = nullptr);
 
 // Tab and Shift+Tab into a group of options land on its checked option (on
 // the first that can take the focus when none is checked), and leave the

@@ -719,7 +719,7 @@ auto MainWindow::WithEarlierRackNoted(Operation operation) {
     earlierRackNote_ = "The rack shown is the one the Connect at " + connectedAt_.toStdString() +
                        " read from " + connectedPort_.toStdString() +
                        "; the controller may have changed since.";
-  const auto result = operation();
+  auto result = operation();
   if (earlierRackNoteShown_)
     ShowRackSource(QString("Read by the earlier Connect at %1 from %2: the last attempt did not reach the "
                            "controller")
@@ -868,7 +868,7 @@ void MainWindow::ShowOperationProgress(const std::string& phase, std::size_t don
 }
 
 BackupSaveResult MainWindow::SaveBackup(const EepromBackup& backup) {
-  const BackupSaveResult saved = SaveEepromBackup(backup, BackupFolder, PortName());
+  BackupSaveResult saved = SaveEepromBackup(backup, BackupFolder, PortName());
   if (saved.Ok) {
     LastBackup = saved.Path;
     savedBackup_ = saved.Path;

@@ -31,13 +31,13 @@ bool Within(const QString& folder, const std::filesystem::path& other) {
 
 QString RackFolder(QSettings& settings, RackFileQuestion question,
                    const std::filesystem::path& backupFolder) {
-  const QString remembered = settings.value(KeyOf(question)).toString();
+  QString remembered = settings.value(KeyOf(question)).toString();
   const bool fit = !remembered.isEmpty() && QFileInfo(remembered).isDir() &&
                    !(question == RackFileQuestion::Save && Within(remembered, backupFolder));
   if (fit) return remembered;
   // A dialog told to start in a folder that is not there starts wherever it
   // last was: the documents folder is made first.
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (!documents.isEmpty() && QDir().mkpath(documents)) return documents;
   return QDir::homePath();
 }
@@ -68,7 +68,7 @@ std::filesystem::path AskRackFile(QWidget* parent, RackFileQuestion question) {
   }
   if (question != RackFileQuestion::Save) dialog.setFileMode(QFileDialog::ExistingFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  const std::filesystem::path file(dialog.selectedFiles().front().toStdWString());
+  std::filesystem::path file(dialog.selectedFiles().front().toStdWString());
   RememberRackFolder(settings, question, file);
   return file;
 }
