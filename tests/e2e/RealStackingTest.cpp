@@ -141,15 +141,61 @@ TEST(RealStacking, AfterEachMessageOfTheOfflineWindowItStaysAboveTheMainWindow) 
   testing::Settle();
 }
 
+// A key on the real keyboard, as the X server sends it to the focused window.
+void Key(const char* key) {
+  ASSERT_EQ(QProcess::execute("xdotool", {"key", "--clearmodifiers", key}), 0) << "xdotool key " << key;
+}
+
+QString FocusName() {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus ? focus->objectName() : QString();
+}
+
+// Whether the X server's keyboard focus is on the window: only then does a key
+// sent now reach it (a window manager gives the focus a moment after Qt asks).
+bool XKeyboardFocusOn(const QWidget* window) {
+  QProcess xdotool;
+  xdotool.start("xdotool", {"getwindowfocus"});
+  if (!xdotool.waitForFinished(5000)) return false;
+  return xdotool.readAllStandardOutput().trimmed().toULongLong() == window->winId();
+}
+
+// Tab on the real keyboard until a control of one of those names has the
+// focus; false when the window's Tab chain does not reach one.
+bool TabTo(const QStringList& names) {
+  for (int i = 0; i < 60 && !names.contains(FocusName()); ++i) {
+    const QWidget* before = QApplication::focusWidget();
+    if (!QTest::qWaitFor([] {
+          const QWidget* active = QApplication::activeWindow();
+          return active && XKeyboardFocusOn(active);
+        }, 5000))
+      return false;
+    Key("Tab");
+    if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 2000)) return false;
+  }
+  return names.contains(FocusName());
+}
+
+// Why the real keyboard cannot be had here, or nullptr.
+const char* WhyNoRealKeyboard() {
+  if (QGuiApplication::platformName() != "xcb")
+    return "needs an X server; tests/e2e/real_pointer.sh runs these cases under Xvfb";
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) return "xdotool is not installed";
+  return nullptr;
+}
+
+// The CANopen rack of both keyboard cases: four modules, node 5.
+sim::EmulatorConfig FourModulesOnNode5() {
+  auto config = testing::FastConfig(4, {"PX04", "PX02", "SX105", "PX05"});
+  config.nodeId = 5;
+  return config;
+}
+
 // The real keyboard leaves a view with Escape: the key the X server sends
 // goes through the window's shortcut, not a test's own event.
 TEST(RealScreen, EscapeOnTheRealKeyboardClosesAView) {
-  if (QGuiApplication::platformName() != "xcb")
-    GTEST_SKIP() << "needs an X server; tests/e2e/real_pointer.sh runs these cases under Xvfb";
-  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-  auto config = testing::FastConfig(4, {"PX04", "PX02", "SX105", "PX05"});
-  config.nodeId = 5;
-  testing::EmulatorLink link(config);
+  if (const char* why = WhyNoRealKeyboard()) GTEST_SKIP() << why;
+  testing::EmulatorLink link(FourModulesOnNode5());
   SharedState state;
   testing::ScriptedOperator person;
   {
@@ -176,29 +222,6 @@ TEST(RealScreen, EscapeOnTheRealKeyboardClosesAView) {
   testing::Settle();
 }
 
-// A key on the real keyboard, as the X server sends it to the focused window.
-void Key(const char* key) {
-  ASSERT_EQ(QProcess::execute("xdotool", {"key", "--clearmodifiers", key}), 0) << "xdotool key " << key;
-}
-
-QString FocusName() {
-  const QWidget* focus = QApplication::focusWidget();
-  return focus ? focus->objectName() : QString();
-}
-
-// Tab on the real keyboard until a control of one of those names has the
-// focus; false when the window's Tab chain does not reach one.
-bool TabTo(const QStringList& names) {
-  // A key sent while the window manager still moves the X server's focus to
-  // a window just shown is lost: the next Tab goes again.
-  for (int i = 0; i < 60 && !names.contains(FocusName()); ++i) {
-    const QWidget* before = QApplication::focusWidget();
-    Key("Tab");
-    static_cast<void>(QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 1000));
-  }
-  return names.contains(FocusName());
-}
-
 // A whole CANopen finish and the way back, by the keyboard alone: the
 // application option, Connect, Build EDS File, Back, Build EDS File again,
 // Finish, and Write in "Changes to the controller". The test
@@ -206,12 +229,8 @@ bool TabTo(const QStringList& names) {
 // opens) is done as a window manager would. Runs under the window manager:
 // without one, the X server's keyboard focus need not follow a modal dialog.
 TEST(RealKeyboard, AWholeCanopenFinishAndBackByTheKeyboardAlone) {
-  if (QGuiApplication::platformName() != "xcb")
-    GTEST_SKIP() << "needs an X server; tests/e2e/real_pointer.sh runs these cases under Xvfb";
-  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-  auto config = testing::FastConfig(4, {"PX04", "PX02", "SX105", "PX05"});
-  config.nodeId = 5;
-  testing::EmulatorLink link(config);
+  if (const char* why = WhyNoRealKeyboard()) GTEST_SKIP() << why;
+  testing::EmulatorLink link(FourModulesOnNode5());
   SharedState state;
   testing::DialogPerson person;
   QTemporaryDir folder;
