@@ -33,9 +33,9 @@ inline const LocalDateTime kBenchTime{2026, 12, 12, 10, 0, 0};
 // image (327 words, blocks 2 to 7).
 inline void FillLargestAssemblies(SharedState& state) {
   for (std::size_t k = 0; k < PdoTableSize; ++k) {
-    for (PdoTable* table : {&state.RxPdoTable, &state.TxPdoTable}) {
+    for (PdoTable* table : {&state.Settings.RxPdoTable, &state.Settings.TxPdoTable}) {
       PdoRecord& record = (*table)[k];
-      const bool output = table == &state.RxPdoTable;
+      const bool output = table == &state.Settings.RxPdoTable;
       record.CobId = static_cast<std::uint32_t>(k + 1);
       record.MapCount = 8;
       for (std::size_t p = 0; p < PdoPositions; ++p) {
@@ -45,9 +45,9 @@ inline void FillLargestAssemblies(SharedState& state) {
       }
     }
   }
-  state.RxPdoCount = 16;
-  state.TxPdoCount = 16;
-  state.NextUserDefinedFlags = 3;
+  state.Settings.RxPdoCount = 16;
+  state.Settings.TxPdoCount = 16;
+  state.DeviceNet.NextUserDefinedFlags = 3;
 }
 
 // Sixteen output and sixteen input assemblies of eight units each, as
@@ -72,14 +72,14 @@ inline std::vector<BenchRoad> BenchRoads() {
        [](SharedState& state, Console& console, Operator& op, const std::filesystem::path& folder,
           ControllerReads* reads) {
          FillLargestAssemblies(state);
-         state.StoredApplication = 1;
+         state.Eeprom.StoredApplication = 1;
          FinishRequest request;
          request.Online = true;
          request.PortNumber = 1;
          request.EdsFolder = folder;
          request.Now = kBenchTime;
          request.Reads = reads;
-         return FinishDeviceNet(console, op, request) == FinishResult::Done;
+         return FinishDeviceNet(state, console, op, request) == FinishResult::Done;
        },
        R"({"application": "DeviceNet", "slotCount": 8, "nodeId": 12, "baudCode": 0,
            "slots": ["PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", "PX04"],
@@ -91,7 +91,7 @@ inline std::vector<BenchRoad> BenchRoads() {
         "PX02,PX04,SX113,PX04,PX02,PX04,SX109,PX05"},
        [](SharedState& state, Console& console, Operator& op, const std::filesystem::path& folder,
           ControllerReads* reads) {
-         state.StoredApplication = 0;
+         state.Eeprom.StoredApplication = 0;
          GenerateDefaultPdos(state, Direction::Receive);
          GenerateDefaultPdos(state, Direction::Transmit);
          PrepareErrorSettings(state);
@@ -101,7 +101,7 @@ inline std::vector<BenchRoad> BenchRoads() {
          request.EdsFolder = folder;
          request.Now = kBenchTime;
          request.Reads = reads;
-         return FinishPDO(console, op, request) == FinishResult::Done;
+         return FinishPDO(state, console, op, request) == FinishResult::Done;
        },
        R"({"application": "CANopen", "slotCount": 8, "nodeId": 5, "baudCode": 3,
            "slots": ["PX02", "PX04", "SX113", "PX04", "PX02", "PX04", "SX109", "PX05"],

@@ -133,7 +133,7 @@ struct Bench {
   // Runs one operation and prints its figures.
   // `logged`: through the console log, as the program runs it.
   bool Measure(const char* name, const std::function<bool(Console&)>& operation, bool logged = false) {
-    Console console(state, logged ? static_cast<SerialLink&>(*logging) : *link);
+    Console console(state.Link, logged ? static_cast<SerialLink&>(*logging) : *link);
     link->sent = link->received = link->receivedAtStart = link->receivedInTimeOuts = link->timedOutSeen = 0;
     link->console = &console;
     person.console = &console;
@@ -155,7 +155,7 @@ struct Bench {
     const double lineBytes =
         static_cast<double>(link->received - link->receivedInTimeOuts) - static_cast<double>(answered);
     const double bound = lineBytes / kBytesPerSecond * 1000.0 + kLatencyMs * static_cast<double>(answered) +
-                         static_cast<double>(state.ConsoleTimeoutMs) * static_cast<double>(timedOut);
+                         static_cast<double>(state.Link.ConsoleTimeoutMs) * static_cast<double>(timedOut);
     std::printf(
         "%-36s %8.1f ms | bound %8.1f ms | ratio %4.2f | exchanges %3zu sent %5zu B received %5zu B "
         "time-outs %zu\n",
@@ -214,7 +214,7 @@ void MeasureLogCost() {
 }
 
 bool ConnectOk(Bench& bench, Console& console, ControllerReads* reads = nullptr) {
-  return Connect(console, bench.person, 1, reads) == OperationResult::Done;
+  return Connect(bench.state, console, bench.person, 1, reads) == OperationResult::Done;
 }
 
 // fieldset-cli backup: Connect, the port opened again and blocks 0 to 7 read
@@ -223,7 +223,7 @@ bool BackupOk(Bench& bench, Console& console, EepromBackup& backup) {
   ControllerReads reads;
   if (!ConnectOk(bench, console, &reads)) return false;
   if (OpenControllerPort(*bench.link, bench.person, 1) != OperationResult::Done) return false;
-  const bool read = BackupWholeEeprom(console, bench.person, kBenchTime, backup, &reads);
+  const bool read = BackupWholeEeprom(bench.state, console, bench.person, kBenchTime, backup, &reads);
   bench.link->Close();
   return read;
 }
@@ -239,14 +239,14 @@ bool RestoreOk(Bench& bench, Console& console, const EepromBackup& backup) {
   request.PortNumber = 1;
   request.Mismatch = RackMismatch::Force;
   request.Now = kBenchTime;
-  const RestoreResult restored = RestoreEeprom(console, bench.person, backup, request);
+  const RestoreResult restored = RestoreEeprom(bench.state, console, bench.person, backup, request);
   return restored.Result == OperationResult::Done && restored.ClosingConnect == OperationResult::Done;
 }
 
 bool ResetOk(Bench& bench, Console& console) {
   ControllerReads reads;
   bench.person.answers = {true};
-  return ResetEeprom(console, bench.person, 1, nullptr, kBenchTime, nullptr, &reads) == OperationResult::Done &&
+  return ResetEeprom(bench.state, console, bench.person, 1, nullptr, kBenchTime, nullptr, &reads) == OperationResult::Done &&
          ConnectOk(bench, console, &reads);
 }
 
@@ -258,7 +258,7 @@ void MeasureReadCost(Bench& bench) {
   double ms[2] = {0, 0};
   std::size_t exchanges[2] = {0, 0};
   for (int typedBack = 0; typedBack < 2; ++typedBack) {
-    Console console(bench.state, *bench.link);
+    Console console(bench.state.Link, *bench.link);
     if (OpenControllerPort(*bench.link, bench.person, 1) != OperationResult::Done) return;
     const auto begin = std::chrono::steady_clock::now();
     console.SendAndExpect("use eeprom", "[EEPROM:]");

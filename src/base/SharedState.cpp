@@ -11,65 +11,65 @@ const std::array<const char*, 3> kDeviceNetBaud = {"  125   Kbps", "  250   Kbps
 
 void LoadBaudRateText(SharedState& state, Application application) {
   if (application == Application::CANopen) {
-    for (std::size_t i = 0; i < kCanopenBaud.size(); ++i) state.BaudRateText[i] = kCanopenBaud[i];
+    for (std::size_t i = 0; i < kCanopenBaud.size(); ++i) state.Session.BaudRateText[i] = kCanopenBaud[i];
   } else {
-    for (std::size_t i = 0; i < kDeviceNetBaud.size(); ++i) state.BaudRateText[i] = kDeviceNetBaud[i];
+    for (std::size_t i = 0; i < kDeviceNetBaud.size(); ++i) state.Session.BaudRateText[i] = kDeviceNetBaud[i];
   }
-  state.SelectedApplication = application;
+  state.Session.SelectedApplication = application;
 }
 
 void ClearRackSummary(SharedState& state) {
-  state.InputBlocks.fill(IoBlock{});
-  state.OutputBlocks.fill(IoBlock{});
-  state.InputBlockCount = 0;
-  state.OutputBlockCount = 0;
-  state.DiByteCount = 0;
-  state.DoByteCount = 0;
-  state.AiByteCount = 0;
-  state.AoByteCount = 0;
-  state.CounterByteCount = 0;
+  state.Rack.InputBlocks.fill(IoBlock{});
+  state.Rack.OutputBlocks.fill(IoBlock{});
+  state.Rack.InputBlockCount = 0;
+  state.Rack.OutputBlockCount = 0;
+  state.Rack.DiByteCount = 0;
+  state.Rack.DoByteCount = 0;
+  state.Rack.AiByteCount = 0;
+  state.Rack.AoByteCount = 0;
+  state.Rack.CounterByteCount = 0;
 }
 
 void ClearSlotTable(SharedState& state) {
-  state.SlotTable.fill(SlotRecord{});
-  state.SlotLabel.fill(std::string{});
+  state.Rack.SlotTable.fill(SlotRecord{});
+  state.Rack.SlotLabel.fill(std::string{});
 }
 
 void ResetAtStartup(SharedState& state) {
-  state.RackKnown = false;
-  state.EepromConfigInvalid = false;
-  state.Busy = false;
-  state.EepromBlock = 0;
-  state.EepromConfigValid = 0;
-  state.ConsoleTimeoutMs = 300;
-  state.OfflineMode = false;
-  state.SettingsHeld = false;
-  state.RxPdoCount = 0;
-  state.TxPdoCount = 0;
-  state.InputBlocks.fill(IoBlock{});
-  state.OutputBlocks.fill(IoBlock{});
+  state.Rack.RackKnown = false;
+  state.Eeprom.EepromConfigInvalid = false;
+  state.Session.Busy = false;
+  state.Eeprom.EepromBlock = 0;
+  state.Eeprom.EepromConfigValid = 0;
+  state.Link.ConsoleTimeoutMs = 300;
+  state.Session.OfflineMode = false;
+  state.Settings.SettingsHeld = false;
+  state.Settings.RxPdoCount = 0;
+  state.Settings.TxPdoCount = 0;
+  state.Rack.InputBlocks.fill(IoBlock{});
+  state.Rack.OutputBlocks.fill(IoBlock{});
   LoadBaudRateText(state, Application::DeviceNet);
 }
 
 void ResetForConnect(SharedState& state) {
-  state.Busy = true;
-  state.RackKnown = false;
-  state.EepromConfigInvalid = false;
-  state.RangesAreListIndices = false;
-  state.EepromConfigValid = 0;
-  state.SettingsHeld = false;
-  state.EepromBlock = 0;
-  state.SlotCount = 0;
-  state.RxPdoCount = 0;
-  state.TxPdoCount = 0;
+  state.Session.Busy = true;
+  state.Rack.RackKnown = false;
+  state.Eeprom.EepromConfigInvalid = false;
+  state.Rack.RangesAreListIndices = false;
+  state.Eeprom.EepromConfigValid = 0;
+  state.Settings.SettingsHeld = false;
+  state.Eeprom.EepromBlock = 0;
+  state.Rack.SlotCount = 0;
+  state.Settings.RxPdoCount = 0;
+  state.Settings.TxPdoCount = 0;
   ClearRackSummary(state);
 }
 
 std::string BaudDisplayText(const SharedState& state) {
-  if (state.BaudCode == 9) return "Initial Mode";
-  const int last = state.SelectedApplication == Application::DeviceNet ? 2 : 7;
-  if (state.BaudCode > last) return "Error";
-  return state.BaudRateText[state.BaudCode];
+  if (state.Rack.BaudCode == 9) return "Initial Mode";
+  const int last = state.Session.SelectedApplication == Application::DeviceNet ? 2 : 7;
+  if (state.Rack.BaudCode > last) return "Error";
+  return state.Session.BaudRateText[state.Rack.BaudCode];
 }
 
 std::int32_t Block0SizeFor(std::uint8_t slotCount, Application application) {

@@ -17,17 +17,29 @@ enum class Application : std::uint8_t { CANopen = 0, DeviceNet = 1 };
 
 inline constexpr std::size_t MaxComPorts = 10;
 
-struct SharedState {
-  // --- Link and console ---------------------------------------------------
+// The serial ports of the port list and the console time-out.
+struct LinkSettings {
   // COM number (1..10) of each entry of the port list, in list order.
   std::array<std::uint8_t, MaxComPorts> PortNumbers{};
   std::uint8_t PortCount = 0;
   // Held in 32 bits so every value the time-out dialog accepts (1..99999 ms)
   // is kept as entered.
   std::uint32_t ConsoleTimeoutMs = 300;
-  std::string ConsoleReply;
+};
 
-  // --- Controller identity ------------------------------------------------
+// What the program is doing: the application chosen in the main window, the
+// offline option, and whether an operation is running.
+struct SessionState {
+  Application SelectedApplication = Application::DeviceNet;
+  std::array<std::string, 8> BaudRateText{};
+  bool Busy = false;
+  bool OfflineMode = false;
+};
+
+// The rack: the controller head as identified (node, baud, slot count,
+// firmware) and the modules in its slots, with the totals and block lists
+// built from them.
+struct RackRecord {
   std::uint8_t NodeId = 0;
   // The node-ID switches as Connect read them, before NodeId decoded them
   // for the selected application (a DeviceNet node is set as two decimal
@@ -41,57 +53,10 @@ struct SharedState {
   std::int16_t FirmwareYear = 0;
   std::uint8_t FirmwareMonth = 0;
   std::uint8_t FirmwareDay = 0;
-  Application SelectedApplication = Application::DeviceNet;
-  std::uint8_t StoredApplication = 0;
-  std::array<std::string, 8> BaudRateText{};
-
-  // --- Flags ----------------------------------------------------------------
-  bool Busy = false;
   bool RackKnown = false;
-  bool OfflineMode = false;
-  std::uint8_t EepromConfigValid = 0;
-  bool EepromConfigInvalid = false;
-  // Set by Connect when the stored header passed its checks but a size word
-  // is one no configuration can have: what is damaged, for the person.
-  std::string StoredImageDamage;
   bool RangesAreListIndices = false;
   std::array<bool, MaxSlots> SlotIsNew{};
-  // The settings of the selected application below (communication
-  // parameters, output error settings, assemblies, connection choices, EDS
-  // texts) are the ones the person chose: a rack file applied them or a
-  // finish used them. Connect and a new offline rack clear it: the settings
-  // are then those of the stored configuration, as the configuration
-  // windows load it when they open, or the defaults.
-  bool SettingsHeld = false;
 
-  // --- Stored configuration images -----------------------------------------
-  std::vector<std::uint32_t> Block0Image;
-  std::vector<std::uint32_t> Block1Image;
-  std::vector<std::uint32_t> Block2Image;
-  std::vector<std::uint32_t> Block2ImageCopy;
-  std::int32_t Block0Size = 0;
-  std::int32_t Block1Size = 0;
-  std::int32_t Block2Size = 0;
-  std::uint8_t EepromBlock = 0;
-  std::vector<std::uint8_t> OutputErrorBytes;
-  std::int16_t ConfigYear = 0;
-  std::uint8_t ConfigMonth = 0;
-  std::uint8_t ConfigDay = 0;
-  std::uint8_t ConfigHour = 0;
-  std::uint8_t ConfigMinute = 0;
-  std::uint8_t ConfigSecond = 0;
-
-  // --- Communication parameters ---------------------------------------------
-  // bit 0/1: user-defined Rx/Tx records in block 2; bit 2: heartbeat; bit 3: time stamp.
-  std::uint8_t UserDefinedFlags = 0;
-  std::uint32_t HeartbeatTime = 0;
-  std::uint32_t GuardTime = 0;
-  std::uint8_t LifeTimeFactor = 0;
-  double SyncWindowLength = 0;
-  std::string EdsDescription;
-  std::string EdsCreatedBy;
-
-  // --- Slot table and rack summary --------------------------------------------
   // Slots 0..SlotCount-1 are used; the table always has room for 8 + 1.
   std::array<SlotRecord, MaxSlots + 1> SlotTable{};
   // Model label of each slot, as identification sets it (shown above the slot button).
@@ -106,15 +71,66 @@ struct SharedState {
   std::uint16_t AiByteCount = 0;
   std::uint16_t AoByteCount = 0;
   std::uint16_t CounterByteCount = 0;
+};
 
-  // --- PDO tables (CANopen) / assembly tables (DeviceNet) ---------------------
+// The configuration the controller EEPROM holds, as its three block images,
+// and whether it can be used.
+struct EepromImages {
+  std::uint8_t StoredApplication = 0;
+  std::uint8_t EepromConfigValid = 0;
+  bool EepromConfigInvalid = false;
+  // Set by Connect when the stored header passed its checks but a size word
+  // is one no configuration can have: what is damaged, for the person.
+  std::string StoredImageDamage;
+  std::vector<std::uint32_t> Block0Image;
+  std::vector<std::uint32_t> Block1Image;
+  std::vector<std::uint32_t> Block2Image;
+  std::vector<std::uint32_t> Block2ImageCopy;
+  std::int32_t Block0Size = 0;
+  std::int32_t Block1Size = 0;
+  std::int32_t Block2Size = 0;
+  std::uint8_t EepromBlock = 0;
+  std::int16_t ConfigYear = 0;
+  std::uint8_t ConfigMonth = 0;
+  std::uint8_t ConfigDay = 0;
+  std::uint8_t ConfigHour = 0;
+  std::uint8_t ConfigMinute = 0;
+  std::uint8_t ConfigSecond = 0;
+};
+
+// The settings both applications keep in the same place: the PDO tables
+// (CANopen) that hold the assemblies under DeviceNet, which of them are
+// user-defined, and the EDS texts.
+struct ApplicationSettings {
+  // The settings of the selected application (communication parameters,
+  // output error settings, assemblies, connection choices, EDS texts) are
+  // the ones the person chose: a rack file applied them or a finish used
+  // them. Connect and a new offline rack clear it: the settings are then
+  // those of the stored configuration, as the configuration windows load it
+  // when they open, or the defaults.
+  bool SettingsHeld = false;
+  // bit 0/1: user-defined Rx/Tx records in block 2; bit 2: heartbeat; bit 3: time stamp.
+  std::uint8_t UserDefinedFlags = 0;
   PdoTable RxPdoTable{};
   PdoTable TxPdoTable{};
   std::uint8_t RxPdoCount = 0;
   std::uint8_t TxPdoCount = 0;
-  std::array<std::string, 2> TransTypeText{"0", "255"};
+  std::string EdsDescription;
+  std::string EdsCreatedBy;
+};
 
-  // --- DeviceNet editor and connections ----------------------------------------
+// CANopen communication parameters and output error settings.
+struct CanopenSettings {
+  std::uint32_t HeartbeatTime = 0;
+  std::uint32_t GuardTime = 0;
+  std::uint8_t LifeTimeFactor = 0;
+  double SyncWindowLength = 0;
+  std::array<std::string, 2> TransTypeText{"0", "255"};
+  std::vector<std::uint8_t> OutputErrorBytes;
+};
+
+// The DeviceNet assembly editor's progress and the connection choices.
+struct DeviceNetSettings {
   std::uint8_t NextUserDefinedFlags = 0;
   std::uint8_t AssembliesEdited = 0;
   std::uint32_t ModeClickCount = 0;
@@ -122,6 +138,16 @@ struct SharedState {
   std::array<std::uint8_t, 4> ProducedChoice{};
   std::array<std::uint8_t, 4> ConsumedChoice{};
   std::uint8_t DefaultConnection = 0;
+};
+
+struct SharedState {
+  LinkSettings Link;
+  SessionState Session;
+  RackRecord Rack;
+  EepromImages Eeprom;
+  ApplicationSettings Settings;
+  CanopenSettings Canopen;
+  DeviceNetSettings DeviceNet;
 };
 
 // Loads BaudRateText for the layer. DeviceNet overwrites only entries 0..2.
@@ -146,7 +172,7 @@ std::string BaudDisplayText(const SharedState& state);
 // The slots in use: the count read, never more than the table holds (a damaged
 // block 0 can claim more).
 inline int UsedSlots(const SharedState& state) {
-  return state.SlotCount < MaxSlots ? state.SlotCount : static_cast<int>(MaxSlots);
+  return state.Rack.SlotCount < MaxSlots ? state.Rack.SlotCount : static_cast<int>(MaxSlots);
 }
 
 // Byte size of the block-0 image: 23 x S + 24, plus 4 for DeviceNet.

@@ -91,10 +91,10 @@ void WriteDigitalInputs(EdsBlocks& eds, int bytes) {
 }
 
 void WriteDigitalOutputs(EdsBlocks& eds, const SharedState& state, bool online) {
-  const int bytes = state.DoByteCount;
+  const int bytes = state.Rack.DoByteCount;
   // Online the finish has just stored these settings in the controller; a
   // list that does not cover the rack is taken from the slot records again.
-  std::vector<std::uint8_t> errors = state.OutputErrorBytes;
+  std::vector<std::uint8_t> errors = state.Canopen.OutputErrorBytes;
   if (online && errors.size() < 2 * static_cast<std::size_t>(bytes)) errors = CollectOutputErrorBytes(state);
   const auto errorByte = [&errors](std::size_t index) -> std::uint8_t {
     return index < errors.size() ? errors[index] : 0;
@@ -140,9 +140,9 @@ struct AnalogOutputError {
 
 std::vector<AnalogOutputError> AnalogOutputErrors(const SharedState& state) {
   std::vector<AnalogOutputError> errors;
-  const std::size_t slots = std::min<std::size_t>(state.SlotCount, MaxSlots);
+  const std::size_t slots = std::min<std::size_t>(state.Rack.SlotCount, MaxSlots);
   for (std::size_t slot = 0; slot < slots; ++slot) {
-    const SlotRecord& record = state.SlotTable[slot];
+    const SlotRecord& record = state.Rack.SlotTable[slot];
     if (ModuleClassOf(record.ModuleType) != ClassAnalogOutput) continue;
     const std::size_t channels = std::min<std::size_t>(record.ChannelCount, record.AoErrorValue.size());
     for (std::size_t ch = 0; ch < channels; ++ch)
@@ -184,10 +184,10 @@ void WritePdoObjects(EdsBlocks& eds, const PdoTable& table, bool receive) {
 }
 
 void WriteProcessDataObjects(EdsBlocks& eds, const SharedState& state, bool online) {
-  if (state.DiByteCount > 0) WriteDigitalInputs(eds, state.DiByteCount);
-  if (state.DoByteCount > 0) WriteDigitalOutputs(eds, state, online);
-  if (state.AiByteCount > 0) WriteAnalogInputs(eds, state.AiByteCount / 2);
-  if (state.AoByteCount > 0) WriteAnalogOutputs(eds, state, state.AoByteCount / 2);
+  if (state.Rack.DiByteCount > 0) WriteDigitalInputs(eds, state.Rack.DiByteCount);
+  if (state.Rack.DoByteCount > 0) WriteDigitalOutputs(eds, state, online);
+  if (state.Rack.AiByteCount > 0) WriteAnalogInputs(eds, state.Rack.AiByteCount / 2);
+  if (state.Rack.AoByteCount > 0) WriteAnalogOutputs(eds, state, state.Rack.AoByteCount / 2);
 }
 
 }  // namespace fieldset

@@ -70,22 +70,22 @@ std::optional<std::string> ModelOf(std::uint8_t slotCount) {
 }
 
 bool HeartbeatChosen(const SharedState& state) {
-  return (state.UserDefinedFlags & HeartbeatFlag) != 0;
+  return (state.Settings.UserDefinedFlags & HeartbeatFlag) != 0;
 }
 
 void WriteFileInfo(EdsBlocks& eds, const SharedState& state, const LocalDateTime& creation,
                    const LocalDateTime& modification) {
   eds.Line("[FileInfo]");
-  eds.Line("FileName=COPN" + Dec(state.NodeId) + ".eds");
+  eds.Line("FileName=COPN" + Dec(state.Rack.NodeId) + ".eds");
   eds.Line("FileVersion=1");
   eds.Line("FileRevision=0");
   eds.Line("EDSVersion=1.0");
-  eds.Line("Description=" + (state.EdsDescription.empty() ? std::string("ORVANT CANopen I/O Slave Device")
-                                                          : eds.UserText(state.EdsDescription)));
+  eds.Line("Description=" + (state.Settings.EdsDescription.empty() ? std::string("ORVANT CANopen I/O Slave Device")
+                                                          : eds.UserText(state.Settings.EdsDescription)));
   eds.Line("CreationTime=" + TimeText(creation, eds.format()));
   eds.Line("CreationDate=" + DateText(creation));
   eds.Line("CreatedBy=" +
-           (state.EdsCreatedBy.empty() ? std::string("ORVANT") : eds.UserText(state.EdsCreatedBy)));
+           (state.Settings.EdsCreatedBy.empty() ? std::string("ORVANT") : eds.UserText(state.Settings.EdsCreatedBy)));
   eds.Line("ModificationTime=" + TimeText(modification, eds.format()));
   eds.Line("ModificationDate=" + DateText(modification));
   eds.Line("ModifiedBy=None");
@@ -98,10 +98,10 @@ void WriteDeviceInfo(EdsBlocks& eds, const SharedState& state) {
   eds.Line("[DeviceInfo]");
   eds.Line("VendorName=ORVANT CO. LTd.");
   eds.Line(std::string("VendorNumber=0x") + vendor);
-  if (const auto model = ModelOf(state.SlotCount)) {
+  if (const auto model = ModelOf(state.Rack.SlotCount)) {
     eds.Line("ProductName=ORVANT CANopen Slave Device");
     if (eds.Strict()) {
-      eds.Line("ProductNumber=" + Dec(CanopenProductNumber(state.SlotCount)));
+      eds.Line("ProductNumber=" + Dec(CanopenProductNumber(state.Rack.SlotCount)));
       eds.Line("RevisionNumber=0");
     } else {
       eds.Line("ProductNumber=" + *model);
@@ -110,8 +110,8 @@ void WriteDeviceInfo(EdsBlocks& eds, const SharedState& state) {
     eds.Line("OrderCode=" + *model);
   }
   for (int w = 7; w >= 0; --w) {
-    const std::string key = TrimSpaces(std::string_view(state.BaudRateText[w]).substr(0, 7));
-    eds.Line("BaudRate_" + key + (w == state.BaudCode ? "=1" : "=0"));
+    const std::string key = TrimSpaces(std::string_view(state.Session.BaudRateText[w]).substr(0, 7));
+    eds.Line("BaudRate_" + key + (w == state.Rack.BaudCode ? "=1" : "=0"));
   }
   for (const char* line :
        {"SimpleBootUpSlave=1", "SimpleBootUpMaster=0", "Granularity=8", "DynamicChannelsSupported=0",
@@ -130,10 +130,10 @@ void WriteDummyUsage(EdsBlocks& eds) {
 // Device type 401 (the I/O profile) with one function bit per kind of I/O.
 std::uint32_t DeviceType(const SharedState& state) {
   std::uint32_t type = 401;
-  if (state.DiByteCount > 0) type += 0x10000;
-  if (state.DoByteCount > 0) type += 0x20000;
-  if (state.AiByteCount > 0) type += 0x40000;
-  if (state.AoByteCount > 0) type += 0x80000;
+  if (state.Rack.DiByteCount > 0) type += 0x10000;
+  if (state.Rack.DoByteCount > 0) type += 0x20000;
+  if (state.Rack.AiByteCount > 0) type += 0x40000;
+  if (state.Rack.AoByteCount > 0) type += 0x80000;
   return type;
 }
 
@@ -166,12 +166,12 @@ std::vector<std::string> OptionalObjects(const SharedState& state) {
     for (int v = 0; v < 16; ++v) list.push_back(communication + EdsHex(v));
     for (int v = 0; v < 16; ++v) list.push_back(mapping + EdsHex(v));
   };
-  if (state.RxPdoCount > 0) addPdoObjects("140", "160");
-  if (state.TxPdoCount > 0) addPdoObjects("180", "1A0");
-  if (state.DiByteCount > 0) list.push_back("6000");
-  if (state.DoByteCount > 0) list.insert(list.end(), {"6200", "6206", "6207"});
-  if (state.AiByteCount > 0) list.push_back("6401");
-  if (state.AoByteCount > 0) list.insert(list.end(), {"6411", "6443", "6444"});
+  if (state.Settings.RxPdoCount > 0) addPdoObjects("140", "160");
+  if (state.Settings.TxPdoCount > 0) addPdoObjects("180", "1A0");
+  if (state.Rack.DiByteCount > 0) list.push_back("6000");
+  if (state.Rack.DoByteCount > 0) list.insert(list.end(), {"6200", "6206", "6207"});
+  if (state.Rack.AiByteCount > 0) list.push_back("6401");
+  if (state.Rack.AoByteCount > 0) list.insert(list.end(), {"6411", "6443", "6444"});
   return list;
 }
 
@@ -192,18 +192,18 @@ void WriteCommunicationObjects(EdsBlocks& eds, const SharedState& state) {
     eds.Entry("1003sub" + Dec(sub), "standard error field", "0x7", "0x0007", "ro", "0x0", "0");
   }
   eds.Entry("1005", "COB-ID SYNC", "0x7", "0x0007", "rw", "0x80", "0");
-  eds.Entry("1008", "Manufacturer device name", "0x7", "0x0009", "const", ModelOf(state.SlotCount), "0");
+  eds.Entry("1008", "Manufacturer device name", "0x7", "0x0009", "const", ModelOf(state.Rack.SlotCount), "0");
   eds.Entry("1009", "Manufacturer hardware version", "0x7", "0x0009", "const", "01", "0");
   eds.Entry("100A", "Manufacturer software version", "0x7", "0x0009", "const", "0.00-20030130", "0");
   const bool heartbeat = HeartbeatChosen(state);
   if (!heartbeat) {
-    eds.Entry("100C", "Guard Time", "0x7", "0x0006", "rw", "0x" + EdsHex(state.GuardTime), "0");
-    eds.Entry("100D", "life time factor", "0x7", "0x0005", "rw", "0x" + EdsHex(state.LifeTimeFactor), "0");
+    eds.Entry("100C", "Guard Time", "0x7", "0x0006", "rw", "0x" + EdsHex(state.Canopen.GuardTime), "0");
+    eds.Entry("100D", "life time factor", "0x7", "0x0005", "rw", "0x" + EdsHex(state.Canopen.LifeTimeFactor), "0");
   }
   eds.Entry("1014", "COB-ID Emergency Message", "0x7", "0x0007", "rw", "$NODEID+0x80", "0");
   eds.Entry("1015", "Inhibit Time EMCY", "0x7", "0x0006", "rw", "0x0", "0");
   if (heartbeat) {
-    eds.Entry("1017", "Producer Heartbeat Time", "0x7", "0x0006", "rw", "0x" + EdsHex(state.HeartbeatTime),
+    eds.Entry("1017", "Producer Heartbeat Time", "0x7", "0x0006", "rw", "0x" + EdsHex(state.Canopen.HeartbeatTime),
               "0");
   }
   eds.Header("1200", "3", "Server SDO Parameter", "0x09");
@@ -216,7 +216,7 @@ void WriteCommunicationObjects(EdsBlocks& eds, const SharedState& state) {
 // analog module's channels; the controller reads them at boot. They are the
 // codes the controller holds: its image keeps channels 0 to 7 only.
 void WriteManufacturerObjects(EdsBlocks& eds, const SharedState& state) {
-  const int slots = std::min<int>(state.SlotCount, static_cast<int>(MaxSlots));
+  const int slots = std::min<int>(state.Rack.SlotCount, static_cast<int>(MaxSlots));
   eds.Line("[ManufacturerObjects]");
   if (slots == 0) {
     eds.Line("SupportedObjects=0");
@@ -225,7 +225,7 @@ void WriteManufacturerObjects(EdsBlocks& eds, const SharedState& state) {
   eds.Line("SupportedObjects=0x" + EdsHex(slots));
   for (int u = 1; u <= slots; ++u) eds.Line(Dec(u) + "=0x200" + EdsHex(u + 3));
   for (int u = 1; u <= slots; ++u) {
-    const SlotRecord& record = state.SlotTable[u - 1];
+    const SlotRecord& record = state.Rack.SlotTable[u - 1];
     const std::string section = "200" + EdsHex(u + 3);
     const std::string name = "Type Code of PX / SX Module on the slot " + Dec(u - 1);
     const bool analog = record.AiChannels + record.AoChannels > 0;
@@ -275,8 +275,8 @@ EdsWriteReport WriteCanopenEds(std::ostream& out, const SharedState& state, bool
   WriteMandatoryObjects(eds, state);
   WriteOptionalList(eds, state);
   WriteCommunicationObjects(eds, state);
-  if (state.RxPdoCount > 0) WritePdoObjects(eds, state.RxPdoTable, true);
-  if (state.TxPdoCount > 0) WritePdoObjects(eds, state.TxPdoTable, false);
+  if (state.Settings.RxPdoCount > 0) WritePdoObjects(eds, state.Settings.RxPdoTable, true);
+  if (state.Settings.TxPdoCount > 0) WritePdoObjects(eds, state.Settings.TxPdoTable, false);
   WriteProcessDataObjects(eds, state, online);
   eds.EmptyLine();
   WriteManufacturerObjects(eds, state);

@@ -25,14 +25,14 @@ constexpr const char* kOnlineOk = "Produce .EDS file is OK";
 // then block 0 whose word 1 carries the sizes of blocks 1 and 2, and the
 // three parameter words of block 2.
 void PrepareCanopenImages(SharedState& state, const LocalDateTime& now) {
-  state.EepromBlock = 0;
-  state.Block2Size = CanopenBlock2Size;
+  state.Eeprom.EepromBlock = 0;
+  state.Eeprom.Block2Size = CanopenBlock2Size;
   // The generated PDOs are not stored: the controller builds them again.
-  state.UserDefinedFlags = static_cast<std::uint8_t>(state.UserDefinedFlags & ~0x03u);
+  state.Settings.UserDefinedFlags = static_cast<std::uint8_t>(state.Settings.UserDefinedFlags & ~0x03u);
   BuildCanopenBlock1Image(state);
   StoreBlock0Image(state, Application::CANopen, now);
-  state.Block2Image = BuildCanopenBlock2Image(state);
-  state.Block2ImageCopy = state.Block2Image;
+  state.Eeprom.Block2Image = BuildCanopenBlock2Image(state);
+  state.Eeprom.Block2ImageCopy = state.Eeprom.Block2Image;
 }
 
 namespace {
@@ -44,7 +44,7 @@ std::optional<FileWriteResult> WriteEdsFile(const SharedState& state, Operator& 
   report = WriteCanopenEds(text, state, request.Online, request.EdsDateTime(), request.EdsDateTime(),
                            request.Format);
   if (request.EdsReport) *request.EdsReport = report;
-  const std::filesystem::path path = request.EdsFolder / CanopenEdsFileName(state.NodeId);
+  const std::filesystem::path path = request.EdsFolder / CanopenEdsFileName(state.Rack.NodeId);
   if (request.AskBeforeReplacingEds && !MayReplaceEdsFile(op, path, text.str())) {
     op.SetStatus(EdsKeptStatus(path, request.Online));
     return std::nullopt;
@@ -52,12 +52,11 @@ std::optional<FileWriteResult> WriteEdsFile(const SharedState& state, Operator& 
   return WriteFileWhole(path, text.str());
 }
 
-FinishResult FinishOffline(Console& console, Operator& op, const FinishRequest& request) {
-  SharedState& state = console.state();
+FinishResult FinishOffline(SharedState& state, Operator& op, const FinishRequest& request) {
   EdsWriteReport report;
   const std::optional<FileWriteResult> file = WriteEdsFile(state, op, request, report);
-  state.OutputErrorBytes.clear();
-  state.Busy = false;
+  state.Canopen.OutputErrorBytes.clear();
+  state.Session.Busy = false;
   if (!file) return FinishResult::FileFailed;
   const FileWriteResult& written = *file;
   if (!written.Ok) {
@@ -71,18 +70,17 @@ FinishResult FinishOffline(Console& console, Operator& op, const FinishRequest& 
 
 }  // namespace
 
-void ProcessCanopenError(Console& console) {
+void ProcessCanopenError(SharedState& state, Console& console) {
   if (console.link().IsOpen()) console.link().Close();
-  console.state().Busy = false;
+  state.Session.Busy = false;
 }
 
-FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& request) {
-  SharedState& state = console.state();
-  if (state.Busy) return FinishResult::NotStarted;
+FinishResult FinishPDO(SharedState& state, Console& console, Operator& op, const FinishRequest& request) {
+  if (state.Session.Busy) return FinishResult::NotStarted;
   // What the finish takes is what the person chose: a rack file saved now
   // captures it.
-  state.SettingsHeld = true;
-  if (!request.Online) return FinishOffline(console, op, request);
+  state.Settings.SettingsHeld = true;
+  if (!request.Online) return FinishOffline(state, op, request);
 
   // The images are built on a copy: until the person says "Write" and every
   // word is read back, the state keeps what the controller held.
@@ -91,7 +89,7 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
   WriteSteps steps = ImageWriteSteps(built, Application::CANopen);
   steps.CheckRack = [&state](const ControllerIdentity& found) { return SameRackAsConnect(state, found); };
   const WriteSequenceResult written = RunWriteSequence(
-      console, op, steps,
+      state, console, op, steps,
       {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
   if (written.Outcome != WriteOutcome::Written) return FinishResultOf(written.Outcome);
 
@@ -99,7 +97,7 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
   RecordStoredConfiguration(state, request.Now);
   EdsWriteReport report;
   const std::optional<FileWriteResult> eds = WriteEdsFile(state, op, request, report);
-  state.OutputErrorBytes.clear();
+  state.Canopen.OutputErrorBytes.clear();
   if (!eds) return FinishResult::FileFailed;
   const FileWriteResult& file = *eds;
   if (!file.Ok) {

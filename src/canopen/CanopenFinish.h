@@ -15,7 +15,7 @@ namespace fieldset {
 // console, and only then counts them as the stored configuration
 // (EepromConfigValid 1, configuration date). OutputErrorBytes, filled for the
 // EDS file, is empty again afterwards.
-FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& request);
+FinishResult FinishPDO(SharedState& state, Console& console, Operator& op, const FinishRequest& request);
 
 // The three images an online finish writes, built into the state: block 1,
 // then block 0 (which records the sizes of blocks 1 and 2), then block 2.
@@ -23,6 +23,6 @@ FinishResult FinishPDO(Console& console, Operator& op, const FinishRequest& requ
 void PrepareCanopenImages(SharedState& state, const LocalDateTime& now);
 
 // After a failed exchange: the port is closed and the controller is free again.
-void ProcessCanopenError(Console& console);
+void ProcessCanopenError(SharedState& state, Console& console);
 
 }  // namespace fieldset

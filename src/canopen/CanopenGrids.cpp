@@ -38,7 +38,7 @@ std::string ByteRange(const SlotRecord& record, const char* kind, int byte, int 
 void CollectDigital(const SharedState& state, std::vector<ObjectEntry>& inputs,
                     std::vector<ObjectEntry>& outputs) {
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    const SlotRecord& record = state.SlotTable[slot];
+    const SlotRecord& record = state.Rack.SlotTable[slot];
     for (int b = 0; b < record.DiBytes; ++b)
       inputs.push_back({ByteRange(record, "DI", b, record.DiChannels), {}, {}});
     const int outputBytes = std::min<int>(record.DoBytes, static_cast<int>(record.DoErrorValue.size()));
@@ -52,7 +52,7 @@ void CollectDigital(const SharedState& state, std::vector<ObjectEntry>& inputs,
 void CollectAnalog(const SharedState& state, std::vector<ObjectEntry>& inputs,
                    std::vector<ObjectEntry>& outputs) {
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    const SlotRecord& record = state.SlotTable[slot];
+    const SlotRecord& record = state.Rack.SlotTable[slot];
     for (int ch = 0; ch < record.AiChannels; ++ch)
       inputs.push_back({record.ModelName + "_AI " + SignedText(ch), {}, {}});
     const int outputChannels = std::min<int>(record.AoChannels, static_cast<int>(record.AoErrorValue.size()));
@@ -72,15 +72,15 @@ TextGrid PdoResultGrid(const SharedState& state, Direction direction) {
   for (std::size_t k = 0; k < PdoPositions; ++k) grid[0].push_back("Mapping " + std::to_string(k));
 
   const bool receive = direction == Direction::Receive;
-  const PdoTable& table = receive ? state.RxPdoTable : state.TxPdoTable;
+  const PdoTable& table = receive ? state.Settings.RxPdoTable : state.Settings.TxPdoTable;
   const std::size_t count =
-      std::min<std::size_t>(receive ? state.RxPdoCount : state.TxPdoCount, PdoTableSize);
+      std::min<std::size_t>(receive ? state.Settings.RxPdoCount : state.Settings.TxPdoCount, PdoTableSize);
   for (std::size_t n = 0; n < count; ++n) {
     const PdoRecord& pdo = table[n];
     std::vector<std::string>& row = grid[n + 1];
     row[0] = std::to_string(n + 1);
     row[1] = NumberToHexText(pdo.CobId);
-    row[2] = pdo.TransTypeIndex < state.TransTypeText.size() ? state.TransTypeText[pdo.TransTypeIndex] : "";
+    row[2] = pdo.TransTypeIndex < state.Canopen.TransTypeText.size() ? state.Canopen.TransTypeText[pdo.TransTypeIndex] : "";
     row[3] = std::to_string(pdo.InhibitTime);
     row[4] = std::to_string(pdo.EventTimer);
     for (std::size_t k = 0; k < PdoPositions; ++k)

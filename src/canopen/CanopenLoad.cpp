@@ -7,27 +7,27 @@ namespace fieldset {
 
 CanopenLoadResult LoadCanopenConfiguration(SharedState& state) {
   CanopenLoadResult result;
-  state.TransTypeText = {"0", "255"};
+  state.Canopen.TransTypeText = {"0", "255"};
   // The PDOs are always the generated ones: the controller builds them again.
   for (const Direction direction : {Direction::Receive, Direction::Transmit}) {
     const PdoGenerationResult pdos = GenerateDefaultPdos(state, direction);
     if (!pdos.Complete()) result.messages.push_back(pdos.Message);
   }
-  if (state.SettingsHeld) {
+  if (state.Settings.SettingsHeld) {
     // Only the times of the chosen protocol are kept (in the EEPROM and in a
     // rack file): the other one's start at 0, as a stored configuration loads.
-    if (state.UserDefinedFlags & HeartbeatFlag) {
-      state.GuardTime = 0;
-      state.LifeTimeFactor = 0;
+    if (state.Settings.UserDefinedFlags & HeartbeatFlag) {
+      state.Canopen.GuardTime = 0;
+      state.Canopen.LifeTimeFactor = 0;
     } else {
-      state.HeartbeatTime = 0;
+      state.Canopen.HeartbeatTime = 0;
     }
     result.view = ParameterViewOf(state);
     KeepErrorValuesInRange(state);
     return result;
   }
-  state.EdsDescription.clear();
-  state.EdsCreatedBy.clear();
+  state.Settings.EdsDescription.clear();
+  state.Settings.EdsCreatedBy.clear();
   result.view = LoadCanopenParameters(state);
   PrepareErrorSettings(state);
   return result;

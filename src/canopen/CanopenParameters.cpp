@@ -30,45 +30,45 @@ std::string DecimalText(double value) {
 
 CanopenParameterView ParameterViewOf(const SharedState& state) {
   CanopenParameterView view;
-  view.Heartbeat = (state.UserDefinedFlags & HeartbeatFlag) != 0;
-  view.TimeStamp = (state.UserDefinedFlags & TimeStampFlag) != 0;
-  view.HeartbeatText = std::to_string(state.HeartbeatTime);
-  view.GuardTimeText = std::to_string(state.GuardTime);
-  view.LifeFactorText = std::to_string(state.LifeTimeFactor);
-  view.SyncWindowText = DecimalText(state.SyncWindowLength);
+  view.Heartbeat = (state.Settings.UserDefinedFlags & HeartbeatFlag) != 0;
+  view.TimeStamp = (state.Settings.UserDefinedFlags & TimeStampFlag) != 0;
+  view.HeartbeatText = std::to_string(state.Canopen.HeartbeatTime);
+  view.GuardTimeText = std::to_string(state.Canopen.GuardTime);
+  view.LifeFactorText = std::to_string(state.Canopen.LifeTimeFactor);
+  view.SyncWindowText = DecimalText(state.Canopen.SyncWindowLength);
   return view;
 }
 
 CanopenParameterView LoadCanopenParameters(SharedState& state) {
   CanopenParameterView view;
-  if (state.EepromConfigValid != 1) {
-    state.UserDefinedFlags = 0;
-    state.HeartbeatTime = 0;
-    state.GuardTime = 0;
-    state.LifeTimeFactor = 0;
-    state.SyncWindowLength = 0;
+  if (state.Eeprom.EepromConfigValid != 1) {
+    state.Settings.UserDefinedFlags = 0;
+    state.Canopen.HeartbeatTime = 0;
+    state.Canopen.GuardTime = 0;
+    state.Canopen.LifeTimeFactor = 0;
+    state.Canopen.SyncWindowLength = 0;
     return view;
   }
-  const std::uint32_t word0 = WordAt(state.Block2Image, 0);
-  const std::uint32_t word1 = WordAt(state.Block2Image, 1);
-  state.UserDefinedFlags = static_cast<std::uint8_t>(word0 >> 24);
-  state.SyncWindowLength = word1;
+  const std::uint32_t word0 = WordAt(state.Eeprom.Block2Image, 0);
+  const std::uint32_t word1 = WordAt(state.Eeprom.Block2Image, 1);
+  state.Settings.UserDefinedFlags = static_cast<std::uint8_t>(word0 >> 24);
+  state.Canopen.SyncWindowLength = word1;
   const std::uint32_t time = (word0 >> 8) & 0xFFFF;
-  view.Heartbeat = (state.UserDefinedFlags & HeartbeatFlag) != 0;
+  view.Heartbeat = (state.Settings.UserDefinedFlags & HeartbeatFlag) != 0;
   if (view.Heartbeat) {
-    state.HeartbeatTime = time;
-    state.GuardTime = 0;
-    state.LifeTimeFactor = 0;
+    state.Canopen.HeartbeatTime = time;
+    state.Canopen.GuardTime = 0;
+    state.Canopen.LifeTimeFactor = 0;
   } else {
-    state.GuardTime = time;
-    state.LifeTimeFactor = static_cast<std::uint8_t>(word0 & 0xFF);
-    state.HeartbeatTime = 0;
+    state.Canopen.GuardTime = time;
+    state.Canopen.LifeTimeFactor = static_cast<std::uint8_t>(word0 & 0xFF);
+    state.Canopen.HeartbeatTime = 0;
   }
-  view.TimeStamp = state.UserDefinedFlags >= 8;
-  SetFlag(state.UserDefinedFlags, TimeStampFlag, view.TimeStamp);
-  view.HeartbeatText = std::to_string(state.HeartbeatTime);
-  view.GuardTimeText = std::to_string(state.GuardTime);
-  view.LifeFactorText = std::to_string(state.LifeTimeFactor);
+  view.TimeStamp = state.Settings.UserDefinedFlags >= 8;
+  SetFlag(state.Settings.UserDefinedFlags, TimeStampFlag, view.TimeStamp);
+  view.HeartbeatText = std::to_string(state.Canopen.HeartbeatTime);
+  view.GuardTimeText = std::to_string(state.Canopen.GuardTime);
+  view.LifeFactorText = std::to_string(state.Canopen.LifeTimeFactor);
   view.SyncWindowText = std::to_string(word1);
   return view;
 }
@@ -101,30 +101,30 @@ CanopenParameterCheck ValidateCanopenParameters(const CanopenParameterInput& inp
 void ApplyCanopenParameters(SharedState& state, const CanopenParameterCheck& check) {
   if (!check.Ok()) return;
   if (check.Heartbeat) {
-    state.HeartbeatTime = check.HeartbeatTime;
+    state.Canopen.HeartbeatTime = check.HeartbeatTime;
   } else {
-    state.GuardTime = check.GuardTime;
-    state.LifeTimeFactor = check.LifeTimeFactor;
+    state.Canopen.GuardTime = check.GuardTime;
+    state.Canopen.LifeTimeFactor = check.LifeTimeFactor;
   }
-  state.SyncWindowLength = check.SyncWindowLength;
-  SetFlag(state.UserDefinedFlags, HeartbeatFlag, check.Heartbeat);
-  SetFlag(state.UserDefinedFlags, TimeStampFlag, check.TimeStamp);
+  state.Canopen.SyncWindowLength = check.SyncWindowLength;
+  SetFlag(state.Settings.UserDefinedFlags, HeartbeatFlag, check.Heartbeat);
+  SetFlag(state.Settings.UserDefinedFlags, TimeStampFlag, check.TimeStamp);
 }
 
 std::vector<std::uint32_t> BuildCanopenBlock2Image(const SharedState& state) {
-  const std::uint32_t flags = state.UserDefinedFlags & ~0x03u;
+  const std::uint32_t flags = state.Settings.UserDefinedFlags & ~0x03u;
   const bool heartbeat = (flags & HeartbeatFlag) != 0;
   // The time field is 16 bits wide; the window accepts nothing larger.
-  const std::uint32_t time = (heartbeat ? state.HeartbeatTime : state.GuardTime) & 0xFFFF;
-  const std::uint32_t life = heartbeat ? 0 : state.LifeTimeFactor;
+  const std::uint32_t time = (heartbeat ? state.Canopen.HeartbeatTime : state.Canopen.GuardTime) & 0xFFFF;
+  const std::uint32_t life = heartbeat ? 0 : state.Canopen.LifeTimeFactor;
   // A fractional window length is stored as the nearest whole microsecond.
-  double window = RoundHalfEven(state.SyncWindowLength);
+  double window = RoundHalfEven(state.Canopen.SyncWindowLength);
   if (!(window >= 0)) window = 0;
   window = std::min(window, ranges::SyncWindowLength.Max);
   return {
       flags << 24 | time << 8 | life,
       static_cast<std::uint32_t>(window),
-      static_cast<std::uint32_t>(state.RxPdoCount) << 24 | static_cast<std::uint32_t>(state.TxPdoCount) << 16,
+      static_cast<std::uint32_t>(state.Settings.RxPdoCount) << 24 | static_cast<std::uint32_t>(state.Settings.TxPdoCount) << 16,
   };
 }
 

@@ -29,30 +29,30 @@ struct Side {
 
 Side SideOf(SharedState& state, Direction direction) {
   if (direction == Direction::Receive) {
-    return Side{state.RxPdoTable,
-                state.RxPdoCount,
-                state.OutputBlocks,
-                state.OutputBlockCount,
+    return Side{state.Settings.RxPdoTable,
+                state.Settings.RxPdoCount,
+                state.Rack.OutputBlocks,
+                state.Rack.OutputBlockCount,
                 0x6200,
                 0x6411,
                 0x200,
                 RxIdleCobId,
-                state.DoByteCount,
-                state.AoByteCount / 2,
+                state.Rack.DoByteCount,
+                state.Rack.AoByteCount / 2,
                 "receive",
                 "digital output",
                 "analog output"};
   }
-  return Side{state.TxPdoTable,
-              state.TxPdoCount,
-              state.InputBlocks,
-              state.InputBlockCount,
+  return Side{state.Settings.TxPdoTable,
+              state.Settings.TxPdoCount,
+              state.Rack.InputBlocks,
+              state.Rack.InputBlockCount,
               0x6000,
               0x6401,
               0x180,
               TxIdleCobId,
-              state.DiByteCount,
-              state.AiByteCount / 2,
+              state.Rack.DiByteCount,
+              state.Rack.AiByteCount / 2,
               "transmit",
               "digital input",
               "analog input"};
@@ -199,13 +199,13 @@ PdoGenerationResult GenerateDefaultPdos(SharedState& state, Direction direction)
   PdoGenerationResult result;
   side.count = 0;
 
-  const int lastDigital = MapDigitalBytes(side, state.NodeId, result);
-  const int lastAnalog = MapAnalogChannels(side, state.NodeId, lastDigital, result);
+  const int lastDigital = MapDigitalBytes(side, state.Rack.NodeId, result);
+  const int lastAnalog = MapAnalogChannels(side, state.Rack.NodeId, lastDigital, result);
 
   int lastUsed = lastAnalog;
   if (lastAnalog <= 3) {
     for (int n = lastAnalog + 1; n <= 3; ++n) {
-      MakeEmpty(side.table[n], side.baseCobId + 0x100 * static_cast<std::uint32_t>(n) + state.NodeId);
+      MakeEmpty(side.table[n], side.baseCobId + 0x100 * static_cast<std::uint32_t>(n) + state.Rack.NodeId);
     }
     lastUsed = lastDigital >= 4 ? lastDigital : 3;
   }

@@ -41,7 +41,7 @@ std::size_t AnalogOutputChannelsOf(const SlotRecord& record) {
 
 void SetDefaults(SharedState& state) {
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    SlotRecord& record = state.SlotTable[slot];
+    SlotRecord& record = state.Rack.SlotTable[slot];
     const std::uint8_t mode = HasDigitalOutputBytes(ModuleClassOf(record.ModuleType)) ? 255 : 1;
     for (std::size_t entry = 0; entry < 8; ++entry) {
       record.DoErrorValue[entry] = 0;
@@ -54,14 +54,14 @@ void SetDefaults(SharedState& state) {
 // Reads the stored words in the order the finish wrote them: all analog
 // output channels first, then the digital output bytes two to a word.
 void RestoreFromBlock1(SharedState& state) {
-  const std::vector<std::uint32_t>& words = state.Block1Image;
+  const std::vector<std::uint32_t>& words = state.Eeprom.Block1Image;
   std::size_t next = 0;
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    SlotRecord& record = state.SlotTable[slot];
+    SlotRecord& record = state.Rack.SlotTable[slot];
     for (std::size_t ch = 0; ch < AnalogOutputChannelsOf(record); ++ch) {
       // A module added since the configuration was stored has no words; its
       // value starts inside its range, like a rack without stored settings.
-      if (state.SlotIsNew[slot] || next >= words.size()) {
+      if (state.Rack.SlotIsNew[slot] || next >= words.size()) {
         record.ErrorMode[ch] = 1;
         record.AoErrorValue[ch] = DefaultAnalogValue(record, ch);
         continue;
@@ -74,11 +74,11 @@ void RestoreFromBlock1(SharedState& state) {
   }
   std::size_t half = 2 * next;
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    SlotRecord& record = state.SlotTable[slot];
+    SlotRecord& record = state.Rack.SlotTable[slot];
     const int bytes = DigitalOutputBytesOf(record);
     for (int g = 0; g < bytes; ++g) {
       const std::size_t word = half / 2;
-      if (state.SlotIsNew[slot] || word >= words.size()) {
+      if (state.Rack.SlotIsNew[slot] || word >= words.size()) {
         record.ErrorMode[g] = 255;
         record.DoErrorValue[g] = 0;
         continue;
@@ -161,7 +161,7 @@ int DigitalOutputBytesOf(const SlotRecord& record) {
 }
 
 void PrepareErrorSettings(SharedState& state) {
-  if (state.EepromConfigValid == 1)
+  if (state.Eeprom.EepromConfigValid == 1)
     RestoreFromBlock1(state);
   else
     SetDefaults(state);
@@ -169,7 +169,7 @@ void PrepareErrorSettings(SharedState& state) {
 
 void KeepErrorValuesInRange(SharedState& state) {
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    SlotRecord& record = state.SlotTable[slot];
+    SlotRecord& record = state.Rack.SlotTable[slot];
     for (std::size_t ch = 0; ch < AnalogOutputChannelsOf(record); ++ch) {
       // A channel without a range has no code to spill.
       if (record.RangeSpan[ch] == 0) continue;
@@ -187,7 +187,7 @@ void KeepErrorValuesInRange(SharedState& state) {
 std::vector<std::uint8_t> CollectOutputErrorBytes(const SharedState& state) {
   std::vector<std::uint8_t> bytes;
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    const SlotRecord& record = state.SlotTable[slot];
+    const SlotRecord& record = state.Rack.SlotTable[slot];
     for (int g = 0; g < DigitalOutputBytesOf(record); ++g) {
       bytes.push_back(record.ErrorMode[g]);
       bytes.push_back(record.DoErrorValue[g]);
@@ -199,22 +199,22 @@ std::vector<std::uint8_t> CollectOutputErrorBytes(const SharedState& state) {
 void BuildCanopenBlock1Image(SharedState& state) {
   std::vector<std::uint32_t> words;
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    const SlotRecord& record = state.SlotTable[slot];
+    const SlotRecord& record = state.Rack.SlotTable[slot];
     for (std::size_t ch = 0; ch < AnalogOutputChannelsOf(record); ++ch) {
       words.push_back(EncodeAnalogErrorWord(record.ModelName, record.ErrorMode[ch], record.AoErrorValue[ch],
                                             record.RangeMin[ch], record.RangeSpan[ch]));
     }
   }
-  state.OutputErrorBytes = CollectOutputErrorBytes(state);
-  for (std::size_t i = 0; i < state.OutputErrorBytes.size(); ++i) {
+  state.Canopen.OutputErrorBytes = CollectOutputErrorBytes(state);
+  for (std::size_t i = 0; i < state.Canopen.OutputErrorBytes.size(); ++i) {
     if (i % 4 == 0) words.push_back(0);
-    words.back() |= static_cast<std::uint32_t>(state.OutputErrorBytes[i]) << (8 * (3 - i % 4));
+    words.back() |= static_cast<std::uint32_t>(state.Canopen.OutputErrorBytes[i]) << (8 * (3 - i % 4));
   }
 
   const std::int32_t needed = static_cast<std::int32_t>(4 * words.size());
-  if (state.Block1Size < needed) state.Block1Size = needed < 16 ? 28 : needed + 12;
-  words.resize(static_cast<std::size_t>(state.Block1Size / 4), 0);
-  state.Block1Image = std::move(words);
+  if (state.Eeprom.Block1Size < needed) state.Eeprom.Block1Size = needed < 16 ? 28 : needed + 12;
+  words.resize(static_cast<std::size_t>(state.Eeprom.Block1Size / 4), 0);
+  state.Eeprom.Block1Image = std::move(words);
 }
 
 }  // namespace fieldset

@@ -175,7 +175,7 @@ std::vector<AssemblyUnits> AssembliesOf(const SharedState& state, Side side) {
       const std::uint32_t kind = EntryKind(entry);
       const std::uint32_t slot = EntrySlot(entry);
       const std::uint32_t index = EntryIndex(entry);
-      const SlotRecord& module = state.SlotTable[std::min<std::size_t>(slot, MaxSlots)];
+      const SlotRecord& module = state.Rack.SlotTable[std::min<std::size_t>(slot, MaxSlots)];
       std::string unit = "slot " + std::to_string(slot) + " ";
       switch (kind) {
         case DoByte:
@@ -210,19 +210,19 @@ std::vector<AssemblyUnits> AssembliesOf(const SharedState& state, Side side) {
 CanopenConfiguration CanopenSettingsOf(SharedState& scratch) {
   LoadCanopenParameters(scratch);
   CanopenConfiguration c;
-  c.Heartbeat = (scratch.UserDefinedFlags & HeartbeatFlag) != 0;
-  c.TimeStamp = (scratch.UserDefinedFlags & TimeStampFlag) != 0;
-  c.HeartbeatTime = scratch.HeartbeatTime;
-  c.GuardTime = scratch.GuardTime;
-  c.LifeTimeFactor = scratch.LifeTimeFactor;
-  c.SyncWindowLength = static_cast<std::uint32_t>(scratch.SyncWindowLength);
+  c.Heartbeat = (scratch.Settings.UserDefinedFlags & HeartbeatFlag) != 0;
+  c.TimeStamp = (scratch.Settings.UserDefinedFlags & TimeStampFlag) != 0;
+  c.HeartbeatTime = scratch.Canopen.HeartbeatTime;
+  c.GuardTime = scratch.Canopen.GuardTime;
+  c.LifeTimeFactor = scratch.Canopen.LifeTimeFactor;
+  c.SyncWindowLength = static_cast<std::uint32_t>(scratch.Canopen.SyncWindowLength);
   return c;
 }
 
 void CollectOutputErrors(SharedState& scratch, std::vector<SlotConfiguration>& slots) {
   PrepareErrorSettings(scratch);
   for (std::size_t s = 0; s < slots.size(); ++s) {
-    const SlotRecord& record = scratch.SlotTable[s];
+    const SlotRecord& record = scratch.Rack.SlotTable[s];
     for (int g = 0; g < DigitalOutputBytesOf(record); ++g)
       slots[s].DigitalErrors.push_back(
           {record.ErrorMode[static_cast<std::size_t>(g)], record.DoErrorValue[static_cast<std::size_t>(g)]});
@@ -236,10 +236,10 @@ void CollectOutputErrors(SharedState& scratch, std::vector<SlotConfiguration>& s
 
 DeviceNetConfiguration DeviceNetSettingsOf(SharedState& scratch, const std::vector<std::uint32_t>& block1) {
   DeviceNetConfiguration d;
-  scratch.EepromConfigValid = 1;
-  scratch.UserDefinedFlags = StoredAssemblyFlags(scratch);
-  d.OutputsUserDefined = (scratch.UserDefinedFlags & UserDefinedBit(Side::Output)) != 0;
-  d.InputsUserDefined = (scratch.UserDefinedFlags & UserDefinedBit(Side::Input)) != 0;
+  scratch.Eeprom.EepromConfigValid = 1;
+  scratch.Settings.UserDefinedFlags = StoredAssemblyFlags(scratch);
+  d.OutputsUserDefined = (scratch.Settings.UserDefinedFlags & UserDefinedBit(Side::Output)) != 0;
+  d.InputsUserDefined = (scratch.Settings.UserDefinedFlags & UserDefinedBit(Side::Input)) != 0;
   // Sides not stored are the ones the controller derives from its modules.
   if (d.OutputsUserDefined)
     LoadStoredAssemblies(scratch, Direction::Receive);
@@ -289,29 +289,29 @@ ControllerConfiguration DecodeConfiguration(const ConfigurationImages& images,
   ControllerConfiguration config;
   SharedState scratch;
   ResetAtStartup(scratch);
-  scratch.Block0Image = images.Block0;
+  scratch.Eeprom.Block0Image = images.Block0;
   const std::uint32_t storedSlots = ByteOf(WordOf(images.Block0, 4), 0);
   if (storedSlots > MaxSlots) return config;
-  scratch.SlotCount = static_cast<std::uint8_t>(storedSlots);
+  scratch.Rack.SlotCount = static_cast<std::uint8_t>(storedSlots);
   DecodeBlock0Header(scratch);
-  if (scratch.EepromConfigInvalid) return config;
+  if (scratch.Eeprom.EepromConfigInvalid) return config;
 
   config.Stored = true;
-  config.App = scratch.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
-  const std::uint8_t storedApplication = scratch.StoredApplication;
+  config.App = scratch.Eeprom.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
+  const std::uint8_t storedApplication = scratch.Eeprom.StoredApplication;
   LoadBaudRateText(scratch, config.App);
-  scratch.StoredApplication = storedApplication;
-  scratch.BaudCode = static_cast<std::uint8_t>(ByteOf(WordOf(images.Block0, 2), 0));
-  config.BaudCode = scratch.BaudCode;
+  scratch.Eeprom.StoredApplication = storedApplication;
+  scratch.Rack.BaudCode = static_cast<std::uint8_t>(ByteOf(WordOf(images.Block0, 2), 0));
+  config.BaudCode = scratch.Rack.BaudCode;
   config.BaudText = CollapseBlanks(BaudDisplayText(scratch));
-  config.SlotCount = scratch.SlotCount;
+  config.SlotCount = scratch.Rack.SlotCount;
 
   // The rack the images were written for, from their own module entries.
-  const Block0Layout layout = Block0LayoutFor(scratch.SlotCount, config.App);
+  const Block0Layout layout = Block0LayoutFor(scratch.Rack.SlotCount, config.App);
   ClearSlotTable(scratch);
   ClearRackSummary(scratch);
-  config.Slots.resize(scratch.SlotCount);
-  for (int s = 0; s < scratch.SlotCount; ++s) {
+  config.Slots.resize(scratch.Rack.SlotCount);
+  for (int s = 0; s < scratch.Rack.SlotCount; ++s) {
     const auto slot = static_cast<std::uint8_t>(s);
     const std::uint32_t entry =
         (WordOf(images.Block0, layout.ModuleWords + s / 2) >> (s % 2 == 0 ? 16 : 0)) & 0xFFFF;
@@ -332,13 +332,13 @@ ControllerConfiguration DecodeConfiguration(const ConfigurationImages& images,
       IdentifyParallelModule(scratch, slot, row->Key);
     else
       IdentifySerialModule(scratch, slot, row->Key);
-    config.Slots[slot].Module = scratch.SlotTable[slot].ModelName;
+    config.Slots[slot].Module = scratch.Rack.SlotTable[slot].ModelName;
   }
 
   RestoreRangesFromBlock0(scratch);
   const int rangeChannels = StoredRangeChannels(config.App);
-  for (int s = 0; s < scratch.SlotCount; ++s) {
-    const SlotRecord& record = scratch.SlotTable[static_cast<std::size_t>(s)];
+  for (int s = 0; s < scratch.Rack.SlotCount; ++s) {
+    const SlotRecord& record = scratch.Rack.SlotTable[static_cast<std::size_t>(s)];
     if (!HasStoredRanges(record) || RangeFamilyOf(record) == nullptr) continue;
     const int channels = std::min<int>(record.ChannelCount, rangeChannels);
     for (int ch = 0; ch < channels; ++ch)
@@ -347,10 +347,10 @@ ControllerConfiguration DecodeConfiguration(const ConfigurationImages& images,
 
   config.SettingsKnown = images.SettingsKnown;
   if (!images.SettingsKnown) return config;
-  scratch.EepromConfigValid = 1;
-  scratch.Block1Image = images.Block1;
-  scratch.Block2Image = images.Block2;
-  scratch.Block2ImageCopy = images.Block2;
+  scratch.Eeprom.EepromConfigValid = 1;
+  scratch.Eeprom.Block1Image = images.Block1;
+  scratch.Eeprom.Block2Image = images.Block2;
+  scratch.Eeprom.Block2ImageCopy = images.Block2;
   if (config.App == Application::CANopen) {
     CollectOutputErrors(scratch, config.Slots);
     config.Canopen = CanopenSettingsOf(scratch);
@@ -362,25 +362,25 @@ ControllerConfiguration DecodeConfiguration(const ConfigurationImages& images,
 
 std::vector<std::string> RackModelNames(const SharedState& state) {
   std::vector<std::string> names;
-  for (int s = 0; s < std::min<int>(state.SlotCount, MaxSlots); ++s)
-    names.push_back(state.SlotTable[static_cast<std::size_t>(s)].ModelName);
+  for (int s = 0; s < std::min<int>(state.Rack.SlotCount, MaxSlots); ++s)
+    names.push_back(state.Rack.SlotTable[static_cast<std::size_t>(s)].ModelName);
   return names;
 }
 
 ConfigurationImages StoredImages(const SharedState& state) {
   ConfigurationImages images;
-  images.Block0 = state.Block0Image;
-  images.SettingsKnown = state.EepromConfigValid == 1;
+  images.Block0 = state.Eeprom.Block0Image;
+  images.SettingsKnown = state.Eeprom.EepromConfigValid == 1;
   if (images.SettingsKnown) {
-    images.Block1 = state.Block1Image;
-    images.Block2 = state.Block2ImageCopy;
+    images.Block1 = state.Eeprom.Block1Image;
+    images.Block2 = state.Eeprom.Block2ImageCopy;
   }
   return images;
 }
 
 ControllerConfiguration StoredConfiguration(const SharedState& state) {
   ControllerConfiguration config = DecodeConfiguration(StoredImages(state), RackModelNames(state));
-  if (config.Stored) config.NodeId = state.NodeId;
+  if (config.Stored) config.NodeId = state.Rack.NodeId;
   return config;
 }
 
@@ -388,18 +388,18 @@ ConfigurationImages IncomingImages(const SharedState& state, Application applica
                                    const LocalDateTime& now) {
   SharedState copy = state;
   ConfigurationImages images;
-  copy.EepromBlock = 0;
+  copy.Eeprom.EepromBlock = 0;
   if (application == Application::CANopen) {
     PrepareCanopenImages(copy, now);
-    images.Block0 = copy.Block0Image;
-    images.Block1 = copy.Block1Image;
-    images.Block2 = copy.Block2Image;
+    images.Block0 = copy.Eeprom.Block0Image;
+    images.Block1 = copy.Eeprom.Block1Image;
+    images.Block2 = copy.Eeprom.Block2Image;
   } else {
-    copy.StoredApplication = 1;
+    copy.Eeprom.StoredApplication = 1;
     PrepareDeviceNetImages(copy);
     images.Block0 = BuildBlock0Image(copy, Application::DeviceNet, now);
-    images.Block1 = copy.Block1Image;
-    images.Block2 = copy.Block2ImageCopy;
+    images.Block1 = copy.Eeprom.Block1Image;
+    images.Block2 = copy.Eeprom.Block2ImageCopy;
   }
   return images;
 }
@@ -407,7 +407,7 @@ ConfigurationImages IncomingImages(const SharedState& state, Application applica
 ControllerConfiguration IncomingConfiguration(const SharedState& state, Application application) {
   ControllerConfiguration config =
       DecodeConfiguration(IncomingImages(state, application, LocalDateTime{}), RackModelNames(state));
-  if (config.Stored) config.NodeId = state.NodeId;
+  if (config.Stored) config.NodeId = state.Rack.NodeId;
   return config;
 }
 

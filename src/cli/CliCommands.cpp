@@ -252,7 +252,7 @@ std::optional<Failure> RunFinish(SharedState& state, Console& console, StreamOpe
                                  const std::filesystem::path& folder, const LocalDateTime& now,
                                  const std::optional<LocalDateTime>& edsTime, EdsFormat format,
                                  const BackupSaver& saveBackup = {}, ControllerReads* reads = nullptr) {
-  const Application application = state.SelectedApplication;
+  const Application application = state.Session.SelectedApplication;
   FinishRequest request;
   request.Online = online;
   request.PortNumber = kPort;
@@ -263,7 +263,7 @@ std::optional<Failure> RunFinish(SharedState& state, Console& console, StreamOpe
   request.SaveBackup = saveBackup;
   request.DescribeChanges = FinishChangeList(application);
   request.Reads = reads;
-  return FinishOutcome(FinishRack(console, op, request));
+  return FinishOutcome(FinishRack(state, console, op, request));
 }
 
 int Finish(std::optional<Failure> failure, std::ostream& err) {
@@ -273,9 +273,9 @@ int Finish(std::optional<Failure> failure, std::ostream& err) {
 }
 
 std::string StoredConfigurationText(const SharedState& state) {
-  if (state.EepromConfigInvalid) return "none (no valid image)";
-  if (state.EepromConfigValid == 1) return "kept";
-  if (!state.StoredImageDamage.empty()) return "discarded (" + state.StoredImageDamage + ")";
+  if (state.Eeprom.EepromConfigInvalid) return "none (no valid image)";
+  if (state.Eeprom.EepromConfigValid == 1) return "kept";
+  if (!state.Eeprom.StoredImageDamage.empty()) return "discarded (" + state.Eeprom.StoredImageDamage + ")";
   return "discarded (the modules changed)";
 }
 
@@ -285,13 +285,13 @@ std::string StoredConfigurationText(const SharedState& state) {
 void PrintScanJson(const SharedState& state, std::ostream& out, std::ostream& err) {
   RackFile rack = CaptureRackFile(state);
   rack.controller = RackControllerNotes{FirmwareText(state), TrimSpaces(BaudDisplayText(state)),
-                                        state.EepromConfigInvalid      ? "none"
-                                        : state.EepromConfigValid == 1 ? "kept"
+                                        state.Eeprom.EepromConfigInvalid      ? "none"
+                                        : state.Eeprom.EepromConfigValid == 1 ? "kept"
                                                                        : "discarded"};
   const std::string text = RackFileJson(rack);
   out << text;
-  const Application stored = state.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
-  if (state.EepromConfigValid == 1 && stored != state.SelectedApplication)
+  const Application stored = state.Eeprom.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
+  if (state.Eeprom.EepromConfigValid == 1 && stored != state.Session.SelectedApplication)
     err << "The controller stores a " << (stored == Application::CANopen ? "CANopen" : "DeviceNet")
         << " configuration; scan --app " << (stored == Application::CANopen ? "canopen" : "devicenet")
         << " reads it\n";
@@ -305,7 +305,7 @@ void PrintScanJson(const SharedState& state, std::ostream& out, std::ostream& er
 // the node ID and the baud rate are read as the one assumed.
 std::string UnknownApplicationText(const SharedState& state) {
   return std::string("No valid configuration is stored, so the application is not known: read as ") +
-         (state.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet") +
+         (state.Session.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet") +
          "; pass --app canopen or --app devicenet\n";
 }
 
@@ -316,13 +316,13 @@ void PrintScan(const SharedState& state, bool json, bool applicationUnknown, std
     return PrintScanJson(state, out, err);
   }
   if (applicationUnknown) out << UnknownApplicationText(state);
-  out << "Node ID: " << int(state.NodeId) << "\nBaud rate: " << TrimSpaces(BaudDisplayText(state))
+  out << "Node ID: " << int(state.Rack.NodeId) << "\nBaud rate: " << TrimSpaces(BaudDisplayText(state))
       << "\nFirmware: " << FirmwareText(state) << "\nStored configuration: " << StoredConfigurationText(state)
       << "\n";
-  for (int s = 0; s < state.SlotCount; ++s) {
-    const SlotRecord& r = state.SlotTable[static_cast<std::size_t>(s)];
+  for (int s = 0; s < state.Rack.SlotCount; ++s) {
+    const SlotRecord& r = state.Rack.SlotTable[static_cast<std::size_t>(s)];
     const std::string model =
-        r.ModuleCode == UnknownModule ? "" : state.SlotLabel[static_cast<std::size_t>(s)];
+        r.ModuleCode == UnknownModule ? "" : state.Rack.SlotLabel[static_cast<std::size_t>(s)];
     out << "Slot " << s << ": " << (model.empty() ? "None" : model);
     if (!model.empty()) out << ", " << int(r.ChannelCount) << " channels";
     out << "\n";
@@ -341,8 +341,8 @@ void PrintScan(const SharedState& state, bool json, bool applicationUnknown, std
 void AdoptStoredApplication(SharedState& state, ControllerReads& reads) {
   SelectConnectedApplication(state, ApplicationAfterConnect(state));
   if (reads.Identity) {
-    reads.Identity->App = state.SelectedApplication;
-    reads.Identity->NodeId = state.NodeId;
+    reads.Identity->App = state.Session.SelectedApplication;
+    reads.Identity->NodeId = state.Rack.NodeId;
   }
 }
 
@@ -490,7 +490,7 @@ std::ostream& ResultOut(StreamOperator& op, CliContext& context) {
 int RunOnController(const std::string& command, const Options& o, SerialLink& link, SharedState& state,
                     StreamOperator& op, CliContext& context, const std::filesystem::path& folder,
                     const std::optional<EepromBackup>& restoring, const RecordOutput& record) {
-  Console console(state, link);
+  Console console(state.Link, link);
   std::ostream& err = context.err;
   const std::filesystem::path backupFolder = BackupFolderOf(o, context);
   // The backups write and reset take before they overwrite anything.
@@ -515,11 +515,11 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     // Connected first, so the backup names the controller: node,
     // application, firmware and rack.
     SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
-    if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
+    if (Connect(state, console, op, kPort, &reads) != OperationResult::Done) return kFailed;
     if (!o.app) AdoptStoredApplication(state, reads);
-    if (ResetEeprom(console, op, kPort, saveBackup, context.now, nullptr, &reads) != OperationResult::Done)
+    if (ResetEeprom(state, console, op, kPort, saveBackup, context.now, nullptr, &reads) != OperationResult::Done)
       return kFailed;
-    if (Connect(console, op, kPort, &reads) != OperationResult::Done) {
+    if (Connect(state, console, op, kPort, &reads) != OperationResult::Done) {
       err << "The stored configuration is erased and verified; the Connect after it failed: " << op.status
           << "\n";
       return kDone;
@@ -532,9 +532,9 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     // What the controller holds, read now: the report says nothing the
     // history or an earlier run holds about it.
     SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
-    if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
+    if (Connect(state, console, op, kPort, &reads) != OperationResult::Done) return kFailed;
     if (!o.app) AdoptStoredApplication(state, reads);
-    if (!o.app && state.EepromConfigInvalid) err << UnknownApplicationText(state);
+    if (!o.app && state.Eeprom.EepromConfigInvalid) err << UnknownApplicationText(state);
     op.EndProgressLine();
     return WriteRecordOutput(ConfigurationForRecord(state), ReadOnlyReportFacts(*o.port, context.now), record,
                              context);
@@ -542,9 +542,9 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
 
   if (command == "scan") {
     SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
-    if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
+    if (Connect(state, console, op, kPort, &reads) != OperationResult::Done) return kFailed;
     if (!o.app) AdoptStoredApplication(state, reads);
-    const bool applicationUnknown = !o.app && state.EepromConfigInvalid;
+    const bool applicationUnknown = !o.app && state.Eeprom.EepromConfigInvalid;
     op.EndProgressLine();
     PrintScan(state, o.json, applicationUnknown, context.out, err);
     return kDone;
@@ -552,11 +552,11 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
 
   if (command == "backup") {
     SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
-    if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
+    if (Connect(state, console, op, kPort, &reads) != OperationResult::Done) return kFailed;
     if (!o.app) AdoptStoredApplication(state, reads);
     if (OpenControllerPort(link, op, kPort) != OperationResult::Done) return kFailed;
     EepromBackup backup;
-    const bool read = BackupWholeEeprom(console, op, context.now, backup, &reads);
+    const bool read = BackupWholeEeprom(state, console, op, context.now, backup, &reads);
     link.Close();
     if (!read) return Finish(Failure{kFailed, "Timeout"}, err);
     const FileWriteResult written = WriteEepromBackupFile(*o.out, backup);
@@ -574,7 +574,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     request.SaveBackup = o.dryRun ? BackupSaver{} : saveBackup;
     request.Now = context.now;
     request.Reads = &reads;
-    const RestoreResult restored = RestoreEeprom(console, op, *restoring, request);
+    const RestoreResult restored = RestoreEeprom(state, console, op, *restoring, request);
     // --dry-run: the list is printed, nothing more is sent.
     if (restored.Result == OperationResult::Cancelled && op.ListOnly()) return kDone;
     if (restored.Result != OperationResult::Done) {
@@ -592,7 +592,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
   const auto rack = LoadRack(o.positional[0], context);
   if (!rack) return kUsage;
   SelectApplication(state, rack->application);
-  if (Connect(console, op, kPort, &reads) != OperationResult::Done) return kFailed;
+  if (Connect(state, console, op, kPort, &reads) != OperationResult::Done) return kFailed;
   if (auto f = ApplyRack(state, *rack, o.positional[0], RackTarget::Controller, op)) return Finish(f, err);
   const EdsFormat format = o.edsFormat ? *EdsFormatFromKey(*o.edsFormat) : EdsFormat::ControllerTools;
   const int code = Finish(RunFinish(state, console, op, true, folder, context.now, context.edsTime, format,
@@ -746,7 +746,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   const std::filesystem::path folder = CommandLineEdsFolder(o.out);
 
   SharedState state;
-  state.ConsoleTimeoutMs = o.timeout ? *TimeoutMs(*o.timeout) : context.timeoutMs;
+  state.Link.ConsoleTimeoutMs = o.timeout ? *TimeoutMs(*o.timeout) : context.timeoutMs;
   StreamOperator op(err, !o.keepOld || *o.keepOld == "yes", context.progressToTerminal);
   // diff and --dry-run print the change list and stop before anything is
   // written; write and restore list it on standard error first.
@@ -760,7 +760,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
     if (!rack) return kUsage;
     if (auto f = ApplyRack(state, *rack, o.positional[0], RackTarget::Offline, op)) return Finish(f, err);
     OfflineLink noLink;
-    Console console(state, noLink);
+    Console console(state.Link, noLink);
     const int code =
         Finish(RunFinish(state, console, op, false, folder, context.now, context.edsTime, format), err);
     if (code == kDone) context.out << RackEdsFile(state, folder).string() << "\n";

@@ -37,8 +37,8 @@ void RecordCliWrite(const CliWrite& write, const SharedState& state, CliContext&
   HistoryEntry entry;
   entry.Port = write.device;
   entry.Device = write.device;
-  entry.NodeId = state.NodeId;
-  entry.Application = state.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet";
+  entry.NodeId = state.Rack.NodeId;
+  entry.Application = state.Session.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet";
   entry.Operation = operation;
   entry.Result = write.done ? WriteOutcome::Done : WriteOutcome::Failed;
   if (!write.done) entry.Message = write.message.empty() ? "failed" : write.message;

@@ -55,7 +55,7 @@ std::array<std::string, ApplicationAttributeCount> ApplicationObjectAttributes(c
                                                                                int slot) {
   const SlotRecord empty{};
   const SlotRecord& r =
-      slot >= 0 && slot < static_cast<int>(state.SlotTable.size()) ? state.SlotTable[slot] : empty;
+      slot >= 0 && slot < static_cast<int>(state.Rack.SlotTable.size()) ? state.Rack.SlotTable[slot] : empty;
   return {OrStars(r.ModelName),
           OrStars(r.KindText),
           ConfigureAttributeText(r),

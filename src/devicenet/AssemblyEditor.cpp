@@ -78,21 +78,21 @@ AssemblyEditorControls AssemblyEditor::Controls() const {
 
 EditorOutcome AssemblyEditor::Open() {
   EditorOutcome outcome;
-  state_.ModeClickCount = 0;
+  state_.DeviceNet.ModeClickCount = 0;
   leavingForward_ = false;
-  state_.Busy = false;
-  state_.AssembliesEdited = 0;
+  state_.Session.Busy = false;
+  state_.DeviceNet.AssembliesEdited = 0;
   visibleCaption_ = -1;
 
-  const bool storedDeviceNet = state_.EepromConfigValid == 1 && state_.StoredApplication == 1;
-  state_.UserDefinedFlags = storedDeviceNet ? StoredAssemblyFlags(state_) : 0;
-  const bool held = state_.SettingsHeld;
+  const bool storedDeviceNet = state_.Eeprom.EepromConfigValid == 1 && state_.Eeprom.StoredApplication == 1;
+  state_.Settings.UserDefinedFlags = storedDeviceNet ? StoredAssemblyFlags(state_) : 0;
+  const bool held = state_.Settings.SettingsHeld;
   // The EDS texts are not stored in the controller.
   if (!held) {
-    state_.EdsDescription.clear();
-    state_.EdsCreatedBy.clear();
+    state_.Settings.EdsDescription.clear();
+    state_.Settings.EdsCreatedBy.clear();
   }
-  const std::uint8_t modes = held ? state_.NextUserDefinedFlags : state_.UserDefinedFlags;
+  const std::uint8_t modes = held ? state_.DeviceNet.NextUserDefinedFlags : state_.Settings.UserDefinedFlags;
   const auto modeOfBit = [&](Side side) {
     return (modes & UserDefinedBit(side)) ? AssemblyMode::UserDefined : AssemblyMode::Default;
   };
@@ -126,14 +126,14 @@ EditorOutcome AssemblyEditor::ClickMode(Side side, AssemblyMode mode) {
 
 void AssemblyEditor::RunModeHandling(Side side, AssemblyMode mode, EditorOutcome& outcome) {
   (side == Side::Output ? outputMode_ : inputMode_) = mode;
-  state_.ModeClickCount += 1;
+  state_.DeviceNet.ModeClickCount += 1;
   const Direction direction = DirectionOf(side);
   if (mode == AssemblyMode::Default) {
     const AssemblyGenerationResult result = GenerateDefaultAssemblies(state_, direction);
     if (!result.Complete) outcome.Messages.push_back({result.LeftOut, ""});
   } else if (keepHeld_) {
     // The assemblies the person composed (or a rack file gave) stay.
-  } else if ((state_.UserDefinedFlags & UserDefinedBit(side)) && state_.EepromConfigValid == 1) {
+  } else if ((state_.Settings.UserDefinedFlags & UserDefinedBit(side)) && state_.Eeprom.EepromConfigValid == 1) {
     if (!LoadStoredAssemblies(state_, direction)) {
       outcome.Messages.push_back(
           {side == Side::Output ? "The stored output assemblies are damaged; what could be read is shown."
@@ -329,8 +329,8 @@ EditorOutcome AssemblyEditor::Add() {
     outcome.Messages.push_back({"Mapping Objects must be more than one", ""});
     return outcome;
   }
-  state_.UserDefinedFlags = state_.EepromConfigValid == 1 ? StoredAssemblyFlags(state_) : 0;
-  state_.AssembliesEdited = 1;
+  state_.Settings.UserDefinedFlags = state_.Eeprom.EepromConfigValid == 1 ? StoredAssemblyFlags(state_) : 0;
+  state_.DeviceNet.AssembliesEdited = 1;
 
   const std::size_t position = static_cast<std::size_t>(insTypeSelected_[1]);
   std::uint8_t& count = AssemblyCount(state_, edited_);
@@ -351,7 +351,7 @@ EditorOutcome AssemblyEditor::Add() {
 EditorOutcome AssemblyEditor::Update() {
   EditorOutcome outcome;
   if (!Editable() || NewSelected() || !ValidItem(insTypeItems_[1], insTypeSelected_[1])) return outcome;
-  state_.AssembliesEdited = 1;
+  state_.DeviceNet.AssembliesEdited = 1;
   if (staged_.MapCount == 0) {
     outcome.Messages.push_back({"Mapping Objects must be more than one", ""});
     return outcome;
@@ -366,7 +366,7 @@ EditorOutcome AssemblyEditor::Update() {
 EditorOutcome AssemblyEditor::Delete() {
   EditorOutcome outcome;
   if (!Editable() || NewSelected() || !ValidItem(insTypeItems_[1], insTypeSelected_[1])) return outcome;
-  state_.AssembliesEdited = 1;
+  state_.DeviceNet.AssembliesEdited = 1;
   const std::size_t position = static_cast<std::size_t>(insTypeSelected_[1]);
   std::uint8_t& count = AssemblyCount(state_, edited_);
   if (position >= count) return outcome;
@@ -390,20 +390,20 @@ EditorOutcome AssemblyEditor::Delete() {
 }
 
 void AssemblyEditor::Next() {
-  state_.NextUserDefinedFlags = static_cast<std::uint8_t>((outputMode_ != AssemblyMode::Default ? 1 : 0) +
+  state_.DeviceNet.NextUserDefinedFlags = static_cast<std::uint8_t>((outputMode_ != AssemblyMode::Default ? 1 : 0) +
                                                           (inputMode_ != AssemblyMode::Default ? 2 : 0));
   leavingForward_ = true;
 }
 
 AfterEditorClose AssemblyEditor::Close() {
   if (leavingForward_) return AfterEditorClose::ConnectionWindow;
-  state_.RxPdoCount = 0;
-  state_.TxPdoCount = 0;
+  state_.Settings.RxPdoCount = 0;
+  state_.Settings.TxPdoCount = 0;
   return AfterEditorClose::MainWindow;
 }
 
 void AssemblyEditor::ProcessError() {
-  state_.Busy = false;
+  state_.Session.Busy = false;
 }
 
 void AssemblyEditor::HoverIndicator(int indicator) {

@@ -34,7 +34,7 @@ class SectionReader {
 // channel count, of which a parallel mixed module has half in each direction.
 int StoredByteChannels(const SharedState& state, std::uint32_t slot) {
   if (slot >= MaxSlots) return 0;
-  const SlotRecord& record = state.SlotTable[slot];
+  const SlotRecord& record = state.Rack.SlotTable[slot];
   return record.ModuleType == 132 ? record.ChannelCount / 2 : record.ChannelCount;
 }
 
@@ -83,14 +83,14 @@ void EmptyStoredRecord(PdoRecord& record) {
 }  // namespace
 
 std::uint8_t StoredAssemblyFlags(const SharedState& state) {
-  return state.Block2ImageCopy.empty() ? 0 : static_cast<std::uint8_t>(state.Block2ImageCopy[0] >> 24);
+  return state.Eeprom.Block2ImageCopy.empty() ? 0 : static_cast<std::uint8_t>(state.Eeprom.Block2ImageCopy[0] >> 24);
 }
 
 bool LoadStoredAssemblies(SharedState& state, Direction direction) {
   const Side side = SideOf(direction);
-  if ((state.UserDefinedFlags & UserDefinedBit(side)) == 0) return true;
+  if ((state.Settings.UserDefinedFlags & UserDefinedBit(side)) == 0) return true;
 
-  SectionReader words(state.Block2ImageCopy);
+  SectionReader words(state.Eeprom.Block2ImageCopy);
   const std::uint32_t header = words[2];
   const std::uint32_t storedOutputs = header >> 24;
   bool whole = true;
@@ -101,8 +101,8 @@ bool LoadStoredAssemblies(SharedState& state, Direction direction) {
     stored = storedOutputs;
     next = 3 + FillerWords(storedOutputs);
   } else {
-    if (state.UserDefinedFlags & UserDefinedBit(Side::Output)) {
-      state.RxPdoCount = static_cast<std::uint8_t>(std::min<std::uint32_t>(storedOutputs, PdoTableSize));
+    if (state.Settings.UserDefinedFlags & UserDefinedBit(Side::Output)) {
+      state.Settings.RxPdoCount = static_cast<std::uint8_t>(std::min<std::uint32_t>(storedOutputs, PdoTableSize));
       whole = whole && storedOutputs <= PdoTableSize;
       // The stored layout, however damaged, decides where the inputs begin.
       next = 3 + FillerWords(storedOutputs) + AssemblyRecordWords * storedOutputs;
@@ -145,10 +145,10 @@ std::int32_t AssemblySectionLength(std::uint8_t flags, std::uint8_t outputCount,
 }
 
 std::vector<std::uint32_t> EncodeAssemblySection(const SharedState& state) {
-  const std::uint8_t flags = state.UserDefinedFlags;
+  const std::uint8_t flags = state.Settings.UserDefinedFlags;
   // The tables hold 16 records; a count beyond that was never generated.
-  const std::uint8_t outputs = std::min<std::uint8_t>(state.RxPdoCount, PdoTableSize);
-  const std::uint8_t inputs = std::min<std::uint8_t>(state.TxPdoCount, PdoTableSize);
+  const std::uint8_t outputs = std::min<std::uint8_t>(state.Settings.RxPdoCount, PdoTableSize);
+  const std::uint8_t inputs = std::min<std::uint8_t>(state.Settings.TxPdoCount, PdoTableSize);
 
   std::vector<std::uint32_t> words;
   words.reserve(static_cast<std::size_t>(AssemblySectionLength(flags, outputs, inputs)) / 4);
@@ -166,9 +166,9 @@ std::vector<std::uint32_t> EncodeAssemblySection(const SharedState& state) {
   };
   if (flags & 1) {
     words.insert(words.end(), FillerWords(outputs), 0);
-    appendRecords(state.RxPdoTable, outputs);
+    appendRecords(state.Settings.RxPdoTable, outputs);
   }
-  if (flags & 2) appendRecords(state.TxPdoTable, inputs);
+  if (flags & 2) appendRecords(state.Settings.TxPdoTable, inputs);
   return words;
 }
 

@@ -19,27 +19,27 @@ Side OtherSide(Side side) {
 }
 
 PdoTable& AssemblyTable(SharedState& state, Side side) {
-  return side == Side::Output ? state.RxPdoTable : state.TxPdoTable;
+  return side == Side::Output ? state.Settings.RxPdoTable : state.Settings.TxPdoTable;
 }
 
 const PdoTable& AssemblyTable(const SharedState& state, Side side) {
-  return side == Side::Output ? state.RxPdoTable : state.TxPdoTable;
+  return side == Side::Output ? state.Settings.RxPdoTable : state.Settings.TxPdoTable;
 }
 
 std::uint8_t& AssemblyCount(SharedState& state, Side side) {
-  return side == Side::Output ? state.RxPdoCount : state.TxPdoCount;
+  return side == Side::Output ? state.Settings.RxPdoCount : state.Settings.TxPdoCount;
 }
 
 std::uint8_t AssemblyCount(const SharedState& state, Side side) {
-  return side == Side::Output ? state.RxPdoCount : state.TxPdoCount;
+  return side == Side::Output ? state.Settings.RxPdoCount : state.Settings.TxPdoCount;
 }
 
 const IoBlock* SideBlocks(const SharedState& state, Side side) {
-  return side == Side::Output ? state.OutputBlocks.data() : state.InputBlocks.data();
+  return side == Side::Output ? state.Rack.OutputBlocks.data() : state.Rack.InputBlocks.data();
 }
 
 std::size_t SideBlockCount(const SharedState& state, Side side) {
-  const std::size_t count = side == Side::Output ? state.OutputBlockCount : state.InputBlockCount;
+  const std::size_t count = side == Side::Output ? state.Rack.OutputBlockCount : state.Rack.InputBlockCount;
   return std::min(count, MaxSlots);
 }
 
@@ -64,7 +64,7 @@ int OutputInstanceId(int position) {
 }
 
 int InputInstanceId(const SharedState& state, int position) {
-  return 0x64 + state.RxPdoCount + position;
+  return 0x64 + state.Settings.RxPdoCount + position;
 }
 
 int InstanceId(const SharedState& state, Side side, int position) {
@@ -76,7 +76,7 @@ int OutputSequenceNumber(int position) {
 }
 
 int InputSequenceNumber(const SharedState& state, int position) {
-  return state.RxPdoCount + position + 1;
+  return state.Settings.RxPdoCount + position + 1;
 }
 
 std::string ByteRangeText(int byteIndex, int channels) {

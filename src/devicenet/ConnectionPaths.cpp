@@ -37,16 +37,16 @@ int TwoDigitValue(std::string_view digits) {
 std::vector<std::string> ConsumedConnectionList(const SharedState& state) {
   static const char* kWord = "OUTPUT ";
   std::vector<std::string> list{"None"};
-  if (state.RxPdoTable[0].MapCount > 0) {
-    for (int k = 0; k < state.RxPdoCount && k < static_cast<int>(PdoTableSize); ++k) {
+  if (state.Settings.RxPdoTable[0].MapCount > 0) {
+    for (int k = 0; k < state.Settings.RxPdoCount && k < static_cast<int>(PdoTableSize); ++k) {
       list.push_back(Numbered(kWord, list.size()) + "(Assembly)");
     }
   }
   for (int s = 0; s < UsedSlots(state); ++s) {
-    if (state.SlotTable[s].DoBytes != 0) list.push_back(AppItem(kWord, list.size(), "DO", s));
+    if (state.Rack.SlotTable[s].DoBytes != 0) list.push_back(AppItem(kWord, list.size(), "DO", s));
   }
   for (int s = 0; s < UsedSlots(state); ++s) {
-    if (state.SlotTable[s].AoBytes != 0) list.push_back(AppItem(kWord, list.size(), "AO", s));
+    if (state.Rack.SlotTable[s].AoBytes != 0) list.push_back(AppItem(kWord, list.size(), "AO", s));
   }
   return list;
 }
@@ -56,19 +56,19 @@ std::vector<std::string> ProducedConnectionList(const SharedState& state) {
   // in the output items.
   static const char* kWord = "INPUT  ";
   std::vector<std::string> list{"None"};
-  if (state.TxPdoTable[0].MapCount > 0) {
-    for (int k = 0; k < state.TxPdoCount && k < static_cast<int>(PdoTableSize); ++k) {
+  if (state.Settings.TxPdoTable[0].MapCount > 0) {
+    for (int k = 0; k < state.Settings.TxPdoCount && k < static_cast<int>(PdoTableSize); ++k) {
       list.push_back(Numbered(kWord, list.size()) + "(Assembly)");
     }
   }
   for (int s = 0; s < UsedSlots(state); ++s) {
-    if (state.SlotTable[s].DiBytes != 0) list.push_back(AppItem(kWord, list.size(), "DI", s));
+    if (state.Rack.SlotTable[s].DiBytes != 0) list.push_back(AppItem(kWord, list.size(), "DI", s));
   }
   for (int s = 0; s < UsedSlots(state); ++s) {
-    if (state.SlotTable[s].AiBytes != 0) list.push_back(AppItem(kWord, list.size(), "AI", s));
+    if (state.Rack.SlotTable[s].AiBytes != 0) list.push_back(AppItem(kWord, list.size(), "AI", s));
   }
   for (int s = 0; s < UsedSlots(state); ++s) {
-    if (state.SlotTable[s].CounterBytes != 0) list.push_back(AppItem(kWord, list.size(), "AI", s));
+    if (state.Rack.SlotTable[s].CounterBytes != 0) list.push_back(AppItem(kWord, list.size(), "AI", s));
   }
   return list;
 }
@@ -78,8 +78,8 @@ ConnectionPath GetDNSInfo(const SharedState& state, int position, std::string_vi
   if (data == "As") {
     int instance = position;
     if (text.substr(0, 2) == "IN") {
-      instance = position + state.RxPdoCount;
-      if (state.RxPdoCount < PdoTableSize && state.RxPdoTable[state.RxPdoCount].MapCount > 0) instance += 1;
+      instance = position + state.Settings.RxPdoCount;
+      if (state.Settings.RxPdoCount < PdoTableSize && state.Settings.RxPdoTable[state.Settings.RxPdoCount].MapCount > 0) instance += 1;
     }
     return {AssemblyObjectClass, static_cast<std::uint8_t>(instance), AssemblyDataAttribute};
   }
@@ -102,7 +102,7 @@ std::optional<UserMessage> StrobeLengthRefusal(const SharedState& state, int pos
   const ConnectionPath path = GetDNSInfo(state, position, text);
   if (path.Class != ApplicationObjectClass || path.Instance == 0 || path.Instance > MaxSlots)
     return std::nullopt;
-  const SlotRecord& record = state.SlotTable[path.Instance - 1];
+  const SlotRecord& record = state.Rack.SlotTable[path.Instance - 1];
   bool tooLong = false;
   if (path.Attribute == AttributeDiData) tooLong = record.DiBytes > 8;
   if (path.Attribute == AttributeAiData) tooLong = record.AiBytes > 0 || record.CounterBytes > 8;
@@ -119,14 +119,14 @@ std::vector<std::uint32_t> DeviceNetBlock1Image(const SharedState& state) {
   const std::vector<std::string> produced = ProducedConnectionList(state);
   const std::vector<std::string> consumed = ConsumedConnectionList(state);
   std::vector<std::uint32_t> words(DeviceNetBlock1Words, 0);
-  words[0] = static_cast<std::uint32_t>(state.DefaultConnection) * 65536;
+  words[0] = static_cast<std::uint32_t>(state.DeviceNet.DefaultConnection) * 65536;
   for (std::size_t j = 0; j < ConnectionKinds; ++j) {
-    const std::uint8_t p = state.ProducedChoice[j];
+    const std::uint8_t p = state.DeviceNet.ProducedChoice[j];
     words[j + 1] = ConnectionPathWord(p, GetDNSInfo(state, p, ListItemText(produced, p)));
-    const std::uint8_t c = state.ConsumedChoice[j];
+    const std::uint8_t c = state.DeviceNet.ConsumedChoice[j];
     words[j + 4] = ConnectionPathWord(c, GetDNSInfo(state, c, ListItemText(consumed, c)));
   }
-  words[6] = ConnectionPathWord(state.ConsumedChoice[ConnectionCosCyclic], {AcknowledgeHandlerClass, 1, 0});
+  words[6] = ConnectionPathWord(state.DeviceNet.ConsumedChoice[ConnectionCosCyclic], {AcknowledgeHandlerClass, 1, 0});
   return words;
 }
 

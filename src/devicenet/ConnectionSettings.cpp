@@ -14,11 +14,11 @@ ConnectionSettings::ConnectionSettings(SharedState& state) : state_(state) {}
 // they are only taken back while the editor left the assemblies alone. Its
 // opening counts one mode click per side.
 bool ConnectionSettings::AssembliesUnchanged() const {
-  return state_.AssembliesEdited != 1 && state_.ModeClickCount <= 2;
+  return state_.DeviceNet.AssembliesEdited != 1 && state_.DeviceNet.ModeClickCount <= 2;
 }
 
 bool ConnectionSettings::StoredSettingsApply() const {
-  return state_.EepromConfigValid == 1 && AssembliesUnchanged();
+  return state_.Eeprom.EepromConfigValid == 1 && AssembliesUnchanged();
 }
 
 bool ConnectionSettings::Restore(std::uint8_t defaultConnection,
@@ -29,13 +29,13 @@ bool ConnectionSettings::Restore(std::uint8_t defaultConnection,
     if (p >= controls_.ProducedList.size()) return false;
   SelectDefault(defaultConnection);
   for (std::size_t j = 0; j < ConnectionKinds; ++j) {
-    if (state_.TxPdoTable[0].MapCount == 0) {
+    if (state_.Settings.TxPdoTable[0].MapCount == 0) {
       controls_.ProducedEnabled[j] = false;
     } else if (auto refusal = SelectProduced(j, static_cast<int>(produced[j]))) {
       messages.push_back(*refusal);
     }
   }
-  if (state_.RxPdoTable[0].MapCount > 0) {
+  if (state_.Settings.RxPdoTable[0].MapCount > 0) {
     SelectConsumed(ConnectionPoll, static_cast<int>(consumed));
   } else {
     controls_.ConsumedEnabled[ConnectionPoll] = false;
@@ -62,23 +62,23 @@ std::vector<UserMessage> ConnectionSettings::Open(const std::optional<Connection
     if (message) messages.push_back(*message);
   };
 
-  if (state_.SettingsHeld && AssembliesUnchanged()) {
+  if (state_.Settings.SettingsHeld && AssembliesUnchanged()) {
     const std::array<std::uint32_t, ConnectionKinds> produced{
-        state_.ProducedChoice[0], state_.ProducedChoice[1], state_.ProducedChoice[2]};
-    if (Restore(state_.DefaultConnection, produced, state_.ConsumedChoice[ConnectionPoll], messages))
+        state_.DeviceNet.ProducedChoice[0], state_.DeviceNet.ProducedChoice[1], state_.DeviceNet.ProducedChoice[2]};
+    if (Restore(state_.DeviceNet.DefaultConnection, produced, state_.DeviceNet.ConsumedChoice[ConnectionPoll], messages))
       return messages;
   }
 
   if (!StoredSettingsApply()) {
     if (pathsStayDefault) messages.push_back({"The Connection Path setting is default value!", "Warning"});
     SelectDefault(ConnectionPoll);
-    if (state_.RxPdoCount > 0) {
+    if (state_.Settings.RxPdoCount > 0) {
       SelectConsumed(ConnectionPoll, 0);
     } else {
       controls_.ConsumedEnabled[ConnectionPoll] = false;
     }
     for (std::size_t j = 0; j < ConnectionKinds; ++j) {
-      if (state_.TxPdoCount > 0) {
+      if (state_.Settings.TxPdoCount > 0) {
         addMessage(SelectProduced(j, 0));
       } else {
         controls_.ProducedEnabled[j] = false;
@@ -88,15 +88,15 @@ std::vector<UserMessage> ConnectionSettings::Open(const std::optional<Connection
   }
 
   const auto word = [&](std::size_t index) -> std::uint32_t {
-    return index < state_.Block1Image.size() ? state_.Block1Image[index] : 0;
+    return index < state_.Eeprom.Block1Image.size() ? state_.Eeprom.Block1Image[index] : 0;
   };
   const std::uint32_t storedDefault = word(0) / 65536;
   if (storedDefault < DefaultConnectionCount) {
     SelectDefault(static_cast<int>(storedDefault));
   } else {
-    state_.EepromConfigInvalid = true;
+    state_.Eeprom.EepromConfigInvalid = true;
   }
-  if (state_.EepromConfigInvalid) {
+  if (state_.Eeprom.EepromConfigInvalid) {
     messages.push_back({"This is a new Setting for KDN-X ", ""});
     ResetToDefaults();
     return messages;
@@ -106,11 +106,11 @@ std::vector<UserMessage> ConnectionSettings::Open(const std::optional<Connection
   bool beyondLists = false;
   for (std::size_t j = 0; j < ConnectionKinds; ++j) {
     produced[j] = word(j + 1) / 16777216;
-    state_.ProducedChoice[j] = static_cast<std::uint8_t>(produced[j]);
+    state_.DeviceNet.ProducedChoice[j] = static_cast<std::uint8_t>(produced[j]);
     beyondLists = beyondLists || produced[j] >= controls_.ProducedList.size();
   }
   const std::uint32_t consumed = word(4) / 16777216;
-  state_.ConsumedChoice[ConnectionPoll] = static_cast<std::uint8_t>(consumed);
+  state_.DeviceNet.ConsumedChoice[ConnectionPoll] = static_cast<std::uint8_t>(consumed);
   beyondLists = beyondLists || consumed >= controls_.ConsumedList.size();
   if (beyondLists) {
     if (pathsStayDefault) messages.push_back({"EEPROM ERROR,We show the default value.", ""});
@@ -125,7 +125,7 @@ std::vector<UserMessage> ConnectionSettings::Open(const std::optional<Connection
 void ConnectionSettings::SelectConsumed(std::size_t kind, int position) {
   if (kind >= ConnectionKinds || position < 0 || position >= static_cast<int>(controls_.ConsumedList.size()))
     return;
-  state_.ConsumedChoice[kind] = static_cast<std::uint8_t>(position);
+  state_.DeviceNet.ConsumedChoice[kind] = static_cast<std::uint8_t>(position);
   controls_.ConsumedShown[kind] = position;
 }
 
@@ -138,20 +138,20 @@ std::optional<UserMessage> ConnectionSettings::SelectProduced(std::size_t kind, 
     std::optional<UserMessage> refusal =
         StrobeLengthRefusal(state_, position, controls_.ProducedList[static_cast<std::size_t>(position)]);
     if (refusal) {
-      const int previous = state_.ProducedChoice[kind];
+      const int previous = state_.DeviceNet.ProducedChoice[kind];
       controls_.ProducedShown[kind] =
           previous < static_cast<int>(controls_.ProducedList.size()) ? previous : -1;
       return refusal;
     }
   }
-  state_.ProducedChoice[kind] = static_cast<std::uint8_t>(position);
+  state_.DeviceNet.ProducedChoice[kind] = static_cast<std::uint8_t>(position);
   controls_.ProducedShown[kind] = position;
   return std::nullopt;
 }
 
 void ConnectionSettings::SelectDefault(int option) {
   if (option < 0 || option >= DefaultConnectionCount) return;
-  state_.DefaultConnection = static_cast<std::uint8_t>(option);
+  state_.DeviceNet.DefaultConnection = static_cast<std::uint8_t>(option);
   controls_.DefaultOption = option;
 }
 

@@ -53,14 +53,14 @@ std::vector<UnitPart> PartsOf(const SharedState& state, Side side) {
     return std::min(fromTotals, UnitsInBlocks(state, side, kind));
   };
   if (side == Side::Output) {
-    parts.push_back({KindDigital, units(state.DoByteCount, KindDigital), DoByte, "digital output bytes"});
+    parts.push_back({KindDigital, units(state.Rack.DoByteCount, KindDigital), DoByte, "digital output bytes"});
     parts.push_back(
-        {KindAnalog, units(state.AoByteCount / 2, KindAnalog), AoChannel, "analog output channels"});
+        {KindAnalog, units(state.Rack.AoByteCount / 2, KindAnalog), AoChannel, "analog output channels"});
   } else {
-    parts.push_back({KindDigital, units(state.DiByteCount, KindDigital), DiByte, "digital input bytes"});
+    parts.push_back({KindDigital, units(state.Rack.DiByteCount, KindDigital), DiByte, "digital input bytes"});
     parts.push_back(
-        {KindAnalog, units(state.AiByteCount / 2, KindAnalog), AiChannel, "analog input channels"});
-    parts.push_back({KindCounter, units(state.CounterByteCount / 4, KindCounter), CounterValue, "counters"});
+        {KindAnalog, units(state.Rack.AiByteCount / 2, KindAnalog), AiChannel, "analog input channels"});
+    parts.push_back({KindCounter, units(state.Rack.CounterByteCount / 4, KindCounter), CounterValue, "counters"});
   }
   return parts;
 }
@@ -86,7 +86,7 @@ AssemblyGenerationResult GenerateDefaultAssemblies(SharedState& state, Direction
   const Side side = SideOf(direction);
   PdoTable& table = AssemblyTable(state, side);
   // Input assemblies are numbered after the outputs as they are now.
-  const int sequenceBase = side == Side::Output ? 0 : state.RxPdoCount;
+  const int sequenceBase = side == Side::Output ? 0 : state.Settings.RxPdoCount;
   const std::vector<UnitPart> parts = PartsOf(state, side);
 
   std::size_t k = 0;
@@ -163,7 +163,7 @@ void ClearAssemblies(SharedState& state, Direction direction) {
     // The input side gets the identifier words of the predefined transmit
     // objects, as the controller's own defaults have them.
     if (side == Side::Input) {
-      record.CobId = t < 4 ? 0x180u + 0x100u * static_cast<std::uint32_t>(t) + state.NodeId : 0x80000000u;
+      record.CobId = t < 4 ? 0x180u + 0x100u * static_cast<std::uint32_t>(t) + state.Rack.NodeId : 0x80000000u;
     }
   }
   AssemblyCount(state, side) = 0;

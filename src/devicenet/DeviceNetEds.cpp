@@ -19,7 +19,7 @@ using eds::LineWriter;
 using eds::Quoted;
 
 std::string Version(const SharedState& state) {
-  return std::to_string(state.FirmwareMajor) + "." + std::to_string(state.FirmwareMinor);
+  return std::to_string(state.Rack.FirmwareMajor) + "." + std::to_string(state.Rack.FirmwareMinor);
 }
 
 std::string DateText(const LocalDateTime& now) {
@@ -38,7 +38,7 @@ void WriteHeader(LineWriter& out, const SharedState& state, std::string_view des
   out.Line("$" + out.UserText(description));
   out.Line("$ Created by : " + out.UserText(author));
   out.Line("$" + std::string(91, '='));
-  out.Line("$" + Blanks(17) + "Controller Information: " + std::to_string(state.SlotCount) +
+  out.Line("$" + Blanks(17) + "Controller Information: " + std::to_string(state.Rack.SlotCount) +
            " slot DeviceNet Slave Device");
   out.Line("$");
 }
@@ -63,8 +63,8 @@ void WriteDeviceSection(LineWriter& out, const SharedState& state, bool offline,
   out.Line(indent + "ProdTypeStr = " + Quoted("Generic") + ";");
   // A configuration built without the controller is a product of its own.
   out.Line(indent + (offline ? "ProdCode    = 2;" : "ProdCode    = 3;"));
-  out.Line(indent + "MajRev      = " + std::to_string(state.FirmwareMajor) + ";");
-  out.Line(indent + "MinRev      = " + std::to_string(state.FirmwareMinor) + ";");
+  out.Line(indent + "MajRev      = " + std::to_string(state.Rack.FirmwareMajor) + ";");
+  out.Line(indent + "MinRev      = " + std::to_string(state.Rack.FirmwareMinor) + ";");
   out.Line(indent + "ProdName    = " + Quoted("ORVANT KDN-X") + ";" + Blanks(3) + "$ Product Name");
   out.Empty();
 }
@@ -83,9 +83,9 @@ std::string JoinNames(int mask, int bits) {
 // Whether any connection entry follows: one per assembly and one per
 // application object data attribute.
 bool HasConnectionEntries(const SharedState& state) {
-  if (state.RxPdoCount > 0 || state.TxPdoCount > 0) return true;
+  if (state.Settings.RxPdoCount > 0 || state.Settings.TxPdoCount > 0) return true;
   for (int s = 0; s < UsedSlots(state); ++s) {
-    const SlotRecord& r = state.SlotTable[s];
+    const SlotRecord& r = state.Rack.SlotTable[s];
     if (r.DiBytes + r.AiBytes + r.CounterBytes + r.DoBytes + r.AoBytes > 0) return true;
   }
   return false;
@@ -98,8 +98,8 @@ long DeviceNetVendorCode() {
 }
 
 EdsConnectionMasks DeviceNetConnectionMasks(const SharedState& state) {
-  const auto& p = state.ProducedChoice;
-  const auto& c = state.ConsumedChoice;
+  const auto& p = state.DeviceNet.ProducedChoice;
+  const auto& c = state.DeviceNet.ConsumedChoice;
   EdsConnectionMasks masks;
   if (p[0] >= 1 || c[0] >= 1) masks.Connections |= 1;
   if (p[1] >= 1 || c[1] >= 1) masks.Connections |= 2;
@@ -134,7 +134,7 @@ EdsWriteReport WriteDeviceNetEdsForVendor(std::ostream& stream, const SharedStat
   // The controller's tools leave [IO_Info] out without assemblies, so the
   // application object entries then stand in [Device].
   const bool ioInfo =
-      out.Strict() ? HasConnectionEntries(state) : state.RxPdoCount > 0 || state.TxPdoCount > 0;
+      out.Strict() ? HasConnectionEntries(state) : state.Settings.RxPdoCount > 0 || state.Settings.TxPdoCount > 0;
   if (ioInfo) eds::WriteIoInfo(out, state, masks);
   eds::WriteInputEntries(out, state, masks);
   eds::WriteOutputEntries(out, state, masks);
@@ -149,7 +149,7 @@ EdsWriteReport WriteDeviceNetEds(std::ostream& out, const SharedState& state, st
 }
 
 std::string DeviceNetEdsFileName(const SharedState& state) {
-  return "TAVODNS" + SignedText(state.NodeId) + ".eds";
+  return "TAVODNS" + SignedText(state.Rack.NodeId) + ".eds";
 }
 
 }  // namespace fieldset

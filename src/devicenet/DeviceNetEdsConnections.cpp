@@ -64,8 +64,8 @@ std::string ApplicationPath(int slot, const char* attribute) {
 }  // namespace
 
 void WriteIoInfo(LineWriter& out, const SharedState& state, const EdsConnectionMasks& masks) {
-  const auto& p = state.ProducedChoice;
-  const auto& c = state.ConsumedChoice;
+  const auto& p = state.DeviceNet.ProducedChoice;
+  const auto& c = state.DeviceNet.ConsumedChoice;
   const int m = masks.Connections;
   const std::string indent = Blanks(22);
   out.Line("[IO_Info]");
@@ -93,7 +93,7 @@ void WriteIoInfo(LineWriter& out, const SharedState& state, const EdsConnectionM
 }
 
 void WriteInputEntries(LineWriter& out, const SharedState& state, const EdsConnectionMasks& masks) {
-  const std::size_t assemblies = std::min<std::size_t>(state.TxPdoCount, PdoTableSize);
+  const std::size_t assemblies = std::min<std::size_t>(state.Settings.TxPdoCount, PdoTableSize);
   const EntryStyle style{20, 20, masks.Produced, "INPUT DATA"};
   int entry = 0;
   const auto key = [&] { out.Line(Blanks(12) + "Input" + std::to_string(++entry) + " = "); };
@@ -102,13 +102,13 @@ void WriteInputEntries(LineWriter& out, const SharedState& state, const EdsConne
     out.Empty();
     for (std::size_t k = 0; k < assemblies; ++k) {
       key();
-      out.Line(Blanks(19) + SignedText(state.TxPdoTable[k].MapCount) + ",           $ n Bytes");
+      out.Line(Blanks(19) + SignedText(state.Settings.TxPdoTable[k].MapCount) + ",           $ n Bytes");
       WriteEntryBody(out, style, masks.Names,
                      AssemblyPath(InputInstanceId(state, static_cast<int>(k)), ", "));
     }
   }
   for (int s = 0; s < UsedSlots(state); ++s) {
-    const SlotRecord& record = state.SlotTable[s];
+    const SlotRecord& record = state.Rack.SlotTable[s];
     if (record.DiBytes == 0) continue;
     key();
     out.Line(Blanks(19) + SignedText(record.DiBytes) + ",           $ n Bytes-Digital Input ");
@@ -117,7 +117,7 @@ void WriteInputEntries(LineWriter& out, const SharedState& state, const EdsConne
   EntryStyle analog = style;
   analog.maskIndent = 19;
   for (int s = 0; s < UsedSlots(state); ++s) {
-    const SlotRecord& record = state.SlotTable[s];
+    const SlotRecord& record = state.Rack.SlotTable[s];
     if (record.AiBytes == 0) continue;
     key();
     out.Line(Blanks(19) + SignedText(record.AiBytes) + ",           $ n Bytes-Analog Input ");
@@ -128,7 +128,7 @@ void WriteInputEntries(LineWriter& out, const SharedState& state, const EdsConne
   // slot's application object. A connection that names them points at the
   // entry numbered after the analog ones, so each counter slot needs one.
   for (int s = 0; s < UsedSlots(state); ++s) {
-    const SlotRecord& record = state.SlotTable[s];
+    const SlotRecord& record = state.Rack.SlotTable[s];
     if (record.CounterBytes == 0) continue;
     key();
     out.Line(Blanks(19) + SignedText(record.CounterBytes) + ",           $ n Bytes-Counter Input ");
@@ -137,7 +137,7 @@ void WriteInputEntries(LineWriter& out, const SharedState& state, const EdsConne
 }
 
 void WriteOutputEntries(LineWriter& out, const SharedState& state, const EdsConnectionMasks& masks) {
-  const std::size_t assemblies = std::min<std::size_t>(state.RxPdoCount, PdoTableSize);
+  const std::size_t assemblies = std::min<std::size_t>(state.Settings.RxPdoCount, PdoTableSize);
   const EntryStyle style{21, 21, masks.Consumed, "OUTPUT DATA"};
   int entry = 0;
   const auto key = [&] { out.Line(Blanks(12) + "Output" + std::to_string(++entry) + " = "); };
@@ -146,19 +146,19 @@ void WriteOutputEntries(LineWriter& out, const SharedState& state, const EdsConn
     out.Empty();
     for (std::size_t k = 0; k < assemblies; ++k) {
       key();
-      out.Line(Blanks(20) + SignedText(state.RxPdoTable[k].MapCount) + ",           $ n Bytes");
+      out.Line(Blanks(20) + SignedText(state.Settings.RxPdoTable[k].MapCount) + ",           $ n Bytes");
       WriteEntryBody(out, style, masks.Names, AssemblyPath(OutputInstanceId(static_cast<int>(k)), ",    "));
     }
   }
   for (int s = 0; s < UsedSlots(state); ++s) {
-    const SlotRecord& record = state.SlotTable[s];
+    const SlotRecord& record = state.Rack.SlotTable[s];
     if (record.DoBytes == 0) continue;
     key();
     out.Line(Blanks(20) + SignedText(record.DoBytes) + ",           $ n Bytes-Digital Output");
     WriteEntryBody(out, style, masks.Names, ApplicationPath(s, " 30 14"));
   }
   for (int s = 0; s < UsedSlots(state); ++s) {
-    const SlotRecord& record = state.SlotTable[s];
+    const SlotRecord& record = state.Rack.SlotTable[s];
     if (record.AoBytes == 0) continue;
     key();
     out.Line(Blanks(20) + SignedText(record.AoBytes) + ",           $ n Bytes-Analog Output ");

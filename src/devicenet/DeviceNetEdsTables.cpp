@@ -65,7 +65,7 @@ void WriteModuleTable(LineWriter& out, const SharedState& state) {
   out.Line("$                   slot     ModuleName      Module Channel     Module Type");
   out.Line("$" + Blanks(16) + std::string(61, '-'));
   for (int s = 0; s < UsedSlots(state); ++s) {
-    const SlotRecord& record = state.SlotTable[s];
+    const SlotRecord& record = state.Rack.SlotTable[s];
     std::string row = "$" + Blanks(19) + SignedText(s) + Blanks(10);
     if (record.ModuleCode == UnknownModule) {
       row += "*****";
@@ -84,7 +84,7 @@ void WriteApplicationObjectTable(LineWriter& out, const SharedState& state) {
   out.Line("$  Inst. Num   Name      Type    Conf  Chan  Len  Res  DOL  AOL  DIL  AIL  DON  AON  DIN  AIN");
   out.Line("$" + std::string(91, '-'));
   for (int s = 0; s < UsedSlots(state); ++s) {
-    const SlotRecord& r = state.SlotTable[s];
+    const SlotRecord& r = state.Rack.SlotTable[s];
     std::string row = "$" + Blanks(5) + Two(s + 1) + Blanks(7);
     if (r.ModelName.empty()) {
       out.Line(row + "*****" + Blanks(2));
@@ -116,8 +116,8 @@ void WriteAssemblyTable(LineWriter& out, const SharedState& state) {
       "     "
       "    7");
   out.Line(dashes);
-  const std::size_t outputs = std::min<std::size_t>(state.RxPdoCount, PdoTableSize);
-  const std::size_t inputs = std::min<std::size_t>(state.TxPdoCount, PdoTableSize);
+  const std::size_t outputs = std::min<std::size_t>(state.Settings.RxPdoCount, PdoTableSize);
+  const std::size_t inputs = std::min<std::size_t>(state.Settings.TxPdoCount, PdoTableSize);
   if (outputs > 0) {
     out.Line("$ Out Ins:");
     for (std::size_t k = 0; k < outputs; ++k) out.Line(AssemblyRow(state, Side::Output, k));

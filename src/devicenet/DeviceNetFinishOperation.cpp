@@ -39,32 +39,30 @@ FinishResult WriteEds(const SharedState& state, Operator& op, const FinishReques
   return FinishResult::Done;
 }
 
-FinishResult FinishOffline(Console& console, Operator& op, const FinishRequest& request) {
-  SharedState& state = console.state();
+FinishResult FinishOffline(SharedState& state, Console& console, Operator& op, const FinishRequest& request) {
   if (console.link().IsOpen()) console.link().Close();
   const FinishResult result = WriteEds(state, op, request, EdsFailedStatus);
-  state.Busy = false;
+  state.Session.Busy = false;
   return result;
 }
 
 }  // namespace
 
-FinishResult FinishDeviceNet(Console& console, Operator& op, const FinishRequest& request) {
-  SharedState& state = console.state();
-  if (request.Online && state.Busy) return FinishResult::NotStarted;
+FinishResult FinishDeviceNet(SharedState& state, Console& console, Operator& op, const FinishRequest& request) {
+  if (request.Online && state.Session.Busy) return FinishResult::NotStarted;
   // What the finish takes is what the person chose: a rack file saved now
   // captures it, texts included.
-  state.EdsDescription = request.Description;
-  state.EdsCreatedBy = request.Author;
-  state.SettingsHeld = true;
-  if (!request.Online) return FinishOffline(console, op, request);
+  state.Settings.EdsDescription = request.Description;
+  state.Settings.EdsCreatedBy = request.Author;
+  state.Settings.SettingsHeld = true;
+  if (!request.Online) return FinishOffline(state, console, op, request);
 
   // Built on a copy: until every word is read back, the state keeps what
   // the controller held. Block 1 and block 2 first: word 1 of block 0
   // carries their sizes.
   const auto build = [&request](SharedState& target) {
-    target.EepromBlock = 0;
-    target.StoredApplication = 1;
+    target.Eeprom.EepromBlock = 0;
+    target.Eeprom.StoredApplication = 1;
     PrepareDeviceNetImages(target);
     StoreBlock0Image(target, Application::DeviceNet, request.Now);
   };
@@ -73,7 +71,7 @@ FinishResult FinishDeviceNet(Console& console, Operator& op, const FinishRequest
   WriteSteps steps = ImageWriteSteps(built, Application::DeviceNet);
   steps.CheckRack = [&state](const ControllerIdentity& found) { return SameRackAsConnect(state, found); };
   const WriteSequenceResult written = RunWriteSequence(
-      console, op, steps,
+      state, console, op, steps,
       {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
   if (written.Outcome != WriteOutcome::Written) return FinishResultOf(written.Outcome);
 

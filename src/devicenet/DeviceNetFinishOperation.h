@@ -10,6 +10,6 @@
 
 namespace fieldset {
 
-FinishResult FinishDeviceNet(Console& console, Operator& op, const FinishRequest& request);
+FinishResult FinishDeviceNet(SharedState& state, Console& console, Operator& op, const FinishRequest& request);
 
 }  // namespace fieldset

@@ -28,7 +28,7 @@ TextGrid ApplicationObjectGrid(const SharedState& state) {
   grid[0][0] = "Instance No.";
   const auto& labels = ApplicationAttributeLabels();
   std::copy(labels.begin(), labels.end(), grid[0].begin() + 1);
-  const int slots = std::min<int>(state.SlotCount, MaxSlots);
+  const int slots = std::min<int>(state.Rack.SlotCount, MaxSlots);
   for (int s = 0; s < slots; ++s) {
     auto& row = grid[static_cast<std::size_t>(s) + 1];
     row[0] = std::to_string(s + 1);

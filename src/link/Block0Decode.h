@@ -16,7 +16,7 @@ namespace fieldset {
 // above 31 is replaced by 0 and marks the configuration invalid.
 void DecodeFirmwareWords(SharedState& state, std::uint32_t long0, std::uint32_t long4);
 
-// Checks the header of state.Block0Image. Every failed check sets
+// Checks the header of state.Eeprom.Block0Image. Every failed check sets
 // EepromConfigInvalid and the checks go on; a word 0 of 0 (an erased or
 // never-written image) stops the decoding there. Sets StoredApplication and
 // the configuration date fields (a field beyond its limit is not taken).
@@ -56,7 +56,7 @@ std::int32_t Block1SizeAfterConnect(const SharedState& state, StoredConfigOutcom
 void ResetAnalogRanges(SharedState& state);
 
 // Analog slots take their 16 range codes from the range section of
-// state.Block0Image (laid out for the image's own application); a slot marked
+// state.Eeprom.Block0Image (laid out for the image's own application); a slot marked
 // new starts from the first range of its list instead. Codes are converted
 // from the stored form (RangesAreListIndices is false).
 void RestoreRangesFromBlock0(SharedState& state);

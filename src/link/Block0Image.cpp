@@ -38,21 +38,21 @@ int Block0WordCount(std::uint8_t slotCount, Application application) {
 
 std::vector<std::uint32_t> BuildBlock0Image(const SharedState& state, Application application,
                                             const LocalDateTime& now) {
-  const int slots = std::min<int>(state.SlotCount, MaxSlots);
+  const int slots = std::min<int>(state.Rack.SlotCount, MaxSlots);
   const Block0Layout layout = Block0LayoutFor(static_cast<std::uint8_t>(slots), application);
   std::vector<std::uint32_t> image(layout.Words, 0);
 
   image[0] = Block0Marker << 16 | static_cast<std::uint32_t>(4 * layout.Words);
-  image[1] = (static_cast<std::uint32_t>(state.Block1Size) & 0xFFFF) << 16 |
-             (static_cast<std::uint32_t>(state.Block2Size) & 0xFFFF);
-  image[2] = Bytes(0, 0, static_cast<std::uint32_t>(application), state.BaudCode);
+  image[1] = (static_cast<std::uint32_t>(state.Eeprom.Block1Size) & 0xFFFF) << 16 |
+             (static_cast<std::uint32_t>(state.Eeprom.Block2Size) & 0xFFFF);
+  image[2] = Bytes(0, 0, static_cast<std::uint32_t>(application), state.Rack.BaudCode);
   image[3] = (static_cast<std::uint32_t>(now.Year) & 0xFFFF) << 16 |
              Bytes(0, 0, static_cast<std::uint32_t>(now.Month), static_cast<std::uint32_t>(now.Day));
   image[4] = Bytes(static_cast<std::uint32_t>(now.Hour), static_cast<std::uint32_t>(now.Minute),
                    static_cast<std::uint32_t>(now.Second), static_cast<std::uint32_t>(slots));
 
   for (int s = 0; s < slots; ++s) {
-    const SlotRecord& record = state.SlotTable[s];
+    const SlotRecord& record = state.Rack.SlotTable[s];
     const int shift = s % 2 == 0 ? 16 : 0;
     image[layout.ModuleWords + s / 2] |= ModuleEntry(record) << shift;
     image[layout.CountWords + s / 4] |= std::uint32_t{record.ChannelCount} << (8 * (3 - s % 4));
@@ -60,15 +60,15 @@ std::vector<std::uint32_t> BuildBlock0Image(const SharedState& state, Applicatio
 
   // The totals are byte fields in the controller; only the low 8 bits fit.
   image[layout.TotalsWord] =
-      Bytes(state.DiByteCount, state.AiByteCount, state.DoByteCount, state.AoByteCount);
+      Bytes(state.Rack.DiByteCount, state.Rack.AiByteCount, state.Rack.DoByteCount, state.Rack.AoByteCount);
   if (application == Application::DeviceNet)
-    image[layout.TotalsWord + 1] = Bytes(state.CounterByteCount, 0, 0, 0);
+    image[layout.TotalsWord + 1] = Bytes(state.Rack.CounterByteCount, 0, 0, 0);
 
   // The firmware reads the range codes of CANopen images as two words per
   // slot (channels 0..7) and of DeviceNet images as four (0..15).
   const int channels = StoredRangeChannels(application);
   for (int s = 0; s < slots; ++s) {
-    const SlotRecord& record = state.SlotTable[s];
+    const SlotRecord& record = state.Rack.SlotTable[s];
     for (int ch = 0; ch < channels; ++ch) {
       image[layout.RangeWords + channels / 4 * s + ch / 4] |= std::uint32_t{record.RangeCode[ch]}
                                                               << (8 * (3 - ch % 4));
@@ -78,8 +78,8 @@ std::vector<std::uint32_t> BuildBlock0Image(const SharedState& state, Applicatio
 }
 
 void StoreBlock0Image(SharedState& state, Application application, const LocalDateTime& now) {
-  state.Block0Image = BuildBlock0Image(state, application, now);
-  state.Block0Size = static_cast<std::int32_t>(4 * state.Block0Image.size());
+  state.Eeprom.Block0Image = BuildBlock0Image(state, application, now);
+  state.Eeprom.Block0Size = static_cast<std::int32_t>(4 * state.Eeprom.Block0Image.size());
 }
 
 }  // namespace fieldset

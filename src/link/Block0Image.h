@@ -54,7 +54,7 @@ int Block0WordCount(std::uint8_t slotCount, Application application);
 std::vector<std::uint32_t> BuildBlock0Image(const SharedState& state, Application application,
                                             const LocalDateTime& now);
 
-// Builds the image into state.Block0Image and sets state.Block0Size (bytes).
+// Builds the image into state.Eeprom.Block0Image and sets state.Eeprom.Block0Size (bytes).
 // The configuration date fields are left alone: they describe what the
 // EEPROM holds, which only a successful write changes.
 void StoreBlock0Image(SharedState& state, Application application, const LocalDateTime& now);

@@ -3,17 +3,17 @@
 namespace fieldset {
 
 ConfigurationRoad ChooseConfigurationRoad(SharedState& state) {
-  if (!state.RackKnown) return ConfigurationRoad::RackUnknown;
-  const bool canopen = state.SelectedApplication == Application::CANopen;
+  if (!state.Rack.RackKnown) return ConfigurationRoad::RackUnknown;
+  const bool canopen = state.Session.SelectedApplication == Application::CANopen;
   const std::uint8_t layer = canopen ? 0 : 1;
   // The stored configuration and the settings chosen earlier belong to the
   // other application layer: neither is taken into this one.
-  if (state.StoredApplication != layer) {
-    state.EepromConfigValid = 0;
-    state.SettingsHeld = false;
+  if (state.Eeprom.StoredApplication != layer) {
+    state.Eeprom.EepromConfigValid = 0;
+    state.Settings.SettingsHeld = false;
   }
-  state.StoredApplication = layer;
-  if (state.NodeId > 127) return ConfigurationRoad::NodeIdError;
+  state.Eeprom.StoredApplication = layer;
+  if (state.Rack.NodeId > 127) return ConfigurationRoad::NodeIdError;
   return canopen ? ConfigurationRoad::Canopen : ConfigurationRoad::DeviceNet;
 }
 

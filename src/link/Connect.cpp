@@ -37,8 +37,8 @@ const Failure kIllegalFailure{kIllegal, kIllegal};
 const Failure kNodeFailure{"NodeID Error", "NodeID or Application error"};
 
 // The characters after "data=" in the last reply, or nullopt when it is missing.
-std::optional<std::string> PortReadData(const SharedState& state) {
-  const std::string reply = TrimSpaces(state.ConsoleReply);
+std::optional<std::string> PortReadData(const Console& console) {
+  const std::string reply = TrimSpaces(console.Reply());
   const auto at = reply.find("data=");
   if (at == std::string::npos) return std::nullopt;
   return reply.substr(at + 5);
@@ -52,8 +52,8 @@ class ConnectRun {
  public:
   // `reads`, when given, holds what this operation read before (used, never
   // read again) and gets what this run reads.
-  ConnectRun(Console& console, Operator& op, ControllerReads* reads)
-      : console_(console), op_(op), state_(console.state()), reads_(reads ? reads : &ownReads_) {}
+  ConnectRun(SharedState& state, Console& console, Operator& op, ControllerReads* reads)
+      : console_(console), op_(op), state_(state), reads_(reads ? reads : &ownReads_) {}
 
   // Everything after the port is open: the console brought to its top level,
   // the switches, both buses, the stored configuration, and "exit" so the
@@ -62,10 +62,10 @@ class ConnectRun {
   // and no word read already is read again: with everything read, nothing
   // is sent.
   std::optional<Failure> Run() {
-    if (reads_->KnowsController(state_.SelectedApplication)) {
+    if (reads_->KnowsController(state_.Session.SelectedApplication)) {
       TakeIdentity(*reads_->Identity);
       phase_.emplace(console_, op_, PhaseConnect,
-                     2 + static_cast<std::size_t>(Block0WordCount(state_.SlotCount, state_.SelectedApplication)));
+                     2 + static_cast<std::size_t>(Block0WordCount(state_.Rack.SlotCount, state_.Session.SelectedApplication)));
     } else {
       if (auto f = IdentifyOnConsole()) return f;
       // Out of the serial-bus pass-through, to the top level.
@@ -87,33 +87,33 @@ class ConnectRun {
     // From here the total is known: a parallel read per slot, then the
     // firmware words and the block-0 image.
     phase_.emplace(console_, op_, PhaseConnect,
-                   static_cast<std::size_t>(state_.SlotCount) +
+                   static_cast<std::size_t>(state_.Rack.SlotCount) +
                        (withImage ? 2 + static_cast<std::size_t>(
-                                            Block0WordCount(state_.SlotCount, state_.SelectedApplication))
+                                            Block0WordCount(state_.Rack.SlotCount, state_.Session.SelectedApplication))
                                   : 0));
     if (auto f = ScanParallelBus()) return f;
     if (auto f = ProbeSerialBus()) return f;
     Identify();
     ControllerIdentity identity;
-    identity.App = state_.SelectedApplication;
-    identity.NodeId = state_.NodeId;
-    identity.NodeSwitches = state_.NodeSwitches;
-    identity.BaudCode = state_.BaudCode;
-    identity.SlotCount = state_.SlotCount;
+    identity.App = state_.Session.SelectedApplication;
+    identity.NodeId = state_.Rack.NodeId;
+    identity.NodeSwitches = state_.Rack.NodeSwitches;
+    identity.BaudCode = state_.Rack.BaudCode;
+    identity.SlotCount = state_.Rack.SlotCount;
     identity.Keys = keys_;
     identity.SerialSlot = emptyParallel_;
     identity.Confirmed = confirmed_;
-    for (int s = 0; s < state_.SlotCount; ++s) identity.Models.push_back(state_.SlotTable[s].ModelName);
+    for (int s = 0; s < state_.Rack.SlotCount; ++s) identity.Models.push_back(state_.Rack.SlotTable[s].ModelName);
     reads_->Identity = std::move(identity);
     return std::nullopt;
   }
 
  private:
   void TakeIdentity(const ControllerIdentity& identity) {
-    state_.NodeId = identity.NodeId;
-    state_.NodeSwitches = identity.NodeSwitches;
-    state_.BaudCode = identity.BaudCode;
-    state_.SlotCount = identity.SlotCount;
+    state_.Rack.NodeId = identity.NodeId;
+    state_.Rack.NodeSwitches = identity.NodeSwitches;
+    state_.Rack.BaudCode = identity.BaudCode;
+    state_.Rack.SlotCount = identity.SlotCount;
     ClearSlotTable(state_);
     ClearRackSummary(state_);
     keys_ = identity.Keys;
@@ -146,7 +146,7 @@ class ConnectRun {
 
   std::optional<Failure> PortRead(const std::string& command, std::string& data) {
     if (!Expect(command, kTop)) return kTimeoutFailure;
-    auto found = PortReadData(state_);
+    auto found = PortReadData(console_);
     if (!found) return kIllegalFailure;
     data = *found;
     return std::nullopt;
@@ -169,19 +169,19 @@ class ConnectRun {
     if (auto f = PortRead("inp 0x3a0", data)) return f;
     // The node-ID switches print their two digits in reverse order.
     const auto nodeValue = HexTextToNumber(TrimSpaces(CharAt(data, 2) + CharAt(data, 1)));
-    state_.NodeSwitches = static_cast<std::uint8_t>((255u - nodeValue) & 0xFF);
-    const unsigned node = DecodeNodeSwitches(state_.NodeSwitches, state_.SelectedApplication);
-    state_.NodeId = static_cast<std::uint8_t>(node);
+    state_.Rack.NodeSwitches = static_cast<std::uint8_t>((255u - nodeValue) & 0xFF);
+    const unsigned node = DecodeNodeSwitches(state_.Rack.NodeSwitches, state_.Session.SelectedApplication);
+    state_.Rack.NodeId = static_cast<std::uint8_t>(node);
     if (node >= 128) return kNodeFailure;
 
     if (auto f = PortRead("inp 0x3c0", data)) return f;
     const auto baudValue = HexTextToNumber(TrimSpaces(CharAt(data, 1) + CharAt(data, 2)));
     const unsigned baud = (255u - baudValue) & 0xFF;
-    state_.BaudCode = static_cast<std::uint8_t>(baud);
+    state_.Rack.BaudCode = static_cast<std::uint8_t>(baud);
     if (baud > 15) return kNodeFailure;
 
     if (auto f = PortRead("inp 0x1c0", data)) return f;
-    state_.SlotCount = LeadingNumber(CharAt(data, 1) + CharAt(data, 2)) == 50 ? 8 : 4;
+    state_.Rack.SlotCount = LeadingNumber(CharAt(data, 1) + CharAt(data, 2)) == 50 ? 8 : 4;
     ClearSlotTable(state_);
     ClearRackSummary(state_);
     return std::nullopt;
@@ -189,7 +189,7 @@ class ConnectRun {
 
   std::optional<Failure> ScanParallelBus() {
     emptyParallel_.fill(false);
-    for (int slot = 0; slot < state_.SlotCount; ++slot) {
+    for (int slot = 0; slot < state_.Rack.SlotCount; ++slot) {
       const bool lowSlots = slot < 4;
       const unsigned address = lowSlots ? 256u + 128u * slot : 64u + 32u * (slot - 4);
       // "inp 0x0" or "inp 0x1", then the address in upper-case hexadecimal
@@ -215,7 +215,7 @@ class ConnectRun {
       if (!Expect("use com0", kCom0)) return kTimeoutFailure;
     }
     parallelKeys_ = keys_;
-    for (int slot = 0; slot < state_.SlotCount; ++slot) {
+    for (int slot = 0; slot < state_.Rack.SlotCount; ++slot) {
       if (!emptyParallel_[slot]) continue;
       bool named = false;
       if (auto f = AskName(slot, keys_[slot], named)) return f;
@@ -232,7 +232,7 @@ class ConnectRun {
   // and "{", or stays as it is when no serial module answers ("!" alone).
   std::optional<Failure> AskName(int slot, std::string& key, bool& named) {
     if (!Expect("/slot " + SignedText(slot), kCom0) || !Expect("$00M", kCom0)) return kTimeoutFailure;
-    const std::string reply = TrimSpaces(state_.ConsoleReply);
+    const std::string reply = TrimSpaces(console_.Reply());
     const auto bang = reply.find('!');
     if (bang == std::string::npos) return kIllegalFailure;
     const auto brace = reply.rfind('{');
@@ -267,12 +267,12 @@ class ConnectRun {
   // would drop the stored configuration: its name is read once more first.
   std::optional<Failure> ConfirmChangedSerialSlots() {
     std::vector<int> changed;
-    for (int slot = 0; slot < state_.SlotCount; ++slot) {
+    for (int slot = 0; slot < state_.Rack.SlotCount; ++slot) {
       if (!emptyParallel_[slot] || confirmed_[slot]) continue;
       const std::size_t index = 5 + static_cast<std::size_t>(slot) / 2;
-      if (index >= state_.Block0Image.size()) continue;
-      const std::uint32_t entry = (state_.Block0Image[index] >> (slot % 2 == 0 ? 16 : 0)) & 0xFFFF;
-      const SlotRecord& record = state_.SlotTable[slot];
+      if (index >= state_.Eeprom.Block0Image.size()) continue;
+      const std::uint32_t entry = (state_.Eeprom.Block0Image[index] >> (slot % 2 == 0 ? 16 : 0)) & 0xFFFF;
+      const SlotRecord& record = state_.Rack.SlotTable[slot];
       if (entry >> 8 == UnknownModule || entry == (std::uint32_t{record.ModuleCode} << 8 | record.ModuleType))
         continue;
       changed.push_back(slot);
@@ -287,7 +287,7 @@ class ConnectRun {
   }
 
   void Identify() {
-    for (int slot = 0; slot < state_.SlotCount; ++slot) {
+    for (int slot = 0; slot < state_.Rack.SlotCount; ++slot) {
       const auto s = static_cast<std::uint8_t>(slot);
       if (emptyParallel_[slot])
         IdentifySerialModule(state_, s, keys_[slot]);
@@ -302,27 +302,27 @@ class ConnectRun {
     if (!Need(0, 0, 2, firmware)) return kTimeoutFailure;
     DecodeFirmwareWords(state_, firmware[0], firmware[1]);
 
-    state_.Block0Size = Block0SizeFor(state_.SlotCount, state_.SelectedApplication);
+    state_.Eeprom.Block0Size = Block0SizeFor(state_.Rack.SlotCount, state_.Session.SelectedApplication);
     const auto words =
-        static_cast<std::size_t>(Block0WordCount(state_.SlotCount, state_.SelectedApplication));
-    state_.Block0Image.clear();
-    if (!Need(0, Block0ImageAddress, words, state_.Block0Image)) return kTimeoutFailure;
+        static_cast<std::size_t>(Block0WordCount(state_.Rack.SlotCount, state_.Session.SelectedApplication));
+    state_.Eeprom.Block0Image.clear();
+    if (!Need(0, Block0ImageAddress, words, state_.Eeprom.Block0Image)) return kTimeoutFailure;
     DecodeBlock0Header(state_);
     // Names read in this operation already were read on this same line.
-    if (!state_.EepromConfigInvalid && !identityTaken_) {
+    if (!state_.Eeprom.EepromConfigInvalid && !identityTaken_) {
       if (auto f = ConfirmChangedSerialSlots()) return f;
     }
     const ModuleComparison comparison = CompareStoredModules(state_);
 
     StoredConfigOutcome outcome = StoredConfigOutcome::Kept;
-    if (state_.EepromConfigInvalid) {
+    if (state_.Eeprom.EepromConfigInvalid) {
       outcome = StoredConfigOutcome::Invalid;
     } else {
-      if (state_.EepromConfigValid == 1 && comparison.NewModulesFound &&
+      if (state_.Eeprom.EepromConfigValid == 1 && comparison.NewModulesFound &&
           !op_.AskYesNo(
               "New additional Modules have been detected. Do you want to reserve the old information?"))
-        state_.EepromConfigValid = 0;
-      if (state_.EepromConfigValid != 1) {
+        state_.Eeprom.EepromConfigValid = 0;
+      if (state_.Eeprom.EepromConfigValid != 1) {
         op_.ShowMessage("Module Arrangement has benn changed!", {}, Operator::Icon::Warning);
         outcome = StoredConfigOutcome::Discarded;
       }
@@ -332,27 +332,27 @@ class ConnectRun {
 
     phase_.reset();
     phase_.emplace(console_, op_, PhaseReadConfiguration,
-                   static_cast<std::size_t>(std::max(state_.Block1Size, 0) / 4) +
-                       static_cast<std::size_t>(state_.Block2Size < 0 || state_.Block2Size > kLongestBlock2
+                   static_cast<std::size_t>(std::max(state_.Eeprom.Block1Size, 0) / 4) +
+                       static_cast<std::size_t>(state_.Eeprom.Block2Size < 0 || state_.Eeprom.Block2Size > kLongestBlock2
                                                     ? 0
-                                                    : state_.Block2Size / 4));
-    state_.Block1Image.clear();
-    if (!Need(1, 0, static_cast<std::size_t>(std::max(state_.Block1Size, 0) / 4), state_.Block1Image))
+                                                    : state_.Eeprom.Block2Size / 4));
+    state_.Eeprom.Block1Image.clear();
+    if (!Need(1, 0, static_cast<std::size_t>(std::max(state_.Eeprom.Block1Size, 0) / 4), state_.Eeprom.Block1Image))
       return kTimeoutFailure;
     // A size no configuration of this program can have means the header lies:
     // nothing after it is trusted.
-    if (state_.Block2Size < 0 || state_.Block2Size > kLongestBlock2) {
-      state_.StoredImageDamage = "the block-2 size in the stored header is damaged (" +
-                                 std::to_string(state_.Block2Size) + " bytes, at most " +
+    if (state_.Eeprom.Block2Size < 0 || state_.Eeprom.Block2Size > kLongestBlock2) {
+      state_.Eeprom.StoredImageDamage = "the block-2 size in the stored header is damaged (" +
+                                 std::to_string(state_.Eeprom.Block2Size) + " bytes, at most " +
                                  std::to_string(kLongestBlock2) + " are possible)";
-      state_.Block2Size = 0;
-      state_.EepromConfigValid = 0;
+      state_.Eeprom.Block2Size = 0;
+      state_.Eeprom.EepromConfigValid = 0;
     }
-    state_.Block2Image.clear();
-    state_.EepromBlock = 2;
-    if (!Need(2, 0, static_cast<std::size_t>(state_.Block2Size / 4), state_.Block2Image))
+    state_.Eeprom.Block2Image.clear();
+    state_.Eeprom.EepromBlock = 2;
+    if (!Need(2, 0, static_cast<std::size_t>(state_.Eeprom.Block2Size / 4), state_.Eeprom.Block2Image))
       return kTimeoutFailure;
-    state_.Block2ImageCopy = state_.Block2Image;
+    state_.Eeprom.Block2ImageCopy = state_.Eeprom.Block2Image;
     return std::nullopt;
   }
 
@@ -370,7 +370,7 @@ class ConnectRun {
   bool identityTaken_ = false;
 };
 
-OperationResult Fail(Console& console, Operator& op, const Failure& failure, std::uint8_t portNumber) {
+OperationResult Fail(SharedState& state, Console& console, Operator& op, const Failure& failure, std::uint8_t portNumber) {
   // The status line tells the same story while the message box is open.
   op.SetStatus(failure.status);
   // A failed exchange says what it met; switches out of range are no fault of the line.
@@ -380,7 +380,7 @@ OperationResult Fail(Console& console, Operator& op, const Failure& failure, std
     op.ShowMessageWithDetail(failure.message, ExchangeFailureDetail(console, portNumber), {},
                              Operator::Icon::Error);
   if (console.link().IsOpen()) console.link().Close();
-  console.state().Busy = false;
+  state.Session.Busy = false;
   return OperationResult::Failed;
 }
 
@@ -439,34 +439,33 @@ OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t 
   return OperationResult::NotStarted;
 }
 
-std::optional<ConnectFailure> IdentifyController(Console& console, Operator& op, ControllerReads& reads) {
-  ConnectRun run(console, op, &reads);
+std::optional<ConnectFailure> IdentifyController(SharedState& state, Console& console, Operator& op, ControllerReads& reads) {
+  ConnectRun run(state, console, op, &reads);
   std::optional<Failure> failure = run.IdentifyOnConsole(false);
   if (!failure && !console.SendAndExpect("/q", kTop)) failure = kTimeoutFailure;
   if (failure) return ConnectFailure{failure->message, failure->status};
   return std::nullopt;
 }
 
-OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber, ControllerReads* reads) {
-  SharedState& state = console.state();
-  if (state.Busy) return OperationResult::NotStarted;
+OperationResult Connect(SharedState& state, Console& console, Operator& op, std::uint8_t portNumber, ControllerReads* reads) {
+  if (state.Session.Busy) return OperationResult::NotStarted;
   const OperationResult opened = OpenControllerPort(console.link(), op, portNumber);
   if (opened == OperationResult::Failed) {
-    state.Busy = false;
+    state.Session.Busy = false;
     return OperationResult::Failed;
   }
   if (opened != OperationResult::Done) return opened;
   op.OperationStarted();
   op.SetStatus("Connecting");
   ResetForConnect(state);
-  state.SlotIsNew.fill(false);
-  state.StoredImageDamage.clear();
+  state.Rack.SlotIsNew.fill(false);
+  state.Eeprom.StoredImageDamage.clear();
 
-  ConnectRun run(console, op, reads);
-  if (const auto failure = run.Run()) return Fail(console, op, *failure, portNumber);
+  ConnectRun run(state, console, op, reads);
+  if (const auto failure = run.Run()) return Fail(state, console, op, *failure, portNumber);
   console.link().Close();
-  state.RackKnown = true;
-  state.Busy = false;
+  state.Rack.RackKnown = true;
+  state.Session.Busy = false;
   return OperationResult::Done;
 }
 
@@ -476,38 +475,37 @@ unsigned DecodeNodeSwitches(std::uint8_t switches, Application application) {
 }
 
 Application ApplicationAfterConnect(const SharedState& state) {
-  if (state.EepromConfigInvalid) return state.SelectedApplication;
-  return state.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
+  if (state.Eeprom.EepromConfigInvalid) return state.Session.SelectedApplication;
+  return state.Eeprom.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
 }
 
 void SelectConnectedApplication(SharedState& state, Application application) {
-  if (application == state.SelectedApplication) return;
+  if (application == state.Session.SelectedApplication) return;
   LoadBaudRateText(state, Application::CANopen);
   LoadBaudRateText(state, application);
-  state.NodeId = static_cast<std::uint8_t>(DecodeNodeSwitches(state.NodeSwitches, application));
+  state.Rack.NodeId = static_cast<std::uint8_t>(DecodeNodeSwitches(state.Rack.NodeSwitches, application));
 }
 
 int ResetEepromWordLimit(std::uint8_t slotCount) {
   return static_cast<int>(RoundHalfEven(slotCount / 4.0 * 7 + 17));
 }
 
-OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNumber,
+OperationResult ResetEeprom(SharedState& state, Console& console, Operator& op, std::uint8_t portNumber,
                             const SaveBackupFunction& saveBackup, const LocalDateTime& now,
                             const DescribeChangesFunction& describeChanges, ControllerReads* reads) {
-  SharedState& state = console.state();
   if (!op.AskOkCancel(
           "Are you sure to delete data stored in TrellisCAN EEPROM, and reconnect to TrellisCAN") ||
-      state.Busy)
+      state.Session.Busy)
     return OperationResult::NotStarted;
-  state.EepromBlock = 0;
+  state.Eeprom.EepromBlock = 0;
   // Zero from address 40 on: the header and the module arrangement, so the
   // next Connect finds no valid image. How far depends on the slot count
   // known before the reset.
-  const int limit = ResetEepromWordLimit(state.SlotCount);
+  const int limit = ResetEepromWordLimit(state.Rack.SlotCount);
   const auto zeroed = static_cast<std::size_t>(std::max(limit - 10, 0));
 
   WriteSteps steps;
-  steps.App = state.SelectedApplication;
+  steps.App = state.Session.SelectedApplication;
   steps.Incoming = {EepromRun{0, Block0ImageAddress, std::vector<std::uint32_t>(zeroed, 0)}};
   // What the reset changes, and what names the controller, is all it keeps.
   steps.ReadStoredImages = false;
@@ -545,7 +543,7 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
     c.SendIgnoringResult("exit");
     return {};
   };
-  WriteSequenceResult result = RunWriteSequence(console, op, steps,
+  WriteSequenceResult result = RunWriteSequence(state, console, op, steps,
                                                 {portNumber, now, saveBackup, describeChanges, reads});
   if (reads) *reads = std::move(result.Reads);
   switch (result.Outcome) {
@@ -563,9 +561,9 @@ OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNum
 }
 
 std::string FirmwareText(const SharedState& state) {
-  return std::to_string(state.FirmwareMajor) + "." + PaddedDecimal(state.FirmwareMinor) + "---" +
-         std::to_string(state.FirmwareYear) + "/" + PaddedDecimal(state.FirmwareMonth) + "/" +
-         PaddedDecimal(state.FirmwareDay);
+  return std::to_string(state.Rack.FirmwareMajor) + "." + PaddedDecimal(state.Rack.FirmwareMinor) + "---" +
+         std::to_string(state.Rack.FirmwareYear) + "/" + PaddedDecimal(state.Rack.FirmwareMonth) + "/" +
+         PaddedDecimal(state.Rack.FirmwareDay);
 }
 
 }  // namespace fieldset

@@ -45,7 +45,7 @@ std::string ExchangeFailureDetail(const Console& console, std::uint8_t portNumbe
 // already: a controller identified under the selected application is not
 // asked again, a word held is not read again, and what Connect reads is
 // added. Null: everything is read.
-OperationResult Connect(Console& console, Operator& op, std::uint8_t portNumber,
+OperationResult Connect(SharedState& state, Console& console, Operator& op, std::uint8_t portNumber,
                         ControllerReads* reads = nullptr);
 
 // What a failed identification tells the person: the message and the status
@@ -55,12 +55,12 @@ struct ConnectFailure {
   std::string Status;
 };
 
-// The first half of Connect, on `console`'s state (a scratch state: the
-// switches, slot count and slot table are set there): the console brought to
+// The first half of Connect, on `state` (a scratch state: the switches,
+// slot count and slot table are set there): the console brought to
 // its top level, the switches and both buses read, every slot identified.
 // `reads` gets the identity; the console is left at its top level. The port
 // is open.
-std::optional<ConnectFailure> IdentifyController(Console& console, Operator& op, ControllerReads& reads);
+std::optional<ConnectFailure> IdentifyController(SharedState& state, Console& console, Operator& op, ControllerReads& reads);
 
 // The node ID the switches give under `application`: a CANopen node is the
 // switches' value, a DeviceNet node is set as two decimal digits.
@@ -89,7 +89,7 @@ void SelectConnectedApplication(SharedState& state, Application application);
 // `reads`, when given, is what this operation has read already (a Connect
 // before it); it gets what the reset read and wrote, so the Connect after it
 // reads nothing twice.
-OperationResult ResetEeprom(Console& console, Operator& op, std::uint8_t portNumber,
+OperationResult ResetEeprom(SharedState& state, Console& console, Operator& op, std::uint8_t portNumber,
                             const SaveBackupFunction& saveBackup = nullptr, const LocalDateTime& now = {},
                             const DescribeChangesFunction& describeChanges = nullptr,
                             ControllerReads* reads = nullptr);

@@ -86,16 +86,16 @@ bool Console::Collect(std::string_view command, std::string& reply, std::string_
   if (!SendLine(command)) return false;
   reply.clear();
   const std::uint64_t start = link_.NowMs();
-  const std::uint64_t deadline = start + state_.ConsoleTimeoutMs;
+  const std::uint64_t deadline = start + settings_.ConsoleTimeoutMs;
   for (;;) {
     const std::uint64_t waited = link_.NowMs() - start;
-    if (waited >= state_.ConsoleTimeoutMs) {
+    if (waited >= settings_.ConsoleTimeoutMs) {
       ++timedOut_;
       std::string note = "waited " + std::to_string(waited) + " ms for " + std::string(awaited) + ", in vain";
       if (!reply.empty()) note += "; the console printed: " + reply;
       link_.LogNote(note);
       const std::string sent = InQuotes(TrimSpaces(command));
-      const std::string within = " within " + std::to_string(state_.ConsoleTimeoutMs) + " ms";
+      const std::string within = " within " + std::to_string(settings_.ConsoleTimeoutMs) + " ms";
       if (!link_.IsOpen())
         failure_ =
             "the port closed while waiting for the answer to " + sent + " (the cable or adapter may be gone)";
@@ -153,18 +153,18 @@ int Console::SendAndExpectEither(std::string_view command, std::string_view firs
       }
     }
     if (which >= 0) {
-      state_.ConsoleReply = text.substr(0, at);
+      reply_ = text.substr(0, at);
       return Verdict::Done;
     }
     // The console has finished, with another prompt than the one awaited.
     const FoundPrompt other = FirstPrompt(text, AfterEcho(text, line));
     if (other.at == std::string::npos) return Verdict::Waiting;
-    state_.ConsoleReply = text;
+    reply_ = text;
     NoteOtherPrompt(line, awaited, other.prompt, text);
     return Verdict::Failed;
   });
   if (!done) {
-    if (which < 0) state_.ConsoleReply = TrimSpaces(reply);
+    if (which < 0) reply_ = TrimSpaces(reply);
     return -1;
   }
   return which;
@@ -177,10 +177,10 @@ void Console::SendIgnoringResult(std::string_view command) {
     const std::string text = TrimSpaces(collected);
     const FoundPrompt prompt = FirstPrompt(text, AfterEcho(text, line));
     if (prompt.at == std::string::npos) return Verdict::Waiting;
-    state_.ConsoleReply = text.substr(0, prompt.at);
+    reply_ = text.substr(0, prompt.at);
     return Verdict::Done;
   });
-  if (!ended) state_.ConsoleReply = TrimSpaces(reply);
+  if (!ended) reply_ = TrimSpaces(reply);
 }
 
 bool Console::SendAndReadValue(std::string_view command, std::string_view label, double& value,

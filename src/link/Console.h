@@ -23,18 +23,21 @@ namespace fieldset {
 
 class Console {
  public:
-  Console(SharedState& state, SerialLink& link) : state_(state), link_(link) {}
+  // The time-out is read from `settings` at every exchange: a change made
+  // while the console is in use counts from the next line sent. The console
+  // keeps no other state of the program.
+  Console(const LinkSettings& settings, SerialLink& link) : settings_(settings), link_(link) {}
 
   // Sends `command` (spaces trimmed, one carriage return appended) and waits
   // until `expected` is in the reply and nothing more is waiting. On success
-  // ConsoleReply holds the text printed before the marker. Another prompt
-  // fails the exchange at once; ConsoleReply then holds the text seen.
+  // Reply() holds the text printed before the marker. Another prompt
+  // fails the exchange at once; Reply() then holds the text seen.
   bool SendAndExpect(std::string_view command, std::string_view expected);
 
   // Sends `command` where its answer does not matter (leaving a level the
   // console may not be at): the exchange ends at the first prompt the
   // console prints after the line, whichever it is, or at the time-out.
-  // ConsoleReply holds the text printed before that prompt.
+  // Reply() holds the text printed before that prompt.
   void SendIgnoringResult(std::string_view command);
 
   // SendAndExpect for a reply that may end in either of two markers: the
@@ -60,13 +63,6 @@ class Console {
   // time-out (for the benchmark and the fault sweeps).
   std::size_t ExchangeCount() const { return exchanges_; }
   std::size_t TimedOutCount() const { return timedOut_; }
-  // Counts the exchanges another console made on the same line (one on a
-  // scratch state) as this one's.
-  void CountAlso(const Console& other) {
-    exchanges_ += other.exchanges_;
-    timedOut_ += other.timedOut_;
-    if (!other.failure_.empty()) failure_ = other.failure_;
-  }
 
   // The EEPROM transfers call WordMoved for every word they store or read; a
   // progress phase listens here. Returns the observer it replaces.
@@ -77,7 +73,10 @@ class Console {
     if (wordObserver_) wordObserver_();
   }
 
-  SharedState& state() { return state_; }
+  // The text printed before the marker of the last exchange (or all of it
+  // when the exchange failed).
+  const std::string& Reply() const { return reply_; }
+
   SerialLink& link() { return link_; }
 
  private:
@@ -93,11 +92,12 @@ class Console {
   void NoteOtherPrompt(std::string_view command, std::string_view awaited, std::string_view prompt,
                        std::string_view reply);
 
-  SharedState& state_;
+  const LinkSettings& settings_;
   SerialLink& link_;
   std::size_t exchanges_ = 0;
   std::size_t timedOut_ = 0;
   std::string failure_;
+  std::string reply_;
   std::function<void()> wordObserver_;
 };
 

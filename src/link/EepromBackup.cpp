@@ -66,7 +66,7 @@ ImageWordCounts StoredImageWords(std::uint32_t word0, std::uint32_t word1) {
 }
 
 ImageWordCounts StateImageWordCounts(const SharedState& state) {
-  return {WordsOf(state.Block0Size), WordsOf(state.Block1Size), WordsOf(state.Block2Size)};
+  return {WordsOf(state.Eeprom.Block0Size), WordsOf(state.Eeprom.Block1Size), WordsOf(state.Eeprom.Block2Size)};
 }
 
 ImageWordCounts ResetEepromWordCounts(std::uint8_t slotCount) {
@@ -77,12 +77,12 @@ ImageWordCounts ResetEepromWordCounts(std::uint8_t slotCount) {
 EepromBackup BackupHeader(const SharedState& state, const LocalDateTime& now) {
   EepromBackup backup;
   backup.Created = now;
-  backup.App = state.SelectedApplication;
-  backup.NodeId = state.NodeId;
-  backup.BaudCode = state.BaudCode;
+  backup.App = state.Session.SelectedApplication;
+  backup.NodeId = state.Rack.NodeId;
+  backup.BaudCode = state.Rack.BaudCode;
   backup.Firmware = FirmwareText(state);
-  backup.SlotCount = std::min<int>(state.SlotCount, MaxSlots);
-  for (int s = 0; s < backup.SlotCount; ++s) backup.Slots.push_back(state.SlotTable[s].ModelName);
+  backup.SlotCount = std::min<int>(state.Rack.SlotCount, MaxSlots);
+  for (int s = 0; s < backup.SlotCount; ++s) backup.Slots.push_back(state.Rack.SlotTable[s].ModelName);
   return backup;
 }
 
@@ -133,9 +133,9 @@ bool WriteEepromRun(Console& console, int block, int address, const std::vector<
   return true;
 }
 
-bool BackupBeforeWrite(Console& console, Operator& op, const ImageWordCounts& incoming,
+bool BackupBeforeWrite(const SharedState& state, Console& console, Operator& op, const ImageWordCounts& incoming,
                        const LocalDateTime& now, EepromBackup& backup) {
-  backup = BackupHeader(console.state(), now);
+  backup = BackupHeader(state, now);
   constexpr std::size_t kBelowImage = Block0ImageAddress / 4;
   if (!EnterEepromConsole(console)) return false;
 
@@ -170,9 +170,9 @@ bool BackupBeforeWrite(Console& console, Operator& op, const ImageWordCounts& in
   return console.SendAndExpect("exit", kTop);
 }
 
-bool BackupWholeEeprom(Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup,
+bool BackupWholeEeprom(const SharedState& state, Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup,
                        ControllerReads* reads) {
-  backup = BackupHeader(console.state(), now);
+  backup = BackupHeader(state, now);
   ControllerReads own;
   EepromWords& words = (reads ? *reads : own).Words;
   if (!EnterEepromConsole(console)) return false;
@@ -193,7 +193,7 @@ std::string RackDifference::Message() const {
 }
 
 std::optional<RackDifference> FirstRackDifference(const EepromBackup& backup, const SharedState& state) {
-  const int found = std::min<int>(state.SlotCount, MaxSlots);
+  const int found = std::min<int>(state.Rack.SlotCount, MaxSlots);
   const int backupSlots = std::min<int>(backup.SlotCount, static_cast<int>(backup.Slots.size()));
   for (int s = 0; s < std::max(found, backup.SlotCount); ++s) {
     RackDifference difference;
@@ -201,7 +201,7 @@ std::optional<RackDifference> FirstRackDifference(const EepromBackup& backup, co
     difference.BackupHasSlot = s < backup.SlotCount;
     difference.FoundHasSlot = s < found;
     if (s < backupSlots) difference.InBackup = backup.Slots[static_cast<std::size_t>(s)];
-    if (difference.FoundHasSlot) difference.Found = state.SlotTable[s].ModelName;
+    if (difference.FoundHasSlot) difference.Found = state.Rack.SlotTable[s].ModelName;
     if (difference.BackupHasSlot != difference.FoundHasSlot || difference.InBackup != difference.Found)
       return difference;
   }

@@ -91,14 +91,14 @@ EepromBackup BackupHeader(const SharedState& state, const LocalDateTime& now);
 // the state). The port is open; the console may be anywhere and is left at
 // the top level. Progress phase "Backup". False when an exchange failed
 // ("Timeout"): nothing was written.
-bool BackupBeforeWrite(Console& console, Operator& op, const ImageWordCounts& incoming,
+bool BackupBeforeWrite(const SharedState& state, Console& console, Operator& op, const ImageWordCounts& incoming,
                        const LocalDateTime& now, EepromBackup& backup);
 
 // Blocks 0 to 7 whole (fieldset-cli backup). As BackupBeforeWrite otherwise.
 // `reads`, when given, holds what this operation read before (Connect's
 // words): those are not read again, and what is read is added.
 struct ControllerReads;
-bool BackupWholeEeprom(Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup,
+bool BackupWholeEeprom(const SharedState& state, Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup,
                        ControllerReads* reads = nullptr);
 
 // The first slot where the rack found (`state`, after Connect) differs from

@@ -98,24 +98,23 @@ bool StoreLastLongOfBlock(Console& console, std::uint32_t word, bool& editorOpen
   const int end = console.SendAndExpectEither(WordText(word), kEepromPrompt, kEditorPrompt);
   if (end < 0) return false;
   editorOpen = end == 1;
-  if (editorOpen && console.state().ConsoleReply.find(Label(252)) != std::string::npos) return false;
+  if (editorOpen && console.Reply().find(Label(252)) != std::string::npos) return false;
   console.WordMoved();
   return true;
 }
 
 bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::uint32_t>& words,
                         TransferDirection direction) {
-  SharedState& state = console.state();
-  state.EepromBlock = 2;
+  int block = 2;
   if (direction == TransferDirection::Read) {
     words.clear();
     words.reserve(count);
     for (std::size_t done = 0; done < count; done += kLongsPerBlock) {
       const std::size_t take = std::min(count - done, kLongsPerBlock);
       std::vector<std::uint32_t> part;
-      if (!TransferWords(console, state.EepromBlock, 0, take, part, direction)) return false;
+      if (!TransferWords(console, block, 0, take, part, direction)) return false;
       words.insert(words.end(), part.begin(), part.end());
-      if (done + take < count) ++state.EepromBlock;
+      if (done + take < count) ++block;
     }
     return true;
   }
@@ -129,12 +128,12 @@ bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::ui
       // editor.
       bool editorOpen = false;
       if (!StoreLastLongOfBlock(console, words[i - 1], editorOpen)) return false;
-      ++state.EepromBlock;
-      if (!console.SendAndExpect("block " + SignedText(state.EepromBlock), kEepromPrompt)) return false;
+      ++block;
+      if (!console.SendAndExpect("block " + SignedText(block), kEepromPrompt)) return false;
       if (!ShowLong(console, "el 0", 0, nullptr)) return false;
       continue;
     }
-    const int address = 4 * static_cast<int>(i) - 256 * (state.EepromBlock - 2);
+    const int address = 4 * static_cast<int>(i) - 256 * (block - 2);
     if (!ShowLong(console, WordText(words[i - 1]), address, nullptr)) return false;
     console.WordMoved();
   }
@@ -237,22 +236,21 @@ ImageWriteResult WriteAndVerifyImages(Console& console, Operator& op, std::vecto
   return {};
 }
 
-ImageWriteResult WriteAndVerifyStateImages(Console& console, Operator& op,
+ImageWriteResult WriteAndVerifyStateImages(const SharedState& state, Console& console, Operator& op,
                                            const std::vector<std::uint32_t>& block2) {
-  const SharedState& state = console.state();
-  return WriteAndVerifyImages(console, op, state.Block0Image, WordsOf(state.Block0Size), state.Block1Image,
-                              WordsOf(state.Block1Size), block2, WordsOf(state.Block2Size));
+  return WriteAndVerifyImages(console, op, state.Eeprom.Block0Image, WordsOf(state.Eeprom.Block0Size), state.Eeprom.Block1Image,
+                              WordsOf(state.Eeprom.Block1Size), block2, WordsOf(state.Eeprom.Block2Size));
 }
 
 void RecordStoredConfiguration(SharedState& state, const LocalDateTime& now) {
-  state.EepromConfigValid = 1;
-  state.EepromConfigInvalid = false;
-  state.ConfigYear = static_cast<std::int16_t>(now.Year);
-  state.ConfigMonth = static_cast<std::uint8_t>(now.Month);
-  state.ConfigDay = static_cast<std::uint8_t>(now.Day);
-  state.ConfigHour = static_cast<std::uint8_t>(now.Hour);
-  state.ConfigMinute = static_cast<std::uint8_t>(now.Minute);
-  state.ConfigSecond = static_cast<std::uint8_t>(now.Second);
+  state.Eeprom.EepromConfigValid = 1;
+  state.Eeprom.EepromConfigInvalid = false;
+  state.Eeprom.ConfigYear = static_cast<std::int16_t>(now.Year);
+  state.Eeprom.ConfigMonth = static_cast<std::uint8_t>(now.Month);
+  state.Eeprom.ConfigDay = static_cast<std::uint8_t>(now.Day);
+  state.Eeprom.ConfigHour = static_cast<std::uint8_t>(now.Hour);
+  state.Eeprom.ConfigMinute = static_cast<std::uint8_t>(now.Minute);
+  state.Eeprom.ConfigSecond = static_cast<std::uint8_t>(now.Second);
 }
 
 }  // namespace fieldset

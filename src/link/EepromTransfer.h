@@ -50,7 +50,7 @@ bool TransferWords(Console& console, int block, int startAddress, std::size_t co
 bool StoreLastLongOfBlock(Console& console, std::uint32_t word, bool& editorOpen);
 
 // `count` words from block 2 (address 0) on, across as many blocks as they
-// need (64 longs each). state.EepromBlock counts the selected block. Reading
+// need (64 longs each), block 2, 3 and on. Reading
 // selects each block with "block N" at "[EEPROM:]" and reads every long
 // with ReadLong.
 bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::uint32_t>& words,
@@ -102,7 +102,7 @@ ImageWriteResult WriteAndVerifyImages(Console& console, Operator& op, std::vecto
                                       std::size_t block2Words);
 
 // WriteAndVerifyImages for the shared state's images at their sizes.
-ImageWriteResult WriteAndVerifyStateImages(Console& console, Operator& op,
+ImageWriteResult WriteAndVerifyStateImages(const SharedState& state, Console& console, Operator& op,
                                            const std::vector<std::uint32_t>& block2);
 
 // Tells the person why a write failed: "Timeout", the unverified text, or

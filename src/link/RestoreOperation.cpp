@@ -40,16 +40,15 @@ class StatusKeeper : public Operator {
 
 std::optional<RackDifference> FirstRackDifference(const EepromBackup& backup, const ControllerIdentity& found) {
   SharedState rack;
-  rack.SlotCount = found.SlotCount;
-  for (std::size_t s = 0; s < found.Models.size() && s < MaxSlots; ++s) rack.SlotTable[s].ModelName = found.Models[s];
+  rack.Rack.SlotCount = found.SlotCount;
+  for (std::size_t s = 0; s < found.Models.size() && s < MaxSlots; ++s) rack.Rack.SlotTable[s].ModelName = found.Models[s];
   return FirstRackDifference(backup, rack);
 }
 
-RestoreResult RestoreEeprom(Console& console, Operator& op, const EepromBackup& backup,
+RestoreResult RestoreEeprom(SharedState& state, Console& console, Operator& op, const EepromBackup& backup,
                             const RestoreRequest& request) {
-  SharedState& state = console.state();
   RestoreResult result;
-  if (state.Busy) return result;
+  if (state.Session.Busy) return result;
 
   WriteSteps steps;
   steps.App = backup.App;
@@ -81,7 +80,7 @@ RestoreResult RestoreEeprom(Console& console, Operator& op, const EepromBackup& 
     return {ImageWriteResult::Status::Mismatch, check};
   };
   WriteSequenceResult written = RunWriteSequence(
-      console, op, steps,
+      state, console, op, steps,
       {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
   if (request.Reads) *request.Reads = written.Reads;
   switch (written.Outcome) {
@@ -93,7 +92,7 @@ RestoreResult RestoreEeprom(Console& console, Operator& op, const EepromBackup& 
       return result;
     case WriteOutcome::Failed:
       if (!written.PartlyWritten) op.SetStatus("EEPROM is not restored");
-      state.RackKnown = false;
+      state.Rack.RackKnown = false;
       result.Result = OperationResult::Failed;
       return result;
     case WriteOutcome::Written:
@@ -102,13 +101,13 @@ RestoreResult RestoreEeprom(Console& console, Operator& op, const EepromBackup& 
   result.Result = OperationResult::Done;
   // What the controller now holds is known word for word: the Connect that
   // shows it reads only what neither phase has read.
-  state.SelectedApplication = backup.App;
+  state.Session.SelectedApplication = backup.App;
   StatusKeeper keeper(op);
-  result.ClosingConnect = Connect(console, keeper, request.PortNumber, &written.Reads);
+  result.ClosingConnect = Connect(state, console, keeper, request.PortNumber, &written.Reads);
   if (result.ClosingConnect == OperationResult::Done) {
     op.SetStatus(RestoredStatus);
   } else {
-    state.RackKnown = false;
+    state.Rack.RackKnown = false;
     result.ClosingFailure = "EEPROM is restored and verified; the Connect after it failed" +
                             (keeper.last.empty() ? std::string() : ": " + keeper.last);
     op.SetStatus(result.ClosingFailure);

@@ -51,7 +51,7 @@ struct RestoreResult {
   std::string ClosingFailure;
 };
 
-RestoreResult RestoreEeprom(Console& console, Operator& op, const EepromBackup& backup,
+RestoreResult RestoreEeprom(SharedState& state, Console& console, Operator& op, const EepromBackup& backup,
                             const RestoreRequest& request);
 
 // The first slot where the rack found differs from the backup's.

@@ -136,25 +136,25 @@ EepromBackup BackupOfRead(const ControllerReads& reads, const LocalDateTime& now
 }  // namespace
 
 std::string ChangedSinceConnect(const SharedState& state, const ControllerReads& fresh) {
-  if (!state.RackKnown || state.OfflineMode || !fresh.Identity) return {};
+  if (!state.Rack.RackKnown || state.Session.OfflineMode || !fresh.Identity) return {};
   const ControllerIdentity& who = *fresh.Identity;
   std::vector<std::string> what;
   // The node switches read alike only under the same application.
-  if (who.App == state.SelectedApplication) {
-    if (who.NodeId != state.NodeId)
-      what.push_back("node " + std::to_string(state.NodeId) + kArrow + std::to_string(who.NodeId));
-    if (who.BaudCode != state.BaudCode)
-      what.push_back("baud switch " + std::to_string(state.BaudCode) + kArrow + std::to_string(who.BaudCode));
+  if (who.App == state.Session.SelectedApplication) {
+    if (who.NodeId != state.Rack.NodeId)
+      what.push_back("node " + std::to_string(state.Rack.NodeId) + kArrow + std::to_string(who.NodeId));
+    if (who.BaudCode != state.Rack.BaudCode)
+      what.push_back("baud switch " + std::to_string(state.Rack.BaudCode) + kArrow + std::to_string(who.BaudCode));
   }
   std::vector<std::string> models;
-  for (int s = 0; s < std::min<int>(state.SlotCount, MaxSlots); ++s) models.push_back(state.SlotTable[s].ModelName);
-  if (who.SlotCount != state.SlotCount || who.Models != models) what.push_back("the rack");
+  for (int s = 0; s < std::min<int>(state.Rack.SlotCount, MaxSlots); ++s) models.push_back(state.Rack.SlotTable[s].ModelName);
+  if (who.SlotCount != state.Rack.SlotCount || who.Models != models) what.push_back("the rack");
   if (fresh.Words.Has(0, 0) && fresh.Words.Has(0, 4) && FreshFirmware(fresh.Words) != FirmwareText(state))
     what.push_back("the firmware");
-  bool image = !Agrees(fresh.Words, 0, Block0ImageAddress, state.Block0Image, state.Block0Image.size());
-  if (state.EepromConfigValid == 1) {
-    image = image || !Agrees(fresh.Words, 1, 0, state.Block1Image, WordsOf(state.Block1Size)) ||
-            !Agrees(fresh.Words, 2, 0, state.Block2ImageCopy, WordsOf(state.Block2Size));
+  bool image = !Agrees(fresh.Words, 0, Block0ImageAddress, state.Eeprom.Block0Image, state.Eeprom.Block0Image.size());
+  if (state.Eeprom.EepromConfigValid == 1) {
+    image = image || !Agrees(fresh.Words, 1, 0, state.Eeprom.Block1Image, WordsOf(state.Eeprom.Block1Size)) ||
+            !Agrees(fresh.Words, 2, 0, state.Eeprom.Block2ImageCopy, WordsOf(state.Eeprom.Block2Size));
   }
   if (image) what.push_back("the stored configuration");
   if (what.empty()) return {};
@@ -173,12 +173,12 @@ std::string PartWrittenDetail(const std::optional<std::filesystem::path>& backup
 }
 
 RackVerdict SameRackAsConnect(const SharedState& state, const ControllerIdentity& found) {
-  if (!state.RackKnown) return RackVerdict::Accept();
-  const int slots = std::max<int>(std::min<int>(state.SlotCount, MaxSlots), found.SlotCount);
+  if (!state.Rack.RackKnown) return RackVerdict::Accept();
+  const int slots = std::max<int>(std::min<int>(state.Rack.SlotCount, MaxSlots), found.SlotCount);
   for (int s = 0; s < slots; ++s) {
-    const bool wasSlot = s < state.SlotCount;
+    const bool wasSlot = s < state.Rack.SlotCount;
     const bool isSlot = s < found.SlotCount;
-    const std::string before = wasSlot ? state.SlotTable[s].ModelName : std::string{};
+    const std::string before = wasSlot ? state.Rack.SlotTable[s].ModelName : std::string{};
     const std::string now = isSlot && static_cast<std::size_t>(s) < found.Models.size()
                                 ? found.Models[static_cast<std::size_t>(s)]
                                 : std::string{};
@@ -197,15 +197,15 @@ RackVerdict SameRackAsConnect(const SharedState& state, const ControllerIdentity
 }
 
 WriteSteps ImageWriteSteps(const SharedState& built, Application application) {
-  const std::size_t words0 = WordsOf(built.Block0Size);
-  const std::size_t words1 = WordsOf(built.Block1Size);
-  const std::size_t words2 = WordsOf(built.Block2Size);
+  const std::size_t words0 = WordsOf(built.Eeprom.Block0Size);
+  const std::size_t words1 = WordsOf(built.Eeprom.Block1Size);
+  const std::size_t words2 = WordsOf(built.Eeprom.Block2Size);
   const std::vector<std::uint32_t>& block2 =
-      application == Application::CANopen ? built.Block2Image : built.Block2ImageCopy;
+      application == Application::CANopen ? built.Eeprom.Block2Image : built.Eeprom.Block2ImageCopy;
   WriteSteps steps;
   steps.App = application;
-  steps.Incoming = ImageRuns(built.Block0Image, words0, built.Block1Image, words1, block2, words2);
-  steps.Write = [block0 = built.Block0Image, block1 = built.Block1Image, block2, words0, words1, words2](
+  steps.Incoming = ImageRuns(built.Eeprom.Block0Image, words0, built.Eeprom.Block1Image, words1, block2, words2);
+  steps.Write = [block0 = built.Eeprom.Block0Image, block1 = built.Eeprom.Block1Image, block2, words0, words1, words2](
                     Console& console, Operator& op) -> ImageWriteResult {
     if (!console.SendAndExpect("use eeprom", kEeprom)) return {ImageWriteResult::Status::Timeout};
     return WriteAndVerifyImages(console, op, block0, words0, block1, words1, block2, words2);
@@ -228,12 +228,11 @@ FinishResult FinishResultOf(WriteOutcome outcome) {
   return FinishResult::Failed;
 }
 
-WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const WriteSteps& steps,
+WriteSequenceResult RunWriteSequence(SharedState& state, Console& console, Operator& op, const WriteSteps& steps,
                                      const WriteContext& context) {
-  SharedState& state = console.state();
   SerialLink& link = console.link();
   WriteSequenceResult result;
-  if (state.Busy) return result;
+  if (state.Session.Busy) return result;
   if (context.Reads) result.Reads = *context.Reads;
   switch (OpenControllerPort(link, op, context.PortNumber)) {
     case OperationResult::Done:
@@ -245,10 +244,10 @@ WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const Write
     case OperationResult::Cancelled:
       return result;
   }
-  state.Busy = true;
+  state.Session.Busy = true;
   const auto end = [&](WriteOutcome outcome) {
     if (link.IsOpen()) link.Close();
-    state.Busy = false;
+    state.Session.Busy = false;
     result.Outcome = outcome;
     return result;
   };
@@ -264,18 +263,13 @@ WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const Write
   if (!result.Reads.KnowsController(steps.App)) {
     SharedState scratch;
     ResetAtStartup(scratch);
-    scratch.ConsoleTimeoutMs = state.ConsoleTimeoutMs;
-    scratch.SelectedApplication = steps.App;
+    scratch.Session.SelectedApplication = steps.App;
     LoadBaudRateText(scratch, steps.App);
-    Console named(scratch, link);
-    named.SetWordObserver(console.SetWordObserver({}));
-    const auto failure = IdentifyController(named, op, result.Reads);
-    console.SetWordObserver(named.SetWordObserver({}));
-    console.CountAlso(named);
+    const auto failure = IdentifyController(scratch, console, op, result.Reads);
     if (failure) {
       op.SetStatus(failure->Status);
       if (failure->Status == failure->Message)
-        op.ShowMessageWithDetail(failure->Message, ExchangeFailureDetail(named, context.PortNumber), {},
+        op.ShowMessageWithDetail(failure->Message, ExchangeFailureDetail(console, context.PortNumber), {},
                                  Operator::Icon::Error);
       else
         op.ShowMessage(failure->Message, {}, Operator::Icon::Warning);

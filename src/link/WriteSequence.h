@@ -119,7 +119,7 @@ FinishResult FinishResultOf(WriteOutcome outcome);
 // The state's Busy is set while it runs; the port is closed at its end. A
 // failure is reported to the person; a write cut short says what it left
 // behind and how to put the backup back.
-WriteSequenceResult RunWriteSequence(Console& console, Operator& op, const WriteSteps& steps,
+WriteSequenceResult RunWriteSequence(SharedState& state, Console& console, Operator& op, const WriteSteps& steps,
                                      const WriteContext& context);
 
 // The text that tells the person what a write cut short left behind: the

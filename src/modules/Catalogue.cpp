@@ -89,7 +89,7 @@ void AppendBlock(std::array<IoBlock, MaxSlots>& blocks, std::uint8_t& count, IoB
 }
 
 void FillRecord(SharedState& state, std::uint8_t slot, const CatalogueEntry& row) {
-  SlotRecord& record = state.SlotTable[slot];
+  SlotRecord& record = state.Rack.SlotTable[slot];
   record.ModuleCode = row.ModuleCode;
   record.ModuleType = row.ModuleType;
   record.ChannelCount = row.ChannelCount;
@@ -108,26 +108,26 @@ void FillRecord(SharedState& state, std::uint8_t slot, const CatalogueEntry& row
 
   // Inputs first: the PDO and assembly defaults walk the lists in this order.
   if (record.DiChannels > 0) {
-    AppendBlock(state.InputBlocks, state.InputBlockCount,
+    AppendBlock(state.Rack.InputBlocks, state.Rack.InputBlockCount,
                 {slot, KindDigital, record.DiChannels, record.DiBytes});
-    state.DiByteCount += record.DiBytes;
+    state.Rack.DiByteCount += record.DiBytes;
   } else if (record.AiChannels > 0) {
-    AppendBlock(state.InputBlocks, state.InputBlockCount,
+    AppendBlock(state.Rack.InputBlocks, state.Rack.InputBlockCount,
                 {slot, KindAnalog, record.AiChannels, record.AiChannels});
-    state.AiByteCount += record.AiBytes;
+    state.Rack.AiByteCount += record.AiBytes;
   } else if (record.CounterChannels > 0) {
-    AppendBlock(state.InputBlocks, state.InputBlockCount,
+    AppendBlock(state.Rack.InputBlocks, state.Rack.InputBlockCount,
                 {slot, KindCounter, record.CounterChannels, record.CounterChannels});
-    state.CounterByteCount += record.CounterBytes;
+    state.Rack.CounterByteCount += record.CounterBytes;
   }
   if (record.DoChannels > 0) {
-    AppendBlock(state.OutputBlocks, state.OutputBlockCount,
+    AppendBlock(state.Rack.OutputBlocks, state.Rack.OutputBlockCount,
                 {slot, KindDigital, record.DoChannels, record.DoBytes});
-    state.DoByteCount += record.DoBytes;
+    state.Rack.DoByteCount += record.DoBytes;
   } else if (record.AoChannels > 0) {
-    AppendBlock(state.OutputBlocks, state.OutputBlockCount,
+    AppendBlock(state.Rack.OutputBlocks, state.Rack.OutputBlockCount,
                 {slot, KindAnalog, record.AoChannels, record.AoChannels});
-    state.AoByteCount += record.AoBytes;
+    state.Rack.AoByteCount += record.AoBytes;
   }
 }
 
@@ -153,10 +153,10 @@ bool Identify(SharedState& state, std::uint8_t slot, std::string_view key, bool 
   const std::string trimmed = TrimSpaces(key);
   const CatalogueEntry* row = Find(parallel ? ParallelCatalogue() : SerialCatalogue(), trimmed);
   if (row == nullptr) {
-    ClearIdentity(state.SlotTable[slot]);
+    ClearIdentity(state.Rack.SlotTable[slot]);
     return false;
   }
-  state.SlotLabel[slot] = parallel ? std::string(row->ModelName) : trimmed;
+  state.Rack.SlotLabel[slot] = parallel ? std::string(row->ModelName) : trimmed;
   FillRecord(state, slot, *row);
   return true;
 }

@@ -37,7 +37,7 @@ std::span<const CatalogueEntry> SerialCatalogue();
 
 // Identifies the module of `slot` (0..7) from its trimmed ID code and fills
 // the slot record, appends its blocks to the rack summary, adds its bytes to
-// the totals and sets state.SlotLabel[slot] to the model name. An unknown
+// the totals and sets state.Rack.SlotLabel[slot] to the model name. An unknown
 // code (the comparison is case-sensitive) gives the empty record
 // (ModuleCode 255) and leaves the label and the rack summary alone.
 // Returns true when the catalogue knows the code.

@@ -29,7 +29,7 @@ void SetFields(SlotRecord& record, int ch, std::uint8_t code, float min, float s
 
 void ApplyChannelRanges(SharedState& state, int slot) {
   if (!ValidSlot(slot)) return;
-  SlotRecord& record = state.SlotTable[slot];
+  SlotRecord& record = state.Rack.SlotTable[slot];
   if (record.AoChannels + record.AiChannels + record.CounterChannels == 0) return;
 
   const RangeFamily* family = RangeFamilyOf(record);
@@ -38,7 +38,7 @@ void ApplyChannelRanges(SharedState& state, int slot) {
       SetFields(record, ch, NoFamilyRangeCode, 0, 0, 0);
       continue;
     }
-    if (!state.RangesAreListIndices)
+    if (!state.Rack.RangesAreListIndices)
       record.RangeIndex[ch] = family->StoredCodeToPosition(record.RangeIndex[ch]);
     std::size_t position = record.RangeIndex[ch];
     if (position >= family->Items.size()) {
@@ -53,7 +53,7 @@ void ApplyChannelRanges(SharedState& state, int slot) {
 ChannelRangePanel ShowChannelRanges(const SharedState& state, int slot) {
   ChannelRangePanel panel;
   if (!ValidSlot(slot)) return panel;
-  const SlotRecord& record = state.SlotTable[slot];
+  const SlotRecord& record = state.Rack.SlotTable[slot];
   const RangeFamily* family = FindRangeFamily(record.ModelName);
   if (family == nullptr) return panel;
 
@@ -79,21 +79,21 @@ std::uint8_t HeldRangeCode(const SlotRecord& record, int ch, Application applica
 }
 
 RangeRowAvailability ChannelRowAvailability(const SharedState& state, int row) {
-  if (row < StoredRangeChannels(state.SelectedApplication)) return {};
+  if (row < StoredRangeChannels(state.Session.SelectedApplication)) return {};
   return {false, "A CANopen controller keeps the ranges of channels 0 to 7 only; channel " +
                      std::to_string(row) + " keeps the first range of its list."};
 }
 
 void SetChannelRanges(SharedState& state, int slot, std::span<const int> positions) {
   if (!ValidSlot(slot)) return;
-  state.RangesAreListIndices = true;
-  SlotRecord& record = state.SlotTable[slot];
+  state.Rack.RangesAreListIndices = true;
+  SlotRecord& record = state.Rack.SlotTable[slot];
   const int count = std::min<int>(ChannelsOf(record), static_cast<int>(positions.size()));
   for (int ch = 0; ch < count; ++ch) {
     record.RangeIndex[ch] = static_cast<std::uint8_t>(std::clamp(positions[ch], 0, 255));
   }
   ApplyChannelRanges(state, slot);
-  state.RangesAreListIndices = false;
+  state.Rack.RangesAreListIndices = false;
 }
 
 std::vector<int> LinkedRowPositions(const SlotRecord& record, int clickedRow,

@@ -13,7 +13,7 @@
 namespace fieldset {
 
 // Derives RangeCode, RangeMin, RangeSpan and CurrentRange of every channel
-// of the slot from RangeIndex. While state.RangesAreListIndices is false,
+// of the slot from RangeIndex. While state.Rack.RangesAreListIndices is false,
 // RangeIndex holds codes as the controller stores them and is first turned
 // back into list positions (in place). A module without analog or counter
 // channels is left alone; one without range list gets code 0x40 and an

@@ -83,29 +83,29 @@ std::vector<std::string> OfflineModuleList() {
 std::vector<std::string> OfflineBaudChoices(const SharedState& state) {
   // DeviceNet rewrites only the first three texts; the CANopen ones behind
   // them are left over and must not be offered.
-  const std::size_t count = state.SelectedApplication == Application::CANopen ? 8 : 3;
-  return {state.BaudRateText.begin(), state.BaudRateText.begin() + count};
+  const std::size_t count = state.Session.SelectedApplication == Application::CANopen ? 8 : 3;
+  return {state.Session.BaudRateText.begin(), state.Session.BaudRateText.begin() + count};
 }
 
 void ResetForOfflineSetting(SharedState& state) {
-  state.SettingsHeld = false;
-  state.RxPdoCount = 0;
-  state.TxPdoCount = 0;
+  state.Settings.SettingsHeld = false;
+  state.Settings.RxPdoCount = 0;
+  state.Settings.TxPdoCount = 0;
   ClearRackSummary(state);
-  state.SlotCount = 0;
+  state.Rack.SlotCount = 0;
   ChooseOfflineSlotCount(state, 1);
 }
 
 bool ChooseOfflineSlotCount(SharedState& state, std::uint8_t slotCount) {
   if (slotCount != 8 && slotCount != 4 && slotCount != 2 && slotCount != 1) return false;
   ClearSlotTable(state);
-  state.SlotCount = slotCount;
+  state.Rack.SlotCount = slotCount;
   return true;
 }
 
 void ApplyOfflineChoice(SharedState& state, std::uint8_t slot, std::string_view modelName) {
   if (slot >= MaxSlots) return;
-  SlotRecord& record = state.SlotTable[slot];
+  SlotRecord& record = state.Rack.SlotTable[slot];
   // A new choice starts from clean ranges, so nothing of an earlier choice
   // for this slot leaks into the channels the defaults do not cover.
   record.RangeIndex.fill(0);
@@ -125,7 +125,7 @@ void ApplyOfflineChoice(SharedState& state, std::uint8_t slot, std::string_view 
 }
 
 OfflineSaveResult SaveOfflineSetting(SharedState& state, std::string_view nodeIdText, int baudPosition) {
-  const bool canopen = state.SelectedApplication == Application::CANopen;
+  const bool canopen = state.Session.SelectedApplication == Application::CANopen;
   const int highestId = canopen ? 127 : 63;
   const int highestBaud = static_cast<int>(OfflineBaudChoices(state).size()) - 1;
 
@@ -142,15 +142,15 @@ OfflineSaveResult SaveOfflineSetting(SharedState& state, std::string_view nodeId
   }
   if (baudPosition < 0 || baudPosition > highestBaud) return Refuse("CAN Baudrate does not set!");
 
-  state.NodeId = static_cast<std::uint8_t>(LeadingNumber(trimmed));
-  state.BaudCode = static_cast<std::uint8_t>(baudPosition);
-  state.FirmwareYear = 2004;
-  state.FirmwareMonth = 10;
-  state.FirmwareDay = 7;
-  state.RangesAreListIndices = false;
+  state.Rack.NodeId = static_cast<std::uint8_t>(LeadingNumber(trimmed));
+  state.Rack.BaudCode = static_cast<std::uint8_t>(baudPosition);
+  state.Rack.FirmwareYear = 2004;
+  state.Rack.FirmwareMonth = 10;
+  state.Rack.FirmwareDay = 7;
+  state.Rack.RangesAreListIndices = false;
 
-  for (std::uint8_t s = 0; s < std::min<std::size_t>(state.SlotCount, MaxSlots); ++s) {
-    const SlotRecord& pending = state.SlotTable[s];
+  for (std::uint8_t s = 0; s < std::min<std::size_t>(state.Rack.SlotCount, MaxSlots); ++s) {
+    const SlotRecord& pending = state.Rack.SlotTable[s];
     const std::string key = pending.ModelName;
     if (pending.KindText == "PX") {
       IdentifyParallelModule(state, s, key);
@@ -161,10 +161,10 @@ OfflineSaveResult SaveOfflineSetting(SharedState& state, std::string_view nodeId
     }
     ApplyChannelRanges(state, s);
   }
-  state.RackKnown = true;
+  state.Rack.RackKnown = true;
   // An offline rack has no stored configuration: whatever a Connect read
   // before belongs to another controller and must not preload the windows.
-  state.EepromConfigValid = 0;
+  state.Eeprom.EepromConfigValid = 0;
   return {true, {}, {}};
 }
 

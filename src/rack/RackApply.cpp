@@ -81,8 +81,8 @@ Step ApplyRanges(SharedState& state, const RackFile& rack) {
 
 Step BuildOfflineRack(SharedState& state, const RackFile& rack) {
   SelectApplication(state, rack.application);
-  state.OfflineMode = true;
-  state.RackKnown = false;
+  state.Session.OfflineMode = true;
+  state.Rack.RackKnown = false;
   ResetForOfflineSetting(state);
   ChooseOfflineSlotCount(state, static_cast<std::uint8_t>(rack.slotCount));
   for (int s = 0; s < rack.slotCount; ++s)
@@ -107,7 +107,7 @@ std::string ParameterPath(const std::string& message) {
 Step ApplyOutputErrors(SharedState& state, const RackFile& rack) {
   for (const auto& [slot, settings] : rack.canopen.outputErrors) {
     const std::string path = SlotPath("$.canopen.outputErrors", slot);
-    SlotRecord& record = state.SlotTable[static_cast<std::size_t>(slot)];
+    SlotRecord& record = state.Rack.SlotTable[static_cast<std::size_t>(slot)];
     const int bytes = DigitalOutputBytesOf(record);
     const bool analog = bytes == 0 && record.ModuleCode != UnknownModule &&
                         ModuleClassOf(record.ModuleType) == ClassAnalogOutput;
@@ -162,8 +162,8 @@ Step ApplyCanopen(SharedState& state, const RackFile& rack, Operator& op) {
   if (!check.Ok()) return Bad(ParameterPath(check.Message) + ": " + check.Message);
   ApplyCanopenParameters(state, check);
   if (auto failed = ApplyOutputErrors(state, rack)) return failed;
-  state.EdsDescription = c.description;
-  state.EdsCreatedBy = c.createdBy;
+  state.Settings.EdsDescription = c.description;
+  state.Settings.EdsCreatedBy = c.createdBy;
   return std::nullopt;
 }
 
@@ -259,8 +259,8 @@ Step ApplyDeviceNet(SharedState& state, const RackFile& rack, Operator& op) {
   else if (d.consumed != 0)
     return Bad("$.devicenet.consumed: the consumed list is not available");
   settings.SelectDefault(d.defaultConnection);
-  state.EdsDescription = d.description;
-  state.EdsCreatedBy = d.createdBy;
+  state.Settings.EdsDescription = d.description;
+  state.Settings.EdsCreatedBy = d.createdBy;
   return std::nullopt;
 }
 
@@ -282,7 +282,7 @@ Step Apply(SharedState& state, const RackFile& rack, RackTarget target, Operator
   if (target == RackTarget::Offline) {
     if (auto f = BuildOfflineRack(state, rack)) return f;
   } else {
-    if (!state.RackKnown) return Refused("Connect to Trellis first");
+    if (!state.Rack.RackKnown) return Refused("Connect to Trellis first");
     if (std::string difference = RackModuleDifference(state, rack); !difference.empty())
       return Refused(std::move(difference));
     // The layer of the rack file is the one stored, whatever the image held;
@@ -296,15 +296,15 @@ Step Apply(SharedState& state, const RackFile& rack, RackTarget target, Operator
 }  // namespace
 
 std::string RackModuleDifference(const SharedState& state, const RackFile& rack) {
-  if (state.SlotCount != rack.slotCount)
-    return "The rack has " + std::to_string(state.SlotCount) + " slots, the rack file " +
+  if (state.Rack.SlotCount != rack.slotCount)
+    return "The rack has " + std::to_string(state.Rack.SlotCount) + " slots, the rack file " +
            std::to_string(rack.slotCount);
   for (int s = 0; s < rack.slotCount; ++s) {
     const auto& wanted = rack.modules[static_cast<std::size_t>(s)];
     const std::string expected = wanted == "None" || wanted == "SX110" ? "" : wanted;
-    const SlotRecord& r = state.SlotTable[static_cast<std::size_t>(s)];
+    const SlotRecord& r = state.Rack.SlotTable[static_cast<std::size_t>(s)];
     const std::string found =
-        r.ModuleCode == UnknownModule ? "" : state.SlotLabel[static_cast<std::size_t>(s)];
+        r.ModuleCode == UnknownModule ? "" : state.Rack.SlotLabel[static_cast<std::size_t>(s)];
     if (found != expected)
       return "Slot " + std::to_string(s) + " holds " + (found.empty() ? "None" : found) +
              ", the rack file names " + wanted;
@@ -316,17 +316,17 @@ RackApplyResult ApplyRackFile(SharedState& state, const RackFile& rack, RackTarg
   SharedState scratch;
   if (target == RackTarget::Offline) {
     ResetAtStartup(scratch);
-    scratch.PortNumbers = state.PortNumbers;
-    scratch.PortCount = state.PortCount;
-    scratch.ConsoleTimeoutMs = state.ConsoleTimeoutMs;
+    scratch.Link.PortNumbers = state.Link.PortNumbers;
+    scratch.Link.PortCount = state.Link.PortCount;
+    scratch.Link.ConsoleTimeoutMs = state.Link.ConsoleTimeoutMs;
   } else {
     scratch = state;
     // Settings the file does not name come from the controller's stored
     // configuration (or the defaults), never from an earlier file or finish.
-    scratch.SettingsHeld = false;
+    scratch.Settings.SettingsHeld = false;
   }
   if (auto failed = Apply(scratch, rack, target, op)) return *failed;
-  scratch.SettingsHeld = true;
+  scratch.Settings.SettingsHeld = true;
   state = std::move(scratch);
   return {};
 }

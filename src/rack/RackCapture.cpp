@@ -29,7 +29,7 @@ double FloatValue(float value) {
 // What the configuration windows load as they open, on the state given.
 void LoadAsWindowsOpen(SharedState& state) {
   if (ChooseConfigurationRoad(state) == ConfigurationRoad::RackUnknown) return;
-  if (state.SelectedApplication == Application::CANopen) {
+  if (state.Session.SelectedApplication == Application::CANopen) {
     LoadCanopenConfiguration(state);
   } else {
     AssemblyEditor editor(state, /*offline=*/false);
@@ -37,8 +37,8 @@ void LoadAsWindowsOpen(SharedState& state) {
     editor.Next();
     ConnectionSettings connections(state);
     connections.Open();
-    state.EdsDescription.clear();
-    state.EdsCreatedBy.clear();
+    state.Settings.EdsDescription.clear();
+    state.Settings.EdsCreatedBy.clear();
   }
 }
 
@@ -60,16 +60,16 @@ std::vector<RackOutputError> OutputErrorsOf(const SlotRecord& record) {
 
 RackFile::Canopen CanopenOf(const SharedState& state) {
   RackFile::Canopen c;
-  c.heartbeat = (state.UserDefinedFlags & HeartbeatFlag) != 0;
-  c.timeStamp = (state.UserDefinedFlags & TimeStampFlag) != 0;
-  c.heartbeatTime = state.HeartbeatTime;
-  c.guardTime = state.GuardTime;
-  c.lifeTimeFactor = state.LifeTimeFactor;
-  c.syncWindowLength = state.SyncWindowLength;
-  c.description = state.EdsDescription;
-  c.createdBy = state.EdsCreatedBy;
-  for (int s = 0; s < std::min<int>(state.SlotCount, MaxSlots); ++s)
-    if (auto settings = OutputErrorsOf(state.SlotTable[static_cast<std::size_t>(s)]); !settings.empty())
+  c.heartbeat = (state.Settings.UserDefinedFlags & HeartbeatFlag) != 0;
+  c.timeStamp = (state.Settings.UserDefinedFlags & TimeStampFlag) != 0;
+  c.heartbeatTime = state.Canopen.HeartbeatTime;
+  c.guardTime = state.Canopen.GuardTime;
+  c.lifeTimeFactor = state.Canopen.LifeTimeFactor;
+  c.syncWindowLength = state.Canopen.SyncWindowLength;
+  c.description = state.Settings.EdsDescription;
+  c.createdBy = state.Settings.EdsCreatedBy;
+  for (int s = 0; s < std::min<int>(state.Rack.SlotCount, MaxSlots); ++s)
+    if (auto settings = OutputErrorsOf(state.Rack.SlotTable[static_cast<std::size_t>(s)]); !settings.empty())
       c.outputErrors[s] = std::move(settings);
   return c;
 }
@@ -100,20 +100,20 @@ std::vector<std::vector<RackUnit>> AssembliesOf(const SharedState& state, Side s
 
 RackFile::DeviceNet DeviceNetOf(const SharedState& state) {
   RackFile::DeviceNet d;
-  for (std::size_t j = 0; j < d.produced.size(); ++j) d.produced[j] = state.ProducedChoice[j];
-  d.consumed = state.ConsumedChoice[0];
-  d.defaultConnection = state.DefaultConnection;
-  d.description = state.EdsDescription;
-  d.createdBy = state.EdsCreatedBy;
-  if (state.NextUserDefinedFlags & UserDefinedBit(Side::Output))
+  for (std::size_t j = 0; j < d.produced.size(); ++j) d.produced[j] = state.DeviceNet.ProducedChoice[j];
+  d.consumed = state.DeviceNet.ConsumedChoice[0];
+  d.defaultConnection = state.DeviceNet.DefaultConnection;
+  d.description = state.Settings.EdsDescription;
+  d.createdBy = state.Settings.EdsCreatedBy;
+  if (state.DeviceNet.NextUserDefinedFlags & UserDefinedBit(Side::Output))
     d.outputs = AssembliesOf(state, Side::Output);
-  if (state.NextUserDefinedFlags & UserDefinedBit(Side::Input)) d.inputs = AssembliesOf(state, Side::Input);
+  if (state.DeviceNet.NextUserDefinedFlags & UserDefinedBit(Side::Input)) d.inputs = AssembliesOf(state, Side::Input);
   return d;
 }
 
 bool SettingsHeldFor(const SharedState& state) {
-  const std::uint8_t layer = state.SelectedApplication == Application::CANopen ? 0 : 1;
-  return state.SettingsHeld && state.StoredApplication == layer;
+  const std::uint8_t layer = state.Session.SelectedApplication == Application::CANopen ? 0 : 1;
+  return state.Settings.SettingsHeld && state.Eeprom.StoredApplication == layer;
 }
 
 }  // namespace
@@ -128,14 +128,14 @@ RackFile CaptureRackFile(const SharedState& state) {
   }
 
   RackFile rack;
-  rack.application = state.SelectedApplication;
-  rack.slotCount = state.SlotCount;
-  rack.nodeId = state.NodeId;
-  rack.baudCode = state.BaudCode;
-  for (int s = 0; s < std::min<int>(state.SlotCount, MaxSlots); ++s) {
+  rack.application = state.Session.SelectedApplication;
+  rack.slotCount = state.Rack.SlotCount;
+  rack.nodeId = state.Rack.NodeId;
+  rack.baudCode = state.Rack.BaudCode;
+  for (int s = 0; s < std::min<int>(state.Rack.SlotCount, MaxSlots); ++s) {
     const auto slot = static_cast<std::size_t>(s);
-    const bool empty = state.SlotTable[slot].ModuleCode == UnknownModule || state.SlotLabel[slot].empty();
-    rack.modules.push_back(empty ? "None" : state.SlotLabel[slot]);
+    const bool empty = state.Rack.SlotTable[slot].ModuleCode == UnknownModule || state.Rack.SlotLabel[slot].empty();
+    rack.modules.push_back(empty ? "None" : state.Rack.SlotLabel[slot]);
     const ChannelRangePanel panel = ShowChannelRanges(state, s);
     if (!panel.HasFamily) continue;
     std::vector<int> positions = panel.Selected;

@@ -7,16 +7,15 @@
 
 namespace fieldset {
 
-FinishResult FinishRack(Console& console, Operator& op, FinishRequest request) {
-  const SharedState& state = console.state();
-  if (state.SelectedApplication == Application::CANopen) return FinishPDO(console, op, request);
-  request.Description = state.EdsDescription;
-  request.Author = state.EdsCreatedBy;
-  return FinishDeviceNet(console, op, request);
+FinishResult FinishRack(SharedState& state, Console& console, Operator& op, FinishRequest request) {
+  if (state.Session.SelectedApplication == Application::CANopen) return FinishPDO(state, console, op, request);
+  request.Description = state.Settings.EdsDescription;
+  request.Author = state.Settings.EdsCreatedBy;
+  return FinishDeviceNet(state, console, op, request);
 }
 
 std::filesystem::path RackEdsFile(const SharedState& state, const std::filesystem::path& folder) {
-  return folder / (state.SelectedApplication == Application::CANopen ? CanopenEdsFileName(state.NodeId)
+  return folder / (state.Session.SelectedApplication == Application::CANopen ? CanopenEdsFileName(state.Rack.NodeId)
                                                                      : DeviceNetEdsFileName(state));
 }
 

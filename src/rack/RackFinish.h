@@ -12,7 +12,7 @@
 
 namespace fieldset {
 
-FinishResult FinishRack(Console& console, Operator& op, FinishRequest request);
+FinishResult FinishRack(SharedState& state, Console& console, Operator& op, FinishRequest request);
 
 // The EDS file that finish writes into `folder`.
 std::filesystem::path RackEdsFile(const SharedState& state, const std::filesystem::path& folder);

@@ -61,8 +61,8 @@ std::pair<int, int> ChannelSpan(std::string_view text) {
 // --- CANopen: the generated PDO tables -----------------------------------------
 
 void PlaceCanopenSide(const SharedState& state, bool receive, Placements& placements) {
-  const PdoTable& table = receive ? state.RxPdoTable : state.TxPdoTable;
-  const int count = std::min<int>(receive ? state.RxPdoCount : state.TxPdoCount, PdoTableSize);
+  const PdoTable& table = receive ? state.Settings.RxPdoTable : state.Settings.TxPdoTable;
+  const int count = std::min<int>(receive ? state.Settings.RxPdoCount : state.Settings.TxPdoCount, PdoTableSize);
   for (int v = 0; v < count; ++v) {
     const PdoRecord& pdo = table[static_cast<std::size_t>(v)];
     const std::string name = (receive ? "RPDO" : "TPDO") + std::to_string(v + 1);
@@ -111,7 +111,7 @@ std::string ConnectionsCarrying(const SharedState& state, Side side, int sequenc
   for (std::size_t j = 0; j < ConnectionKinds; ++j) {
     // Only the poll connection consumes data the person chooses.
     if (side == Side::Output && j != ConnectionPoll) continue;
-    const int position = side == Side::Input ? state.ProducedChoice[j] : state.ConsumedChoice[j];
+    const int position = side == Side::Input ? state.DeviceNet.ProducedChoice[j] : state.DeviceNet.ConsumedChoice[j];
     if (position <= 0) continue;
     const ConnectionPath path = GetDNSInfo(state, position, ListItemText(list, position));
     if (path.Class != AssemblyObjectClass || path.Instance != sequence) continue;
@@ -139,7 +139,7 @@ void PlaceDeviceNetSide(const SharedState& state, Side side, Placements& placeme
       const int index = static_cast<int>(EntryIndex(entry));
       place.ByteOffset = p;
       if (slot < UsedSlots(state)) {
-        const SlotRecord& record = state.SlotTable[static_cast<std::size_t>(slot)];
+        const SlotRecord& record = state.Rack.SlotTable[static_cast<std::size_t>(slot)];
         if (kindCode == DoByte || kindCode == DiByte) {
           const ChannelKind kind =
               kindCode == DiByte ? ChannelKind::DigitalInput : ChannelKind::DigitalOutput;
@@ -176,7 +176,7 @@ void PlaceApplicationData(const SharedState& state, Side side, Placements& place
   std::map<std::pair<int, int>, std::string> carried;  // instance, attribute -> names
   for (std::size_t j = 0; j < ConnectionKinds; ++j) {
     if (side == Side::Output && j != ConnectionPoll) continue;
-    const int position = side == Side::Input ? state.ProducedChoice[j] : state.ConsumedChoice[j];
+    const int position = side == Side::Input ? state.DeviceNet.ProducedChoice[j] : state.DeviceNet.ConsumedChoice[j];
     if (position <= 0) continue;
     const ConnectionPath path = GetDNSInfo(state, position, ListItemText(list, position));
     if (path.Class != ApplicationObjectClass || path.Instance == 0 || path.Instance > UsedSlots(state)) continue;
@@ -186,7 +186,7 @@ void PlaceApplicationData(const SharedState& state, Side side, Placements& place
   for (const auto& [key, names] : carried) {
     const auto [instance, attribute] = key;
     const int slot = instance - 1;
-    const SlotRecord& record = state.SlotTable[static_cast<std::size_t>(slot)];
+    const SlotRecord& record = state.Rack.SlotTable[static_cast<std::size_t>(slot)];
     IoPlacement place;
     place.ApplicationInstance = instance;
     place.Connections = names;
@@ -229,7 +229,7 @@ std::string UnitOf(const std::string& words) {
 std::string RangeOf(const SharedState& state, const SlotRecord& record, int channel) {
   const RangeFamily* family = RangeFamilyOf(record);
   if (family == nullptr || channel < 0 || channel >= static_cast<int>(record.RangeCode.size())) return {};
-  const std::uint8_t code = HeldRangeCode(record, channel, state.SelectedApplication);
+  const std::uint8_t code = HeldRangeCode(record, channel, state.Session.SelectedApplication);
   for (const RangeItem& item : family->Items)
     if (item.Code == code) return RangeWords(item.Text);
   return {};
@@ -264,10 +264,10 @@ std::string ChannelTag(int nodeId, int slot, ChannelKind kind, int channel) {
 
 IoMap BuildIoMap(const SharedState& state) {
   IoMap map;
-  map.App = state.SelectedApplication;
-  map.NodeId = state.NodeId;
+  map.App = state.Session.SelectedApplication;
+  map.NodeId = state.Rack.NodeId;
   Placements placements;
-  if (state.SelectedApplication == Application::CANopen) {
+  if (state.Session.SelectedApplication == Application::CANopen) {
     PlaceCanopenSide(state, false, placements);
     PlaceCanopenSide(state, true, placements);
   } else {
@@ -280,7 +280,7 @@ IoMap BuildIoMap(const SharedState& state) {
                                            ChannelKind::AnalogInput, ChannelKind::AnalogOutput,
                                            ChannelKind::Counter};
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    const SlotRecord& record = state.SlotTable[static_cast<std::size_t>(slot)];
+    const SlotRecord& record = state.Rack.SlotTable[static_cast<std::size_t>(slot)];
     if (record.ModuleCode == UnknownModule) continue;
     for (ChannelKind kind : kKinds) {
       for (int ch = 0; ch < ChannelsOf(record, kind); ++ch) {
@@ -293,7 +293,7 @@ IoMap BuildIoMap(const SharedState& state) {
           row.Range = RangeOf(state, record, ch);
           row.Unit = UnitOf(row.Range);
         }
-        row.Tag = ChannelTag(state.NodeId, slot, kind, ch);
+        row.Tag = ChannelTag(state.Rack.NodeId, slot, kind, ch);
         const auto found = placements.find({slot, kind, ch});
         if (found == placements.end()) {
           map.Rows.push_back(row);

@@ -23,19 +23,19 @@ class SilentOperator : public Operator {
 
 SharedState ConfigurationForRecord(const SharedState& state) {
   SharedState copy = state;
-  if (!state.RackKnown) return copy;
+  if (!state.Rack.RackKnown) return copy;
   SilentOperator quiet;
-  const RackTarget target = state.OfflineMode ? RackTarget::Offline : RackTarget::Controller;
+  const RackTarget target = state.Session.OfflineMode ? RackTarget::Offline : RackTarget::Controller;
   SharedState applied = state;
   if (ApplyRackFile(applied, CaptureRackFile(state), target, quiet).Applied()) {
     // An offline apply starts from a fresh state: what the rack was read
     // from stays the state's own.
-    applied.OfflineMode = state.OfflineMode;
-    applied.FirmwareMajor = state.FirmwareMajor;
-    applied.FirmwareMinor = state.FirmwareMinor;
-    applied.FirmwareYear = state.FirmwareYear;
-    applied.FirmwareMonth = state.FirmwareMonth;
-    applied.FirmwareDay = state.FirmwareDay;
+    applied.Session.OfflineMode = state.Session.OfflineMode;
+    applied.Rack.FirmwareMajor = state.Rack.FirmwareMajor;
+    applied.Rack.FirmwareMinor = state.Rack.FirmwareMinor;
+    applied.Rack.FirmwareYear = state.Rack.FirmwareYear;
+    applied.Rack.FirmwareMonth = state.Rack.FirmwareMonth;
+    applied.Rack.FirmwareDay = state.Rack.FirmwareDay;
     return applied;
   }
   return copy;

@@ -86,14 +86,14 @@ std::string MappingText(const PdoRecord& record, bool canopen) {
 }
 
 std::string PdoTableHtml(const SharedState& state, bool receive) {
-  const PdoTable& table = receive ? state.RxPdoTable : state.TxPdoTable;
-  const int count = std::min<int>(receive ? state.RxPdoCount : state.TxPdoCount, PdoTableSize);
+  const PdoTable& table = receive ? state.Settings.RxPdoTable : state.Settings.TxPdoTable;
+  const int count = std::min<int>(receive ? state.Settings.RxPdoCount : state.Settings.TxPdoCount, PdoTableSize);
   std::vector<std::vector<std::string>> rows{{"PDO", "COB-ID", "Type", "Bytes", "Mapped"}};
   for (int v = 0; v < count; ++v) {
     const PdoRecord& pdo = table[static_cast<std::size_t>(v)];
     rows.push_back(
         {(receive ? "RPDO" : "TPDO") + std::to_string(v + 1), "0x" + NumberToHexText(pdo.CobId),
-         pdo.TransTypeIndex < state.TransTypeText.size() ? state.TransTypeText[pdo.TransTypeIndex] : "",
+         pdo.TransTypeIndex < state.Canopen.TransTypeText.size() ? state.Canopen.TransTypeText[pdo.TransTypeIndex] : "",
          std::to_string(pdo.MapCount), MappingText(pdo, true)});
   }
   return Table(rows);
@@ -117,14 +117,14 @@ std::string Heading(const std::string& text) {
 }
 
 std::string ApplicationName(const SharedState& state) {
-  return state.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet";
+  return state.Session.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet";
 }
 
 std::string ControllerModel(const SharedState& state) {
-  if (state.SelectedApplication == Application::DeviceNet)
-    return "KDN-X, " + std::to_string(state.SlotCount) + " slots";
-  const auto model = CanopenModelName(state.SlotCount);
-  return (model ? *model : std::string("KCO")) + ", " + std::to_string(state.SlotCount) + " slots";
+  if (state.Session.SelectedApplication == Application::DeviceNet)
+    return "KDN-X, " + std::to_string(state.Rack.SlotCount) + " slots";
+  const auto model = CanopenModelName(state.Rack.SlotCount);
+  return (model ? *model : std::string("KCO")) + ", " + std::to_string(state.Rack.SlotCount) + " slots";
 }
 
 std::string RackDrawing(const SharedState& state) {
@@ -132,15 +132,15 @@ std::string RackDrawing(const SharedState& state) {
       "<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\" "
       "style=\"border-collapse:collapse\"><tr>";
   // The controller head, then the slots, each as wide as the other.
-  const int slots = std::max(1, std::min<int>(state.SlotCount, MaxSlots));
+  const int slots = std::max(1, std::min<int>(state.Rack.SlotCount, MaxSlots));
   const std::string slotWidth = std::to_string(84 / std::max(slots, 4)) + "%";
   html +=
       "<td bgcolor=\"#404040\" align=\"center\" width=\"16%\" style=\"white-space:nowrap\">"
       "<font color=\"#ffffff\"><b>" +
-      HtmlEscaped(ControllerModel(state).substr(0, 5)) + "</b><br/>node " + std::to_string(state.NodeId) +
+      HtmlEscaped(ControllerModel(state).substr(0, 5)) + "</b><br/>node " + std::to_string(state.Rack.NodeId) +
       "<br/>" + HtmlEscaped(ApplicationName(state)) + "</font></td>";
-  for (int s = 0; s < std::min<int>(state.SlotCount, MaxSlots); ++s) {
-    const SlotRecord& record = state.SlotTable[static_cast<std::size_t>(s)];
+  for (int s = 0; s < std::min<int>(state.Rack.SlotCount, MaxSlots); ++s) {
+    const SlotRecord& record = state.Rack.SlotTable[static_cast<std::size_t>(s)];
     const bool empty = record.ModuleCode == UnknownModule || record.ModelName.empty();
     html += std::string("<td bgcolor=\"") + ClassColour(record) + "\" align=\"center\" width=\"" + slotWidth +
             "\" style=\"white-space:nowrap\">" + "<small>slot " + std::to_string(s) + "</small><br/><b>" +
@@ -205,8 +205,8 @@ std::string IoMapTable(const IoMap& map) {
 
 std::string OutputErrors(const SharedState& state) {
   std::vector<std::vector<std::string>> rows{{"Slot", "Module", "Output", "Error mode", "Error value"}};
-  for (int s = 0; s < std::min<int>(state.SlotCount, MaxSlots); ++s) {
-    const SlotRecord& r = state.SlotTable[static_cast<std::size_t>(s)];
+  for (int s = 0; s < std::min<int>(state.Rack.SlotCount, MaxSlots); ++s) {
+    const SlotRecord& r = state.Rack.SlotTable[static_cast<std::size_t>(s)];
     for (int b = 0; b < std::min<int>(r.DoBytes, static_cast<int>(r.DoErrorValue.size())); ++b) {
       const int last = std::min(8 * b + 7, r.DoChannels - 1);
       rows.push_back({std::to_string(s), r.ModelName,
@@ -253,15 +253,15 @@ std::string DeviceNetConnections(const SharedState& state) {
   std::vector<std::vector<std::string>> rows{
       {"Connection", "Produced (input data)", "Consumed (output data)"}};
   for (std::size_t j = 0; j < ConnectionKinds; ++j) {
-    const std::string in = ListItemText(produced, state.ProducedChoice[j]);
-    std::string out = j == ConnectionPoll        ? ListItemText(consumed, state.ConsumedChoice[j])
+    const std::string in = ListItemText(produced, state.DeviceNet.ProducedChoice[j]);
+    std::string out = j == ConnectionPoll        ? ListItemText(consumed, state.DeviceNet.ConsumedChoice[j])
                       : j == ConnectionCosCyclic ? "acknowledge handler"
                                                  : "";
     rows.push_back({kKinds[j], in.empty() ? "None" : in, out});
   }
   static const char* kDefaults[] = {"Poll", "Strobe", "COS", "Cyclic"};
-  const std::string defaultName = state.DefaultConnection < 4 ? kDefaults[state.DefaultConnection]
-                                                              : std::to_string(state.DefaultConnection);
+  const std::string defaultName = state.DeviceNet.DefaultConnection < 4 ? kDefaults[state.DeviceNet.DefaultConnection]
+                                                              : std::to_string(state.DeviceNet.DefaultConnection);
   return Table(rows) + "<p>Default connection: " + HtmlEscaped(defaultName) + "</p>";
 }
 
@@ -298,9 +298,9 @@ std::string HtmlEscaped(const std::string& text) {
 
 std::string CommissioningReportHtml(const SharedState& state, const ReportFacts& facts) {
   const IoMap map = BuildIoMap(state);
-  const bool canopen = state.SelectedApplication == Application::CANopen;
+  const bool canopen = state.Session.SelectedApplication == Application::CANopen;
   const std::string title =
-      "Commissioning report: node " + std::to_string(state.NodeId) + " (" + ApplicationName(state) + ")";
+      "Commissioning report: node " + std::to_string(state.Rack.NodeId) + " (" + ApplicationName(state) + ")";
   std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + HtmlEscaped(title) +
                      "</title></head><body style=\"font-family:sans-serif; font-size:9pt\">";
   html += "<h1 style=\"font-size:16pt\">" + HtmlEscaped(title) + "</h1>";
@@ -311,9 +311,9 @@ std::string CommissioningReportHtml(const SharedState& state, const ReportFacts&
   html += "<table cellpadding=\"2\" width=\"100%\" style=\"font-size:9pt\">";
   html += Fact("Model", ControllerModel(state));
   html += Fact("Application", ApplicationName(state));
-  html += Fact("Node ID", std::to_string(state.NodeId));
+  html += Fact("Node ID", std::to_string(state.Rack.NodeId));
   html += Fact("Baud rate", BaudDisplayText(state));
-  html += Fact("Firmware", state.OfflineMode ? "offline configuration" : FirmwareText(state));
+  html += Fact("Firmware", state.Session.OfflineMode ? "offline configuration" : FirmwareText(state));
   if (!facts.Port.empty()) html += Fact("Port", facts.Port);
   html += "</table>";
 

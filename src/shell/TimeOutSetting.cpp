@@ -10,7 +10,7 @@ bool ApplyTimeOutText(SharedState& state, const std::string& text) {
   if (value >= 100000 || !(value > 0)) return false;
   const double rounded = RoundHalfEven(value);
   if (rounded < 1) return false;  // 0.3 would round to a time-out of nothing
-  state.ConsoleTimeoutMs = static_cast<std::uint32_t>(rounded);
+  state.Link.ConsoleTimeoutMs = static_cast<std::uint32_t>(rounded);
   return true;
 }
 

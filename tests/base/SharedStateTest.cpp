@@ -9,10 +9,10 @@ TEST(SharedState, ApplicationChangeKeepsCanopenTextsBeyondDeviceNetCodes) {
   SharedState state;
   LoadBaudRateText(state, Application::CANopen);
   LoadBaudRateText(state, Application::DeviceNet);
-  EXPECT_EQ(state.BaudRateText[0], "  125   Kbps");
-  EXPECT_EQ(state.BaudRateText[2], "  500   Kbps");
-  EXPECT_EQ(state.BaudRateText[3], "  125   Kbps");  // CANopen text left in place
-  EXPECT_EQ(state.BaudRateText[7], "1000   Kbps");
+  EXPECT_EQ(state.Session.BaudRateText[0], "  125   Kbps");
+  EXPECT_EQ(state.Session.BaudRateText[2], "  500   Kbps");
+  EXPECT_EQ(state.Session.BaudRateText[3], "  125   Kbps");  // CANopen text left in place
+  EXPECT_EQ(state.Session.BaudRateText[7], "1000   Kbps");
 }
 
 TEST(SharedState, BaudDisplayFollowsTheSelectedLayer) {
@@ -31,7 +31,7 @@ TEST(SharedState, BaudDisplayFollowsTheSelectedLayer) {
     SharedState state;
     LoadBaudRateText(state, Application::CANopen);
     LoadBaudRateText(state, c.app);
-    state.BaudCode = c.code;
+    state.Rack.BaudCode = c.code;
     EXPECT_EQ(BaudDisplayText(state), c.shown) << "app " << int(c.app) << " code " << int(c.code);
   }
 }

@@ -53,11 +53,11 @@ std::string ValueOf(const std::string& text, const std::string& key) {
 // accented letters.
 EdsRack OneSlotRack() {
   SharedState state = EmptyRack(1, 1);
-  state.BaudCode = 3;
+  state.Rack.BaudCode = 3;
   Place(state, 0, SX126);
-  state.UserDefinedFlags = 0x04;
-  state.HeartbeatTime = 250;
-  state.EdsDescription =
+  state.Settings.UserDefinedFlags = 0x04;
+  state.Canopen.HeartbeatTime = 250;
+  state.Settings.EdsDescription =
       "\xC3\x9Cn\xC3\xAF"
       "code Stra\xC3\x9F"
       "e \xE2\x82\xAC";  // "Ünïcode Straße €"
@@ -69,12 +69,12 @@ EdsRack OneSlotRack() {
 // 2 slots: a counter module and a module with digital outputs and analog inputs.
 EdsRack TwoSlotRack() {
   SharedState state = EmptyRack(2, 3);
-  state.BaudCode = 5;
+  state.Rack.BaudCode = 5;
   Place(state, 0, PX23);
   for (std::size_t ch = 0; ch < 8; ++ch) SetRange(state, 0, ch, 0x03, 0, 0, false);
   Place(state, 1, SX132);
   SetRangeAll(state, 1, 0x00, -10, 20, false);
-  state.EdsCreatedBy = "Ops";
+  state.Settings.EdsCreatedBy = "Ops";
   GeneratePdos(state);
   PrepareErrorSettings(state);
   return {state, false, {2026, 2, 3, 14, 35, 0}, {2026, 2, 3, 15, 0, 0}};
@@ -84,7 +84,7 @@ EdsRack TwoSlotRack() {
 // error value negative), 2 AO, one empty slot; online.
 EdsRack EightSlotRack() {
   SharedState state = EmptyRack(8, 64);
-  state.BaudCode = 2;
+  state.Rack.BaudCode = 2;
   Place(state, 0, PX07);
   Place(state, 1, PX12);
   Place(state, 2, PX15);
@@ -95,14 +95,14 @@ EdsRack EightSlotRack() {
   Place(state, 5, SX114);
   SetRangeAll(state, 5, 0x00, -10, 20, false);
   Place(state, 7, PX06);
-  state.UserDefinedFlags = 0;
-  state.GuardTime = 500;
-  state.LifeTimeFactor = 2;
-  state.EdsDescription = "Hall 2 / conveyor";
-  state.EdsCreatedBy = "A. N. Other";
+  state.Settings.UserDefinedFlags = 0;
+  state.Canopen.GuardTime = 500;
+  state.Canopen.LifeTimeFactor = 2;
+  state.Settings.EdsDescription = "Hall 2 / conveyor";
+  state.Settings.EdsCreatedBy = "A. N. Other";
   GeneratePdos(state);
   PrepareErrorSettings(state);
-  state.SlotTable[4].AoErrorValue[0] = -3.0f;
+  state.Rack.SlotTable[4].AoErrorValue[0] = -3.0f;
   BuildCanopenBlock1Image(state);
   return {state, true, {2026, 8, 30, 18, 5, 0}, {2026, 8, 30, 18, 6, 0}};
 }
@@ -241,24 +241,24 @@ TEST(CanopenStrictEds, TimesFollowTheTwelveHourClock) {
 
 TEST(CanopenStrictEds, UserTextsBecomeAsciiAndFitTheLine) {
   EdsRack rack{EmptyRack(2, 9), false, {2026, 1, 2, 10, 0, 0}, {2026, 1, 2, 10, 0, 0}};
-  rack.state.EdsDescription =
+  rack.state.Settings.EdsDescription =
       "F\xC3\xB6rderband \xC3\x9C"
       "ber Gr\xC3\xBC\xC3\x9F"
       "e";                                               // "Förderband Über Grüße"
-  rack.state.EdsCreatedBy = "\xC3\x86gir \xE2\x84\xA2";  // "Ægir ™"
+  rack.state.Settings.EdsCreatedBy = "\xC3\x86gir \xE2\x84\xA2";  // "Ægir ™"
   Written strict = Write(rack, EdsFormat::Strict);
   EXPECT_EQ(ValueOf(strict.text, "Description"), "Forderband Uber Grusse");
   EXPECT_EQ(ValueOf(strict.text, "CreatedBy"), "?gir ?");
   EXPECT_TRUE(strict.report.TextChanged);
 
-  rack.state.EdsDescription = std::string(300, 'x');
-  rack.state.EdsCreatedBy = "Ops";
+  rack.state.Settings.EdsDescription = std::string(300, 'x');
+  rack.state.Settings.EdsCreatedBy = "Ops";
   strict = Write(rack, EdsFormat::Strict);
   EXPECT_EQ(ValueOf(strict.text, "Description"), std::string(255 - 12, 'x'));
   EXPECT_TRUE(strict.report.TextChanged);
   EXPECT_TRUE(CheckCia306(strict.text).empty()) << Describe(CheckCia306(strict.text));
 
-  rack.state.EdsDescription = "Plain text";
+  rack.state.Settings.EdsDescription = "Plain text";
   EXPECT_FALSE(Write(rack, EdsFormat::Strict).report.TextChanged);
 }
 

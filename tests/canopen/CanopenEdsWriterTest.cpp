@@ -135,10 +135,10 @@ TEST(CanopenEds, DeviceTypeAndProfileObjectsFollowTheIo) {
     const std::string label = "DI " + std::to_string(c.di) + " DO " + std::to_string(c.doBytes) + " AI " +
                               std::to_string(c.ai) + " AO " + std::to_string(c.ao);
     SharedState state = EmptyRack(1, 1);
-    state.DiByteCount = c.di;
-    state.DoByteCount = c.doBytes;
-    state.AiByteCount = c.ai;
-    state.AoByteCount = c.ao;
+    state.Rack.DiByteCount = c.di;
+    state.Rack.DoByteCount = c.doBytes;
+    state.Rack.AiByteCount = c.ai;
+    state.Rack.AoByteCount = c.ao;
     const std::vector<std::string> lines = Lines(Write(state));
     EXPECT_EQ(ValueOf(Section(lines, "1000"), "DefaultValue"), c.deviceType) << label;
     std::vector<std::string> listed = OptionalObjectList(lines);
@@ -180,10 +180,10 @@ TEST(CanopenEds, ErrorControlObjectsAndListNumbering) {
   };
   for (const auto& c : cases) {
     SharedState state = EmptyRack(2, 3);
-    state.UserDefinedFlags = c.flags;
-    state.HeartbeatTime = 1500;
-    state.GuardTime = 250;
-    state.LifeTimeFactor = 10;
+    state.Settings.UserDefinedFlags = c.flags;
+    state.Canopen.HeartbeatTime = 1500;
+    state.Canopen.GuardTime = 250;
+    state.Canopen.LifeTimeFactor = 10;
     if (c.pdos) GeneratePdos(state);
     const std::vector<std::string> lines = Lines(Write(state));
     const std::vector<std::string> list = OptionalObjectList(lines);
@@ -206,7 +206,7 @@ TEST(CanopenEds, ErrorControlObjectsAndListNumbering) {
 
 TEST(CanopenEds, UnusualRackAndBaudValues) {
   SharedState state = EmptyRack(3, 1);  // no controller model has 3 slots
-  state.BaudCode = 9;                   // initial mode: no baud rate is marked
+  state.Rack.BaudCode = 9;                   // initial mode: no baud rate is marked
   const std::vector<std::string> lines = Lines(Write(state));
   EXPECT_EQ(ValueOf(lines, "ProductNumber"), "(no ProductNumber line)");
   EXPECT_EQ(ValueOf(lines, "OrderCode"), "(no OrderCode line)");
@@ -232,7 +232,7 @@ TEST(CanopenEds, ChannelsEightAndNineAreDescribedAsTheControllerHoldsThem) {
   SharedState state = EmptyRack(1, 1);
   Place(state, 0, SX109);
   SetChannelRanges(state, 0, std::vector<int>{20, 1, 2, 3, 4, 5, 6, 7, 9, 20});
-  ASSERT_EQ(state.SlotTable[0].RangeCode[9], 0x1A);
+  ASSERT_EQ(state.Rack.SlotTable[0].RangeCode[9], 0x1A);
   const std::vector<std::string> lines = Lines(Write(state));
   const struct {
     const char* section;
@@ -244,9 +244,9 @@ TEST(CanopenEds, ChannelsEightAndNineAreDescribedAsTheControllerHoldsThem) {
 
 TEST(CanopenEds, OnlineDigitalErrorDefaults) {
   EdsRack rack = DigitalOnlyRack();
-  const std::vector<std::uint8_t> kept = rack.state.OutputErrorBytes;
+  const std::vector<std::uint8_t> kept = rack.state.Canopen.OutputErrorBytes;
   const std::vector<std::string> online = Lines(Write(rack.state, true));
-  EXPECT_EQ(rack.state.OutputErrorBytes, kept) << "the caller empties the list, not the writer";
+  EXPECT_EQ(rack.state.Canopen.OutputErrorBytes, kept) << "the caller empties the list, not the writer";
   EXPECT_EQ(ValueOf(Section(online, "6206sub2"), "DefaultValue"), "0x1");
   EXPECT_EQ(ValueOf(Section(online, "6207sub2"), "DefaultValue"), "0x5A");
 
@@ -256,7 +256,7 @@ TEST(CanopenEds, OnlineDigitalErrorDefaults) {
 
   // A list that does not cover the rack (no block 1 was built) is not read
   // past its end: the settings come from the slot records.
-  rack.state.OutputErrorBytes.clear();
+  rack.state.Canopen.OutputErrorBytes.clear();
   const std::vector<std::string> rebuilt = Lines(Write(rack.state, true));
   EXPECT_EQ(ValueOf(Section(rebuilt, "6207sub2"), "DefaultValue"), "0x5A");
   EXPECT_EQ(ValueOf(Section(rebuilt, "6207sub5"), "DefaultValue"), "0xF");
@@ -264,8 +264,8 @@ TEST(CanopenEds, OnlineDigitalErrorDefaults) {
 
 TEST(CanopenEds, UserTextsBecomeSingleLatin1Lines) {
   SharedState state = EmptyRack(1, 1);
-  state.EdsDescription = "Halle 3\r\nF\xC3\xB6rderband \xE2\x82\xAC";
-  state.EdsCreatedBy = "Ren\xC3\xA9";
+  state.Settings.EdsDescription = "Halle 3\r\nF\xC3\xB6rderband \xE2\x82\xAC";
+  state.Settings.EdsCreatedBy = "Ren\xC3\xA9";
   const std::vector<std::string> lines = Lines(Write(state));
   EXPECT_EQ(ValueOf(lines, "Description"), "Halle 3  F\xF6rderband ?");
   EXPECT_EQ(ValueOf(lines, "CreatedBy"), "Ren\xE9");

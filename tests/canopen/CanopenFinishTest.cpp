@@ -108,9 +108,9 @@ struct CanopenFinish : ::testing::Test {
   // what the CANopen window does as it opens.
   void ConnectAndOpen(SharedState& target) {
     LoadBaudRateText(target, Application::CANopen);
-    target.SelectedApplication = Application::CANopen;
-    Console console(target, link);
-    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+    target.Session.SelectedApplication = Application::CANopen;
+    Console console(target.Link, link);
+    ASSERT_EQ(Connect(target, console, person, 1), OperationResult::Done) << person.LastStatus();
     ASSERT_EQ(ChooseConfigurationRoad(target), ConfigurationRoad::Canopen);
     GenerateDefaultPdos(target, Direction::Receive);
     GenerateDefaultPdos(target, Direction::Transmit);
@@ -123,10 +123,10 @@ struct CanopenFinish : ::testing::Test {
     const CanopenParameterCheck check = ValidateCanopenParameters(input);
     EXPECT_TRUE(check.Ok()) << check.Message;
     ApplyCanopenParameters(state, check);
-    state.EdsDescription = "Line 4 dosing rack";
-    state.EdsCreatedBy = "Commissioning";
-    Console console(state, link);
-    return FinishPDO(console, person, {online, 1, folder, kNow});
+    state.Settings.EdsDescription = "Line 4 dosing rack";
+    state.Settings.EdsCreatedBy = "Commissioning";
+    Console console(state.Link, link);
+    return FinishPDO(state, console, person, {online, 1, folder, kNow});
   }
 
   // Ranges and output error settings that differ from every default.
@@ -135,13 +135,13 @@ struct CanopenFinish : ::testing::Test {
     SetChannelRanges(state, 1, outputs);
     const int inputs[] = {1, 2, 3, 4, 5, 6, 7, 0};
     SetChannelRanges(state, 2, inputs);
-    SlotRecord& digital = state.SlotTable[0];
+    SlotRecord& digital = state.Rack.SlotTable[0];
     digital.ErrorMode = {0, 1, 255, 0};
     digital.DoErrorValue = {0xA5, 0x0F, 0x00, 0xFF};
-    SlotRecord& analog = state.SlotTable[1];
+    SlotRecord& analog = state.Rack.SlotTable[1];
     analog.ErrorMode = {1, 0, 1, 1};
     analog.AoErrorValue = {5.0f, 12.5f, -2.5f, 4.0f};
-    SlotRecord& mixed = state.SlotTable[3];
+    SlotRecord& mixed = state.Rack.SlotTable[3];
     mixed.ErrorMode = {1, 0};
     mixed.DoErrorValue = {0x3C, 0x81};
   }
@@ -171,7 +171,7 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
     state = SharedState{};
     link.emulator = std::make_unique<sim::ControllerEmulator>(Controller());
     ConnectAndOpen(state);
-    ASSERT_EQ(state.EepromConfigValid, 0);  // erased EEPROM
+    ASSERT_EQ(state.Eeprom.EepromConfigValid, 0);  // erased EEPROM
     ChooseSettings();
     link.sent.clear();
 
@@ -185,10 +185,10 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
                          "[6207sub1]\r\nParameterName=Number of Outputs 1h to 8h\r\nObjectType=0x7\r\n"
                          "DataType=0x0005\r\nAccessType=rw\r\nDefaultValue=0xA5\r\n"));
     EXPECT_FALSE(link.IsOpen());
-    EXPECT_FALSE(state.Busy);
-    EXPECT_EQ(state.EepromConfigValid, 1);
-    EXPECT_EQ(state.ConfigYear, 2026);
-    EXPECT_TRUE(state.OutputErrorBytes.empty());
+    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+    EXPECT_EQ(state.Eeprom.ConfigYear, 2026);
+    EXPECT_TRUE(state.Canopen.OutputErrorBytes.empty());
 
     // Each editor run is closed by its own "."; the image marker goes
     // in as 0 first; every run is read back before the marker gets its
@@ -207,13 +207,13 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
     // A write run is "block N", "el A", a line per word and "."; its
     // read-back is "block N", then "el A" and "." per word (nothing typed
     // back, so the read stores nothing).
-    const std::size_t writes = (3 + state.Block0Size / 4) + (3 + state.Block1Size / 4) + (3 + 3);
+    const std::size_t writes = (3 + state.Eeprom.Block0Size / 4) + (3 + state.Eeprom.Block1Size / 4) + (3 + 3);
     const std::size_t reads =
-        (1 + 2 * (state.Block0Size / 4)) + (1 + 2 * (state.Block1Size / 4)) + (1 + 2 * 3);
+        (1 + 2 * (state.Eeprom.Block0Size / 4)) + (1 + 2 * (state.Eeprom.Block1Size / 4)) + (1 + 2 * 3);
     const std::size_t expectedLines = 1 + writes + reads + 7;
     EXPECT_EQ(lines.size(), expectedLines);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()),
-              (std::vector<std::string>{"block 0", "el 40", TrimSpaces(SignedLongText(state.Block0Image[0])),
+              (std::vector<std::string>{"block 0", "el 40", TrimSpaces(SignedLongText(state.Eeprom.Block0Image[0])),
                                         ".", "el 40", ".", "exit"}));
     if (c.syncWindow == 4294967295.0) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), "-1"), lines.end());  // the window word, signed
@@ -221,24 +221,24 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
 
     SharedState again;
     ConnectAndOpen(again);
-    EXPECT_EQ(again.EepromConfigValid, 1);
+    EXPECT_EQ(again.Eeprom.EepromConfigValid, 1);
     EXPECT_TRUE(person.messages.empty()) << person.messages[0].text;
     const CanopenParameterView view = LoadCanopenParameters(again);
     EXPECT_EQ(view.Heartbeat, c.heartbeat);
     EXPECT_EQ(view.TimeStamp, c.timeStamp);
-    EXPECT_EQ(again.HeartbeatTime, c.heartbeatTime);
-    EXPECT_EQ(again.GuardTime, c.guardTime);
-    EXPECT_EQ(again.LifeTimeFactor, c.lifeFactor);
-    EXPECT_EQ(again.SyncWindowLength, c.syncWindow);
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(again.SlotTable[s].RangeCode, state.SlotTable[s].RangeCode) << s;
+    EXPECT_EQ(again.Canopen.HeartbeatTime, c.heartbeatTime);
+    EXPECT_EQ(again.Canopen.GuardTime, c.guardTime);
+    EXPECT_EQ(again.Canopen.LifeTimeFactor, c.lifeFactor);
+    EXPECT_EQ(again.Canopen.SyncWindowLength, c.syncWindow);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(again.Rack.SlotTable[s].RangeCode, state.Rack.SlotTable[s].RangeCode) << s;
     // The error settings of the output bytes and channels the modules have.
     const struct {
       int slot;
       int entries;
     } outputs[] = {{0, 4}, {1, 4}, {3, 2}};
     for (const auto& o : outputs) {
-      const SlotRecord& written = state.SlotTable[o.slot];
-      const SlotRecord& read = again.SlotTable[o.slot];
+      const SlotRecord& written = state.Rack.SlotTable[o.slot];
+      const SlotRecord& read = again.Rack.SlotTable[o.slot];
       for (int g = 0; g < o.entries; ++g) {
         SCOPED_TRACE("slot " + std::to_string(o.slot) + " entry " + std::to_string(g));
         EXPECT_EQ(read.ErrorMode[g], written.ErrorMode[g]);
@@ -256,8 +256,8 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
   {
     SharedState twin = state;
     RecordingLink other{Controller()};
-    Console console(twin, other);
-    ASSERT_EQ(FinishPDO(console, person, {true, 1, folder / "twin", kNow}), FinishResult::FileFailed);
+    Console console(twin.Link, other);
+    ASSERT_EQ(FinishPDO(twin, console, person, {true, 1, folder / "twin", kNow}), FinishResult::FileFailed);
     wholeWrite = other.emulator->CommandsReceived();
   }
   person.messages.clear();
@@ -273,7 +273,7 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
   } cases[] = {
       {"entering the EEPROM console", 3, "Timeout"},
       {"inside block 0", 10, "Timeout"},
-      {"at block 1", 4 + 3 + static_cast<std::size_t>(state.Block0Size) / 4 + 1, "Timeout"},
+      {"at block 1", 4 + 3 + static_cast<std::size_t>(state.Eeprom.Block0Size) / 4 + 1, "Timeout"},
       {"reading block 1 back", wholeWrite - 7 - 6 - 2, "Timeout"},
       {"opening the editor for the marker", wholeWrite - 5, "Timeout"},
       {"at the marker", wholeWrite - 4, kUnverified},
@@ -287,20 +287,20 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
     config.silentAfter = c.silentFrom;
     link.Replace(config);
     std::filesystem::remove(EdsFile());
-    state.Busy = false;
-    state.EepromConfigValid = 0;
+    state.Session.Busy = false;
+    state.Eeprom.EepromConfigValid = 0;
     person.messages.clear();
 
     const FinishResult result = Finish(kHeartbeatInput);
     EXPECT_FALSE(link.IsOpen());
-    EXPECT_FALSE(state.Busy);
-    EXPECT_TRUE(state.OutputErrorBytes.empty());
+    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_TRUE(state.Canopen.OutputErrorBytes.empty());
     if (!c.message) {
       EXPECT_EQ(result, FinishResult::Done);
       EXPECT_TRUE(person.messages.empty());
       EXPECT_EQ(person.LastStatus(), kOnlineOk);
       EXPECT_TRUE(std::filesystem::exists(EdsFile()));
-      EXPECT_EQ(state.EepromConfigValid, 1);
+      EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
       continue;
     }
     EXPECT_EQ(result, FinishResult::Failed);
@@ -308,7 +308,7 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
     EXPECT_EQ(person.LastStatus(), c.message);
     EXPECT_FALSE(std::filesystem::exists(EdsFile()));
     // What the EEPROM holds now is unknown: the images in memory do not count as stored.
-    EXPECT_EQ(state.EepromConfigValid, 0);
+    EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
   }
 }
 
@@ -334,8 +334,8 @@ TEST_F(CanopenFinish, PortThatCannotBeOpenedWritesNothing) {
     EXPECT_EQ(person.messages[0].title, c.title);
     EXPECT_EQ(link.emulator->CommandsReceived(), before);
     EXPECT_FALSE(std::filesystem::exists(EdsFile()));
-    EXPECT_FALSE(state.Busy);
-    EXPECT_EQ(state.EepromConfigValid, 0);
+    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
   }
 }
 
@@ -348,7 +348,7 @@ TEST_F(CanopenFinish, OfflineFinishWritesOnlyTheFile) {
   EXPECT_EQ(person.LastStatus(), kOfflineOk);
   EXPECT_EQ(link.opens, opens);
   EXPECT_EQ(link.emulator->CommandsReceived(), before);
-  EXPECT_FALSE(state.Busy);
+  EXPECT_FALSE(state.Session.Busy);
   const std::string text = FileText(EdsFile());
   // Offline the digital output error defaults are written, not the settings.
   EXPECT_TRUE(Contains(text,
@@ -364,15 +364,15 @@ TEST_F(CanopenFinish, StrictFormatReachesTheFile) {
     ConnectAndOpen(state);
     const CanopenParameterCheck check = ValidateCanopenParameters(kHeartbeatInput);
     ApplyCanopenParameters(state, check);
-    state.EdsDescription =
+    state.Settings.EdsDescription =
         "Stra\xC3\x9F"
         "e 4";
-    Console console(state, link);
+    Console console(state.Link, link);
     EdsWriteReport report;
     FinishRequest request{online, 1, folder, kNow};
     request.Format = EdsFormat::Strict;
     request.EdsReport = &report;
-    ASSERT_EQ(FinishPDO(console, person, request), FinishResult::Done) << person.LastStatus();
+    ASSERT_EQ(FinishPDO(state, console, person, request), FinishResult::Done) << person.LastStatus();
     const std::string text = FileText(EdsFile());
     EXPECT_TRUE(testing::CheckCia306(text).empty()) << testing::Describe(testing::CheckCia306(text));
     EXPECT_TRUE(Contains(text, "\r\nDescription=Strasse 4\r\n"));
@@ -398,11 +398,11 @@ TEST_F(CanopenFinish, UnwritableFileIsReportedWithItsPathAndReason) {
     SCOPED_TRACE(c.online);
     person.messages.clear();
     person.statuses.clear();
-    state.EepromConfigValid = 0;
+    state.Eeprom.EepromConfigValid = 0;
     const CanopenParameterCheck check = ValidateCanopenParameters(kHeartbeatInput);
     ApplyCanopenParameters(state, check);
-    Console console(state, link);
-    EXPECT_EQ(FinishPDO(console, person, {c.online, 1, blocked, kNow}), FinishResult::FileFailed);
+    Console console(state.Link, link);
+    EXPECT_EQ(FinishPDO(state, console, person, {c.online, 1, blocked, kNow}), FinishResult::FileFailed);
 
     ASSERT_EQ(person.messages.size(), 1u);
     const std::string& text = person.messages[0].text;
@@ -412,11 +412,11 @@ TEST_F(CanopenFinish, UnwritableFileIsReportedWithItsPathAndReason) {
     EXPECT_EQ(person.LastStatus(), c.status);
     EXPECT_EQ(person.messages[0].statusShown, c.status);  // written before the message box opens
     for (const std::string& status : person.statuses) EXPECT_FALSE(Contains(status, "is OK")) << status;
-    EXPECT_FALSE(state.Busy);
+    EXPECT_FALSE(state.Session.Busy);
     EXPECT_FALSE(link.IsOpen());
     // Online the EEPROM write itself succeeded and counts as stored.
-    EXPECT_EQ(state.EepromConfigValid, c.online ? 1 : 0);
-    EXPECT_TRUE(state.OutputErrorBytes.empty());
+    EXPECT_EQ(state.Eeprom.EepromConfigValid, c.online ? 1 : 0);
+    EXPECT_TRUE(state.Canopen.OutputErrorBytes.empty());
   }
 }
 

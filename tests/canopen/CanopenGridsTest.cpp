@@ -42,8 +42,8 @@ TEST(CanopenGrids, PdoSettingResultShowsThePdosInUse) {
   EXPECT_EQ(receive[4][1], "505");
   EXPECT_EQ(receive[5], Row(13));
 
-  state.TransTypeText = {"0", "255"};
-  state.TxPdoTable[0].TransTypeIndex = 0;
+  state.Canopen.TransTypeText = {"0", "255"};
+  state.Settings.TxPdoTable[0].TransTypeIndex = 0;
   EXPECT_EQ(PdoResultGrid(state, Direction::Transmit)[1][2], "0");
 }
 
@@ -65,8 +65,8 @@ SharedState ObjectRack() {
 
 TEST(CanopenGrids, DeviceObjectsDigitalTab) {
   SharedState state = ObjectRack();
-  state.SlotTable[0].ErrorMode[1] = 1;
-  state.SlotTable[0].DoErrorValue[1] = 0xA5;
+  state.Rack.SlotTable[0].ErrorMode[1] = 1;
+  state.Rack.SlotTable[0].DoErrorValue[1] = 0xA5;
   const TextGrid grid = DeviceObjectGrid(state, DeviceObjectTab::Digital);
   const TextGrid expected = {
       {"Index", "0x6000", "0x6200", "0x6206", "0x6207"},
@@ -85,9 +85,9 @@ TEST(CanopenGrids, DeviceObjectsDigitalTab) {
 
 TEST(CanopenGrids, DeviceObjectsAnalogTab) {
   SharedState state = ObjectRack();
-  state.SlotTable[2].AoErrorValue[1] = -2.5f;  // shown rounded down, as 32-bit hex
-  state.SlotTable[2].ErrorMode[1] = 0;
-  state.SlotTable[3].AoErrorValue[0] = 12.5f;
+  state.Rack.SlotTable[2].AoErrorValue[1] = -2.5f;  // shown rounded down, as 32-bit hex
+  state.Rack.SlotTable[2].ErrorMode[1] = 0;
+  state.Rack.SlotTable[3].AoErrorValue[0] = 12.5f;
   const TextGrid grid = DeviceObjectGrid(state, DeviceObjectTab::Analog);
   const TextGrid expected = {
       {"Index", "0x6401", "0x6411", "0x6443", "0x6444"},

@@ -57,19 +57,19 @@ TEST(CanopenParameters, FinishValidatesTheChosenProtocolOnly) {
 
 TEST(CanopenParameters, AcceptedValuesGoIntoTheState) {
   SharedState state;
-  state.GuardTime = 200;
-  state.LifeTimeFactor = 3;
-  state.UserDefinedFlags = 0x03;
+  state.Canopen.GuardTime = 200;
+  state.Canopen.LifeTimeFactor = 3;
+  state.Settings.UserDefinedFlags = 0x03;
   ApplyCanopenParameters(state, ValidateCanopenParameters({"1000", "9", "9", "250", true, true}));
-  EXPECT_EQ(state.HeartbeatTime, 1000u);
-  EXPECT_EQ(state.GuardTime, 200u);  // the protocol not chosen keeps its values
-  EXPECT_EQ(state.LifeTimeFactor, 3);
-  EXPECT_EQ(state.SyncWindowLength, 250);
-  EXPECT_EQ(state.UserDefinedFlags, 0x0F);
+  EXPECT_EQ(state.Canopen.HeartbeatTime, 1000u);
+  EXPECT_EQ(state.Canopen.GuardTime, 200u);  // the protocol not chosen keeps its values
+  EXPECT_EQ(state.Canopen.LifeTimeFactor, 3);
+  EXPECT_EQ(state.Canopen.SyncWindowLength, 250);
+  EXPECT_EQ(state.Settings.UserDefinedFlags, 0x0F);
 
   ApplyCanopenParameters(state, ValidateCanopenParameters({"0", "70000", "1", "1", false, false}));
-  EXPECT_EQ(state.GuardTime, 200u) << "a refused check changes nothing";
-  EXPECT_EQ(state.UserDefinedFlags, 0x0F);
+  EXPECT_EQ(state.Canopen.GuardTime, 200u) << "a refused check changes nothing";
+  EXPECT_EQ(state.Settings.UserDefinedFlags, 0x0F);
 }
 
 struct LoadCase {
@@ -114,21 +114,21 @@ TEST(CanopenParameters, WindowLoadReadsBlockTwo) {
   };
   for (const auto& c : cases) {
     SharedState state;
-    state.HeartbeatTime = 77;
-    state.GuardTime = 77;
-    state.LifeTimeFactor = 77;
-    state.SyncWindowLength = 77;
-    state.UserDefinedFlags = 0xFF;
-    state.EepromConfigValid = c.valid;
-    state.Block2Image = c.block2;
+    state.Canopen.HeartbeatTime = 77;
+    state.Canopen.GuardTime = 77;
+    state.Canopen.LifeTimeFactor = 77;
+    state.Canopen.SyncWindowLength = 77;
+    state.Settings.UserDefinedFlags = 0xFF;
+    state.Eeprom.EepromConfigValid = c.valid;
+    state.Eeprom.Block2Image = c.block2;
     const CanopenParameterView view = LoadCanopenParameters(state);
     EXPECT_EQ(view.Heartbeat, c.heartbeat) << c.name;
     EXPECT_EQ(view.TimeStamp, c.timeStamp) << c.name;
-    EXPECT_EQ(state.UserDefinedFlags, c.flags) << c.name;
-    EXPECT_EQ(state.HeartbeatTime, c.heartbeatTime) << c.name;
-    EXPECT_EQ(state.GuardTime, c.guardTime) << c.name;
-    EXPECT_EQ(state.LifeTimeFactor, c.life) << c.name;
-    EXPECT_DOUBLE_EQ(state.SyncWindowLength, c.window) << c.name;
+    EXPECT_EQ(state.Settings.UserDefinedFlags, c.flags) << c.name;
+    EXPECT_EQ(state.Canopen.HeartbeatTime, c.heartbeatTime) << c.name;
+    EXPECT_EQ(state.Canopen.GuardTime, c.guardTime) << c.name;
+    EXPECT_EQ(state.Canopen.LifeTimeFactor, c.life) << c.name;
+    EXPECT_DOUBLE_EQ(state.Canopen.SyncWindowLength, c.window) << c.name;
     EXPECT_EQ(
         view.HeartbeatText + "/" + view.GuardTimeText + "/" + view.LifeFactorText + "/" + view.SyncWindowText,
         c.texts)
@@ -138,31 +138,31 @@ TEST(CanopenParameters, WindowLoadReadsBlockTwo) {
 
 TEST(CanopenParameters, BlockTwoImage) {
   SharedState state;
-  state.UserDefinedFlags = 0x0F;  // bits 0 and 1 never reach the image
-  state.HeartbeatTime = 65535;
-  state.GuardTime = 100;
-  state.LifeTimeFactor = 3;
-  state.SyncWindowLength = 4294967295.0;
-  state.RxPdoCount = 6;
-  state.TxPdoCount = 4;
+  state.Settings.UserDefinedFlags = 0x0F;  // bits 0 and 1 never reach the image
+  state.Canopen.HeartbeatTime = 65535;
+  state.Canopen.GuardTime = 100;
+  state.Canopen.LifeTimeFactor = 3;
+  state.Canopen.SyncWindowLength = 4294967295.0;
+  state.Settings.RxPdoCount = 6;
+  state.Settings.TxPdoCount = 4;
   EXPECT_EQ(BuildCanopenBlock2Image(state), (std::vector<std::uint32_t>{0x0CFFFF00, 0xFFFFFFFF, 0x06040000}));
 
-  state.UserDefinedFlags = 0x00;
-  state.SyncWindowLength = 12.5;  // a fractional window is stored as the nearest whole, halves to even
+  state.Settings.UserDefinedFlags = 0x00;
+  state.Canopen.SyncWindowLength = 12.5;  // a fractional window is stored as the nearest whole, halves to even
   EXPECT_EQ(BuildCanopenBlock2Image(state), (std::vector<std::uint32_t>{0x00006403, 12, 0x06040000}));
 
   // What the finish stores, the next window load reads back.
-  state.UserDefinedFlags = 0x08;
-  state.SyncWindowLength = 1000;
+  state.Settings.UserDefinedFlags = 0x08;
+  state.Canopen.SyncWindowLength = 1000;
   SharedState next;
-  next.EepromConfigValid = 1;
-  next.Block2Image = BuildCanopenBlock2Image(state);
+  next.Eeprom.EepromConfigValid = 1;
+  next.Eeprom.Block2Image = BuildCanopenBlock2Image(state);
   const CanopenParameterView view = LoadCanopenParameters(next);
   EXPECT_FALSE(view.Heartbeat);
   EXPECT_TRUE(view.TimeStamp);
-  EXPECT_EQ(next.GuardTime, 100u);
-  EXPECT_EQ(next.LifeTimeFactor, 3);
-  EXPECT_EQ(next.SyncWindowLength, 1000);
+  EXPECT_EQ(next.Canopen.GuardTime, 100u);
+  EXPECT_EQ(next.Canopen.LifeTimeFactor, 3);
+  EXPECT_EQ(next.Canopen.SyncWindowLength, 1000);
 }
 
 }  // namespace

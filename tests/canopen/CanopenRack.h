@@ -46,9 +46,9 @@ inline SharedState EmptyRack(std::uint8_t slotCount, std::uint8_t nodeId) {
   SharedState state;
   ResetAtStartup(state);
   LoadBaudRateText(state, Application::CANopen);
-  state.SlotCount = slotCount;
-  state.NodeId = nodeId;
-  for (auto& record : state.SlotTable) record.ModuleCode = UnknownModule;
+  state.Rack.SlotCount = slotCount;
+  state.Rack.NodeId = nodeId;
+  for (auto& record : state.Rack.SlotTable) record.ModuleCode = UnknownModule;
   return state;
 }
 
@@ -59,7 +59,7 @@ inline void AppendBlock(std::array<IoBlock, MaxSlots>& blocks, std::uint8_t& cou
 // Fills the slot record and the rack summary as identification does:
 // the input block before the output block.
 inline void Place(SharedState& state, std::uint8_t slot, const ModuleRow& row) {
-  SlotRecord& r = state.SlotTable.at(slot);
+  SlotRecord& r = state.Rack.SlotTable.at(slot);
   r.ModelName = row.model;
   r.ModuleCode = row.code;
   r.ModuleType = row.type;
@@ -77,29 +77,29 @@ inline void Place(SharedState& state, std::uint8_t slot, const ModuleRow& row) {
   r.CounterBytes = static_cast<std::uint8_t>(4 * row.counterChannels);
 
   if (r.DiChannels > 0) {
-    AppendBlock(state.InputBlocks, state.InputBlockCount, {slot, KindDigital, r.DiChannels, r.DiBytes});
-    state.DiByteCount += r.DiBytes;
+    AppendBlock(state.Rack.InputBlocks, state.Rack.InputBlockCount, {slot, KindDigital, r.DiChannels, r.DiBytes});
+    state.Rack.DiByteCount += r.DiBytes;
   } else if (r.AiChannels > 0) {
-    AppendBlock(state.InputBlocks, state.InputBlockCount, {slot, KindAnalog, r.AiChannels, r.AiChannels});
-    state.AiByteCount += r.AiBytes;
+    AppendBlock(state.Rack.InputBlocks, state.Rack.InputBlockCount, {slot, KindAnalog, r.AiChannels, r.AiChannels});
+    state.Rack.AiByteCount += r.AiBytes;
   } else if (r.CounterChannels > 0) {
-    AppendBlock(state.InputBlocks, state.InputBlockCount,
+    AppendBlock(state.Rack.InputBlocks, state.Rack.InputBlockCount,
                 {slot, KindCounter, r.CounterChannels, r.CounterChannels});
-    state.CounterByteCount += r.CounterBytes;
+    state.Rack.CounterByteCount += r.CounterBytes;
   }
   if (r.DoChannels > 0) {
-    AppendBlock(state.OutputBlocks, state.OutputBlockCount, {slot, KindDigital, r.DoChannels, r.DoBytes});
-    state.DoByteCount += r.DoBytes;
+    AppendBlock(state.Rack.OutputBlocks, state.Rack.OutputBlockCount, {slot, KindDigital, r.DoChannels, r.DoBytes});
+    state.Rack.DoByteCount += r.DoBytes;
   } else if (r.AoChannels > 0) {
-    AppendBlock(state.OutputBlocks, state.OutputBlockCount, {slot, KindAnalog, r.AoChannels, r.AoChannels});
-    state.AoByteCount += r.AoBytes;
+    AppendBlock(state.Rack.OutputBlocks, state.Rack.OutputBlockCount, {slot, KindAnalog, r.AoChannels, r.AoChannels});
+    state.Rack.AoByteCount += r.AoBytes;
   }
 }
 
 // The range derivation's result for one channel.
 inline void SetRange(SharedState& state, std::uint8_t slot, std::size_t channel, std::uint8_t code, float min,
                      float span, bool current) {
-  SlotRecord& r = state.SlotTable.at(slot);
+  SlotRecord& r = state.Rack.SlotTable.at(slot);
   r.RangeCode.at(channel) = code;
   r.RangeMin.at(channel) = min;
   r.RangeSpan.at(channel) = span;
@@ -108,7 +108,7 @@ inline void SetRange(SharedState& state, std::uint8_t slot, std::size_t channel,
 
 inline void SetRangeAll(SharedState& state, std::uint8_t slot, std::uint8_t code, float min, float span,
                         bool current) {
-  for (std::size_t ch = 0; ch < state.SlotTable.at(slot).ChannelCount; ++ch) {
+  for (std::size_t ch = 0; ch < state.Rack.SlotTable.at(slot).ChannelCount; ++ch) {
     SetRange(state, slot, ch, code, min, span, current);
   }
 }

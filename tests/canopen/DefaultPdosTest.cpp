@@ -206,14 +206,14 @@ TEST(DefaultPdos, GeneratesTheProfileLayout) {
     for (std::size_t slot = 0; slot < c.modules.size(); ++slot)
       Place(state, static_cast<std::uint8_t>(slot), c.modules[slot]);
     // Leftovers of an earlier generation must not survive.
-    for (auto& pdo : state.RxPdoTable) pdo.Mapping.fill(0x12345678);
-    for (auto& pdo : state.TxPdoTable) pdo.MapCount = 8;
+    for (auto& pdo : state.Settings.RxPdoTable) pdo.Mapping.fill(0x12345678);
+    for (auto& pdo : state.Settings.TxPdoTable) pdo.MapCount = 8;
 
     const PdoGenerationResult result = GenerateDefaultPdos(state, c.direction);
 
     const bool receive = c.direction == Direction::Receive;
-    const PdoTable& table = receive ? state.RxPdoTable : state.TxPdoTable;
-    const int count = receive ? state.RxPdoCount : state.TxPdoCount;
+    const PdoTable& table = receive ? state.Settings.RxPdoTable : state.Settings.TxPdoTable;
+    const int count = receive ? state.Settings.RxPdoCount : state.Settings.TxPdoCount;
     EXPECT_EQ(count, c.count) << c.name;
     for (const auto& [position, text] : c.pdos)
       EXPECT_EQ(Describe(table[position]), text) << c.name << ", position " << position;
@@ -229,13 +229,13 @@ TEST(DefaultPdos, EachDirectionRebuildsOnlyItsOwnTable) {
   SharedState state = EmptyRack(4, 5);
   Place(state, 0, PX05);
   GenerateDefaultPdos(state, Direction::Receive);
-  const PdoTable receive = state.RxPdoTable;
+  const PdoTable receive = state.Settings.RxPdoTable;
   GenerateDefaultPdos(state, Direction::Transmit);
-  EXPECT_EQ(Describe(state.TxPdoTable[0]), "185: 60000108@ 0/00~07 60000208@ 0/08~15");
-  EXPECT_EQ(Describe(state.RxPdoTable[0]), Describe(receive[0]));
-  EXPECT_EQ(Describe(state.RxPdoTable[0]), "205: 62000108@ 0/00~07 62000208@ 0/08~15");
-  EXPECT_EQ(state.RxPdoCount, 4);
-  EXPECT_EQ(state.TxPdoCount, 4);
+  EXPECT_EQ(Describe(state.Settings.TxPdoTable[0]), "185: 60000108@ 0/00~07 60000208@ 0/08~15");
+  EXPECT_EQ(Describe(state.Settings.RxPdoTable[0]), Describe(receive[0]));
+  EXPECT_EQ(Describe(state.Settings.RxPdoTable[0]), "205: 62000108@ 0/00~07 62000208@ 0/08~15");
+  EXPECT_EQ(state.Settings.RxPdoCount, 4);
+  EXPECT_EQ(state.Settings.TxPdoCount, 4);
 }
 
 TEST(DefaultPdos, SingularWordingForOneLeftOutChannel) {
@@ -244,7 +244,7 @@ TEST(DefaultPdos, SingularWordingForOneLeftOutChannel) {
   Place(state, 0, AI61);
   const PdoGenerationResult result = GenerateDefaultPdos(state, Direction::Transmit);
   EXPECT_EQ(result.Message, "Only 16 transmit PDOs fit: 1 analog input channel was left out of the PDOs.");
-  EXPECT_EQ(state.TxPdoCount, 16);
+  EXPECT_EQ(state.Settings.TxPdoCount, 16);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ struct EdsRack {
 };
 
 inline void GeneratePdos(SharedState& state) {
-  state.TransTypeText = {"0", "255"};
+  state.Canopen.TransTypeText = {"0", "255"};
   GenerateDefaultPdos(state, Direction::Receive);
   GenerateDefaultPdos(state, Direction::Transmit);
 }
@@ -26,20 +26,20 @@ inline void GeneratePdos(SharedState& state) {
 // come from the block-1 bytes. The author's name is UTF-8.
 inline EdsRack DigitalOnlyRack() {
   SharedState state = EmptyRack(4, 12);
-  state.BaudCode = 4;
+  state.Rack.BaudCode = 4;
   Place(state, 0, PX03);
   Place(state, 1, PX04);
   Place(state, 2, PX16);
-  state.UserDefinedFlags = 0;
-  state.GuardTime = 1000;
-  state.LifeTimeFactor = 3;
-  state.EdsCreatedBy = "J\xC3\xBCrgen Gr\xC3\xB6\xC3\x9F";
+  state.Settings.UserDefinedFlags = 0;
+  state.Canopen.GuardTime = 1000;
+  state.Canopen.LifeTimeFactor = 3;
+  state.Settings.EdsCreatedBy = "J\xC3\xBCrgen Gr\xC3\xB6\xC3\x9F";
   GeneratePdos(state);
   PrepareErrorSettings(state);
-  state.SlotTable[1].ErrorMode[1] = 1;
-  state.SlotTable[1].DoErrorValue[1] = 0x5A;
-  state.SlotTable[2].ErrorMode[0] = 0;
-  state.SlotTable[2].DoErrorValue[0] = 0x0F;
+  state.Rack.SlotTable[1].ErrorMode[1] = 1;
+  state.Rack.SlotTable[1].DoErrorValue[1] = 0x5A;
+  state.Rack.SlotTable[2].ErrorMode[0] = 0;
+  state.Rack.SlotTable[2].DoErrorValue[0] = 0x0F;
   BuildCanopenBlock1Image(state);
   return {state, true, {2026, 12, 11, 12, 35, 10}, {2026, 12, 11, 14, 36, 2}};
 }
@@ -49,7 +49,7 @@ inline EdsRack DigitalOnlyRack() {
 // block 1, one of them -2.5 V. Heartbeat and time stamp.
 inline EdsRack AnalogHeartbeatRack() {
   SharedState state = EmptyRack(2, 5);
-  state.BaudCode = 7;
+  state.Rack.BaudCode = 7;
   Place(state, 0, PX01);
   for (std::size_t ch = 0; ch < 4; ++ch) SetRange(state, 0, ch, 0x00, -10, 20, false);
   for (std::size_t ch = 4; ch < 8; ++ch) SetRange(state, 0, ch, 0x04, -20, 40, true);
@@ -58,13 +58,13 @@ inline EdsRack AnalogHeartbeatRack() {
   SetRange(state, 1, 1, 0x00, -10, 20, false);
   SetRange(state, 1, 2, 0x01, 0, 20, true);
   SetRange(state, 1, 3, 0x01, 0, 20, true);
-  state.UserDefinedFlags = 0x0C;
-  state.HeartbeatTime = 1000;
-  state.EdsDescription = "Pump station I/O";
+  state.Settings.UserDefinedFlags = 0x0C;
+  state.Canopen.HeartbeatTime = 1000;
+  state.Settings.EdsDescription = "Pump station I/O";
   GeneratePdos(state);
-  state.EepromConfigValid = 1;
+  state.Eeprom.EepromConfigValid = 1;
   // 5 V mode 1; -2.5 V mode 0; 12.5 mA mode 2; 0 mA mode 1.
-  state.Block1Image = {0x00014000, 0xFFFFDFFF, 0x00024FFF, 0x00010000, 0, 0, 0};
+  state.Eeprom.Block1Image = {0x00014000, 0xFFFFDFFF, 0x00024FFF, 0x00010000, 0, 0, 0};
   PrepareErrorSettings(state);
   return {state, true, {2027, 1, 5, 0, 5, 0}, {2027, 1, 5, 23, 59, 59}};
 }
@@ -74,7 +74,7 @@ inline EdsRack AnalogHeartbeatRack() {
 // Offline, node guarding with times 0.
 inline EdsRack FullRack() {
   SharedState state = EmptyRack(8, 127);
-  state.BaudCode = 0;
+  state.Rack.BaudCode = 0;
   Place(state, 0, SX109);
   for (std::size_t ch = 0; ch < 8; ++ch) SetRange(state, 0, ch, 0x05, -270, 1642, false);
   // Ranges a CANopen controller does not keep (its image holds channels 0
@@ -90,8 +90,8 @@ inline EdsRack FullRack() {
   for (std::size_t ch = 0; ch < 8; ++ch) SetRange(state, 6, ch, 0x03, 0, 0, false);
   Place(state, 7, SX112);
   SetRangeAll(state, 7, 0x01, 4, 16, true);
-  state.EdsDescription = "Line 3 / rack A";
-  state.EdsCreatedBy = "M. Keller";
+  state.Settings.EdsDescription = "Line 3 / rack A";
+  state.Settings.EdsCreatedBy = "M. Keller";
   GeneratePdos(state);
   PrepareErrorSettings(state);
   return {state, false, {2026, 3, 9, 12, 0, 0}, {2026, 3, 9, 13, 1, 30}};

@@ -103,8 +103,8 @@ SharedState OutputRack() {
 
 TEST(OutputErrors, DefaultsWithoutStoredConfiguration) {
   SharedState state = OutputRack();
-  state.SlotTable[2].DoErrorValue[0] = 0x5A;
-  state.EepromConfigValid = 0;
+  state.Rack.SlotTable[2].DoErrorValue[0] = 0x5A;
+  state.Eeprom.EepromConfigValid = 0;
   PrepareErrorSettings(state);
 
   struct Expect {
@@ -115,7 +115,7 @@ TEST(OutputErrors, DefaultsWithoutStoredConfiguration) {
   const Expect expected[] = {{0, 1, 0.0f},   {1, 1, 4.0f}, {2, 255, 0.0f}, {3, 255, 0.0f},
                              {4, 255, 0.0f}, {5, 1, 0.0f}, {6, 255, 0.0f}, {7, 1, 0.0f}};
   for (const auto& e : expected) {
-    const SlotRecord& r = state.SlotTable[e.slot];
+    const SlotRecord& r = state.Rack.SlotTable[e.slot];
     for (std::size_t entry = 0; entry < 8; ++entry) {
       EXPECT_EQ(r.ErrorMode[entry], e.mode) << r.ModelName << " entry " << entry;
       EXPECT_EQ(r.DoErrorValue[entry], 0) << r.ModelName << " entry " << entry;
@@ -127,10 +127,10 @@ TEST(OutputErrors, DefaultsWithoutStoredConfiguration) {
 
 TEST(OutputErrors, RestoresStoredWordsAndSkipsNewModules) {
   SharedState state = OutputRack();
-  state.EepromConfigValid = 1;
-  state.SlotIsNew[1] = true;  // SX112 added since the image was written: no words
-  state.SlotIsNew[3] = true;  // SX126 likewise
-  state.Block1Image = {
+  state.Eeprom.EepromConfigValid = 1;
+  state.Rack.SlotIsNew[1] = true;  // SX112 added since the image was written: no words
+  state.Rack.SlotIsNew[3] = true;  // SX126 likewise
+  state.Eeprom.Block1Image = {
       0x00014000, 0xFFFFC000, 0x00020000, 0x00017FFF,  // PX02 channels 0..3
       0x00030800, 0x00010FFF,                          // SX114 channels 0, 1
       0x01FF00AA, 0xFF0F0203,                          // PX04 bytes 0..3 (mode, value)
@@ -139,19 +139,19 @@ TEST(OutputErrors, RestoresStoredWordsAndSkipsNewModules) {
   };
   PrepareErrorSettings(state);
 
-  const SlotRecord& px02 = state.SlotTable[0];
+  const SlotRecord& px02 = state.Rack.SlotTable[0];
   const std::uint8_t px02Modes[] = {1, 0, 2, 1};
   const float px02Values[] = {5.0f, -5.0f, 0.0f, 10.0f};
   for (std::size_t ch = 0; ch < 4; ++ch) {
     EXPECT_EQ(px02.ErrorMode[ch], px02Modes[ch]) << "PX02 channel " << ch;
     EXPECT_FLOAT_EQ(px02.AoErrorValue[ch], px02Values[ch]) << "PX02 channel " << ch;
   }
-  const SlotRecord& sx112 = state.SlotTable[1];
+  const SlotRecord& sx112 = state.Rack.SlotTable[1];
   for (std::size_t ch = 0; ch < 2; ++ch) {
     EXPECT_EQ(sx112.ErrorMode[ch], 1) << "new SX112 channel " << ch;
     EXPECT_FLOAT_EQ(sx112.AoErrorValue[ch], 4.0f) << "new SX112 channel " << ch << " starts inside 4..20 mA";
   }
-  const SlotRecord& sx114 = state.SlotTable[5];
+  const SlotRecord& sx114 = state.Rack.SlotTable[5];
   EXPECT_EQ(sx114.ErrorMode[0], 3);
   EXPECT_FLOAT_EQ(sx114.AoErrorValue[0], 5.001f);
   EXPECT_EQ(sx114.ErrorMode[1], 1);
@@ -166,7 +166,7 @@ TEST(OutputErrors, RestoresStoredWordsAndSkipsNewModules) {
   const Byte bytes[] = {{2, 0, 0x01, 0xFF}, {2, 1, 0x00, 0xAA}, {2, 2, 0xFF, 0x0F}, {2, 3, 0x02, 0x03},
                         {3, 0, 0xFF, 0x00}, {4, 0, 0x01, 0x55}, {6, 0, 0x07, 0x80}};
   for (const auto& b : bytes) {
-    const SlotRecord& r = state.SlotTable[b.slot];
+    const SlotRecord& r = state.Rack.SlotTable[b.slot];
     EXPECT_EQ(r.ErrorMode[b.g], b.mode) << r.ModelName << " byte " << b.g;
     EXPECT_EQ(r.DoErrorValue[b.g], b.value) << r.ModelName << " byte " << b.g;
   }
@@ -174,16 +174,16 @@ TEST(OutputErrors, RestoresStoredWordsAndSkipsNewModules) {
 
 TEST(OutputErrors, BlockOneImageRoundTrip) {
   SharedState state = OutputRack();
-  state.EepromConfigValid = 0;
+  state.Eeprom.EepromConfigValid = 0;
   PrepareErrorSettings(state);
-  SlotRecord& px02 = state.SlotTable[0];
+  SlotRecord& px02 = state.Rack.SlotTable[0];
   px02.AoErrorValue = {5.0f, -5.0f, -2.5f, 10.0f};
   px02.ErrorMode[1] = 0;
-  state.SlotTable[2].DoErrorValue = {0x11, 0x22, 0x33, 0x44};
-  state.SlotTable[2].ErrorMode[3] = 0;
-  state.SlotTable[5].AoErrorValue = {7.5f, 10.0f};
-  state.SlotTable[5].ErrorMode[0] = 2;
-  state.Block1Size = 0;  // not set by a Connect: raised to what the rack needs
+  state.Rack.SlotTable[2].DoErrorValue = {0x11, 0x22, 0x33, 0x44};
+  state.Rack.SlotTable[2].ErrorMode[3] = 0;
+  state.Rack.SlotTable[5].AoErrorValue = {7.5f, 10.0f};
+  state.Rack.SlotTable[5].ErrorMode[0] = 2;
+  state.Eeprom.Block1Size = 0;  // not set by a Connect: raised to what the rack needs
 
   BuildCanopenBlock1Image(state);
 
@@ -198,21 +198,21 @@ TEST(OutputErrors, BlockOneImageRoundTrip) {
   };
   std::vector<std::string> got;
   std::vector<std::string> want;
-  for (auto w : state.Block1Image) got.push_back(Hex8(w));
+  for (auto w : state.Eeprom.Block1Image) got.push_back(Hex8(w));
   for (auto w : words) want.push_back(Hex8(w));
   EXPECT_EQ(got, want);
-  EXPECT_EQ(state.Block1Size, 60);  // 4 x (8 analog + 4 digital words) + 12, as Connect sizes it
-  EXPECT_EQ(state.OutputErrorBytes, (std::vector<std::uint8_t>{0xFF, 0x11, 0xFF, 0x22, 0xFF, 0x33, 0x00, 0x44,
+  EXPECT_EQ(state.Eeprom.Block1Size, 60);  // 4 x (8 analog + 4 digital words) + 12, as Connect sizes it
+  EXPECT_EQ(state.Canopen.OutputErrorBytes, (std::vector<std::uint8_t>{0xFF, 0x11, 0xFF, 0x22, 0xFF, 0x33, 0x00, 0x44,
                                                                0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00}));
 
   // Reading the image back gives the same settings.
   SharedState reread = OutputRack();
-  reread.EepromConfigValid = 1;
-  reread.Block1Image = state.Block1Image;
+  reread.Eeprom.EepromConfigValid = 1;
+  reread.Eeprom.Block1Image = state.Eeprom.Block1Image;
   PrepareErrorSettings(reread);
   for (std::uint8_t slot = 0; slot < 8; ++slot) {
-    const SlotRecord& a = state.SlotTable[slot];
-    const SlotRecord& b = reread.SlotTable[slot];
+    const SlotRecord& a = state.Rack.SlotTable[slot];
+    const SlotRecord& b = reread.Rack.SlotTable[slot];
     for (std::size_t ch = 0; ch < a.AoChannels; ++ch) {
       EXPECT_EQ(b.ErrorMode[ch], a.ErrorMode[ch]) << a.ModelName << " channel " << ch;
       EXPECT_NEAR(b.AoErrorValue[ch], a.AoErrorValue[ch], 0.003) << a.ModelName << " channel " << ch;
@@ -227,12 +227,12 @@ TEST(OutputErrors, BlockOneImageRoundTrip) {
 TEST(OutputErrors, BlockOneKeepsTheSizeConnectGave) {
   SharedState state = EmptyRack(4, 1);
   Place(state, 0, PX15);
-  state.Block1Size = 28;
-  state.EepromConfigValid = 0;
+  state.Eeprom.Block1Size = 28;
+  state.Eeprom.EepromConfigValid = 0;
   PrepareErrorSettings(state);
   BuildCanopenBlock1Image(state);
-  EXPECT_EQ(state.Block1Image, (std::vector<std::uint32_t>{0xFF000000, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(state.Block1Size, 28);
+  EXPECT_EQ(state.Eeprom.Block1Image, (std::vector<std::uint32_t>{0xFF000000, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(state.Eeprom.Block1Size, 28);
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ struct StoredState {
 };
 
 StoredState Stored(const SharedState& state) {
-  return {state.Block0Image,       state.Block1Image, state.Block2ImageCopy,
-          state.EepromConfigValid, state.RackKnown,   state.UserDefinedFlags};
+  return {state.Eeprom.Block0Image,       state.Eeprom.Block1Image, state.Eeprom.Block2ImageCopy,
+          state.Eeprom.EepromConfigValid, state.Rack.RackKnown,   state.Settings.UserDefinedFlags};
 }
 
 enum class Question { None, Write, Cancel };
@@ -97,9 +97,9 @@ class ChangeQuestionRig {
 
   void Connect() {
     LoadBaudRateText(state, application);
-    state.SelectedApplication = application;
-    Console console(state, *link);
-    ASSERT_EQ(fieldset::Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+    state.Session.SelectedApplication = application;
+    Console console(state.Link, *link);
+    ASSERT_EQ(fieldset::Connect(state, console, person, 1), OperationResult::Done) << person.LastStatus();
   }
 
   // The CANopen window as it opens, then its Finish with this heartbeat.
@@ -118,8 +118,8 @@ class ChangeQuestionRig {
     const CanopenParameterCheck check = ValidateCanopenParameters(input);
     EXPECT_TRUE(check.Ok()) << check.Message;
     ApplyCanopenParameters(state, check);
-    Console console(state, *link);
-    return FinishPDO(console, person, Request(describe));
+    Console console(state.Link, *link);
+    return FinishPDO(state, console, person, Request(describe));
   }
 
   // The editor's Next and the connection window with this default connection, then its Finish.
@@ -131,8 +131,8 @@ class ChangeQuestionRig {
     ConnectionSettings connections(state);
     connections.Open();
     connections.SelectDefault(defaultConnection);
-    Console console(state, *link);
-    return FinishDeviceNet(console, person, Request(describe));
+    Console console(state.Link, *link);
+    return FinishDeviceNet(state, console, person, Request(describe));
   }
 
   FinishRequest Request(const DescribeChangesFunction& describe) {
@@ -221,13 +221,13 @@ const WriteCase kWrites[] = {
        StoreHeartbeat(r, "1000");
      },
      [](ChangeQuestionRig& r, const DescribeChangesFunction& d) {
-       Console console(r.state, *r.link);
+       Console console(r.state.Link, *r.link);
        RestoreRequest request;
        request.PortNumber = 1;
        request.DescribeChanges = d;
        request.SaveBackup = r.CountingSaver();
        request.Now = kNow;
-       return int(RestoreEeprom(console, r.person, r.backup, request).Result);
+       return int(RestoreEeprom(r.state, console, r.person, r.backup, request).Result);
      },
      [](ChangeQuestionRig& r) { return RestoreChangeList(r.backup); },
      {"Heartbeat: 1000 \u2192 0 ms", "Block 0, address 44: 0x001C000C \u2192 0x0020000C"},
@@ -236,8 +236,8 @@ const WriteCase kWrites[] = {
      sim::Application::Canopen,
      [](ChangeQuestionRig& r) { StoreHeartbeat(r, "1000"); },
      [](ChangeQuestionRig& r, const DescribeChangesFunction& d) {
-       Console console(r.state, *r.link);
-       return int(ResetEeprom(console, r.person, 1, r.CountingSaver(), kNow, d));
+       Console console(r.state.Link, *r.link);
+       return int(ResetEeprom(r.state, console, r.person, 1, r.CountingSaver(), kNow, d));
      },
      [](ChangeQuestionRig&) { return ResetChangeList(); },
      {"the whole configuration is erased"},
@@ -266,7 +266,7 @@ WriteRun RunWrite(const WriteCase& c, Question question) {
   run.backupsTaken = r.backupsTaken;
   run.lists = r.person.changeLists;
   run.status = r.person.LastStatus();
-  run.busy = r.state.Busy;
+  run.busy = r.state.Session.Busy;
   run.open = r.link->IsOpen();
   return run;
 }
@@ -366,7 +366,7 @@ TEST(ChangeQuestion, ARackOtherThanConnectReadIsRefused) {
                                          "SX105, the controller has SX101. Nothing was written; Connect again."}));
   EXPECT_EQ(Snapshot(*r.link->emulator), before);
   EXPECT_EQ(r.backupsTaken, 0);
-  EXPECT_FALSE(r.state.Busy);
+  EXPECT_FALSE(r.state.Session.Busy);
   EXPECT_FALSE(r.link->IsOpen());
 }
 
@@ -394,10 +394,10 @@ TEST(ChangeQuestion, AWriteCutPartWayNamesTheBackupThatPutsItBack) {
       kept.push_back(backup);
       return BackupSaveResult{true, "/backups/eeprom-backup-node5.json", {}};
     };
-    Console console(r.state, *r.link);
+    Console console(r.state.Link, *r.link);
     // A finish that changes the output error settings too, so the write is long.
-    r.state.SlotTable[0].ErrorMode[0] = 0x0F;
-    EXPECT_EQ(FinishPDO(console, r.person, request), FinishResult::Failed);
+    r.state.Rack.SlotTable[0].ErrorMode[0] = 0x0F;
+    EXPECT_EQ(FinishPDO(r.state, console, r.person, request), FinishResult::Failed);
     ASSERT_EQ(r.person.messages.size(), 1u);
     EXPECT_EQ(r.person.messages[0].text, "Timeout");
     const std::string& detail = r.person.messages[0].detail;
@@ -415,8 +415,8 @@ TEST(ChangeQuestion, AWriteCutPartWayNamesTheBackupThatPutsItBack) {
     ScriptedOperator person;
     RestoreRequest restore;
     restore.PortNumber = 1;
-    Console again(r.state, *r.link);
-    const RestoreResult restored = RestoreEeprom(again, person, kept[0], restore);
+    Console again(r.state.Link, *r.link);
+    const RestoreResult restored = RestoreEeprom(r.state, again, person, kept[0], restore);
     ASSERT_EQ(restored.Result, OperationResult::Done) << person.LastStatus();
     EXPECT_EQ(Snapshot(*r.link->emulator), before);
   }

@@ -25,9 +25,9 @@ using testing::Rack;
 SharedState BaseRack(Application app) {
   SharedState state = Rack({{0, "PX04"}, {1, "PX01"}, {2, "PX02"}, {3, "PX03"}, {4, "SX105"}, {6, "PX17"}});
   LoadBaudRateText(state, app);
-  state.NodeId = 3;
-  state.BaudCode = 2;
-  state.Block1Size = 28;
+  state.Rack.NodeId = 3;
+  state.Rack.BaudCode = 2;
+  state.Eeprom.Block1Size = 28;
   for (int slot : {1, 2, 4}) {
     const std::vector<int> first(16, 0);
     SetChannelRanges(state, slot, first);
@@ -47,15 +47,15 @@ ControllerConfiguration Written(const SharedState& state, Application app) {
 }
 
 void SetHeartbeat(SharedState& s, std::uint32_t ms) {
-  s.UserDefinedFlags |= HeartbeatFlag;
-  s.HeartbeatTime = ms;
-  s.GuardTime = 0;
-  s.LifeTimeFactor = 0;
+  s.Settings.UserDefinedFlags |= HeartbeatFlag;
+  s.Canopen.HeartbeatTime = ms;
+  s.Canopen.GuardTime = 0;
+  s.Canopen.LifeTimeFactor = 0;
 }
 
 void SetRange(SharedState& s, int slot, int channel, int position) {
   std::vector<int> positions;
-  const SlotRecord& r = s.SlotTable[static_cast<std::size_t>(slot)];
+  const SlotRecord& r = s.Rack.SlotTable[static_cast<std::size_t>(slot)];
   for (int ch = 0; ch < r.ChannelCount; ++ch) positions.push_back(r.RangeIndex[static_cast<std::size_t>(ch)]);
   positions[static_cast<std::size_t>(channel)] = position;
   SetChannelRanges(s, slot, positions);
@@ -74,8 +74,8 @@ void PutAssembly(SharedState& s, Side side, std::size_t k, const std::vector<std
 }
 
 void UserOutputs(SharedState& s, int count) {
-  s.NextUserDefinedFlags |= UserDefinedBit(Side::Output);
-  s.RxPdoCount = static_cast<std::uint8_t>(count);
+  s.DeviceNet.NextUserDefinedFlags |= UserDefinedBit(Side::Output);
+  s.Settings.RxPdoCount = static_cast<std::uint8_t>(count);
   for (int k = 0; k < count; ++k)
     PutAssembly(s, Side::Output, static_cast<std::size_t>(k),
                 {MappingEntry(DoByte, 0, static_cast<std::uint8_t>(k))});
@@ -119,49 +119,49 @@ std::vector<SingleChange> SingleChanges() {
       {"GuardTime",
        co,
        Nothing,
-       [](SharedState& s) { s.GuardTime = 100; },
+       [](SharedState& s) { s.Canopen.GuardTime = 100; },
        {Line("Guard time", "0", "100 ms")}},
       {"LifeTimeFactor",
        co,
        Nothing,
-       [](SharedState& s) { s.LifeTimeFactor = 3; },
+       [](SharedState& s) { s.Canopen.LifeTimeFactor = 3; },
        {Line("Life time factor", "0", "3")}},
       {"SyncWindow",
        co,
        Nothing,
-       [](SharedState& s) { s.SyncWindowLength = 5000; },
+       [](SharedState& s) { s.Canopen.SyncWindowLength = 5000; },
        {Line("SYNC window", "0", "5000 \xC2\xB5s")}},
       {"TimeStamp",
        co,
        Nothing,
-       [](SharedState& s) { s.UserDefinedFlags |= TimeStampFlag; },
+       [](SharedState& s) { s.Settings.UserDefinedFlags |= TimeStampFlag; },
        {Line("Time stamp", "none", "used")}},
       {"DigitalErrorMode",
        co,
-       [](SharedState& s) { s.SlotTable[6].ErrorMode[0] = 0; },
-       [](SharedState& s) { s.SlotTable[6].ErrorMode[0] = 0xFF; },
+       [](SharedState& s) { s.Rack.SlotTable[6].ErrorMode[0] = 0; },
+       [](SharedState& s) { s.Rack.SlotTable[6].ErrorMode[0] = 0xFF; },
        {Line("Output error mode, slot 6 byte 0", "hold", "0xFF")}},
       {"DigitalErrorValue",
        co,
        Nothing,
-       [](SharedState& s) { s.SlotTable[0].DoErrorValue[3] = 0x0F; },
+       [](SharedState& s) { s.Rack.SlotTable[0].DoErrorValue[3] = 0x0F; },
        {Line("Output error value, slot 0 byte 3", "0x00", "0x0F")}},
       {"AnalogErrorMode",
        co,
        Nothing,
-       [](SharedState& s) { s.SlotTable[2].ErrorMode[1] = 0; },
+       [](SharedState& s) { s.Rack.SlotTable[2].ErrorMode[1] = 0; },
        {Line("Output error mode, slot 2 CH 1", "error value", "hold")}},
       {"AnalogErrorValue",
        co,
        Nothing,
-       [](SharedState& s) { s.SlotTable[2].AoErrorValue[1] = 5; },
+       [](SharedState& s) { s.Rack.SlotTable[2].AoErrorValue[1] = 5; },
        {Line("Output error value, slot 2 CH 1", "0 V", "5 V")}},
       {"ModuleAdded",
        co,
        Nothing,
        [](SharedState& s) { PutModule(s, 5, "PX06"); },
        {Line("Slot 5", "empty", "PX06")}},
-      {"Baud", co, Nothing, [](SharedState& s) { s.BaudCode = 5; }, {Line("Baud", "50 Kbps", "500 Kbps")}},
+      {"Baud", co, Nothing, [](SharedState& s) { s.Rack.BaudCode = 5; }, {Line("Baud", "50 Kbps", "500 Kbps")}},
 
       {"AnalogOutputRange",
        dn,
@@ -197,35 +197,35 @@ std::vector<SingleChange> SingleChanges() {
       {"InputsUserDefined",
        dn,
        Nothing,
-       [](SharedState& s) { s.NextUserDefinedFlags |= UserDefinedBit(Side::Input); },
+       [](SharedState& s) { s.DeviceNet.NextUserDefinedFlags |= UserDefinedBit(Side::Input); },
        {Line("Input assemblies", "default", "user-defined")}},
       {"DefaultConnection",
        dn,
        Nothing,
-       [](SharedState& s) { s.DefaultConnection = 2; },
+       [](SharedState& s) { s.DeviceNet.DefaultConnection = 2; },
        {Line("Default connection", "Poll", "COS")}},
       {"PollProduced",
        dn,
        Nothing,
-       [](SharedState& s) { s.ProducedChoice[0] = 1; },
+       [](SharedState& s) { s.DeviceNet.ProducedChoice[0] = 1; },
        {Line("Poll produced", "None", "input assembly 1")}},
       {"StrobeProducedApplicationData",
        dn,
        Nothing,
        [](SharedState& s) {
          // After the input assemblies: DI of slot 3 is the first application object.
-         s.ProducedChoice[1] = static_cast<std::uint8_t>(s.TxPdoCount + 1);
+         s.DeviceNet.ProducedChoice[1] = static_cast<std::uint8_t>(s.Settings.TxPdoCount + 1);
        },
        {Line("Strobe produced", "None", "slot 3 DI data")}},
       {"PollConsumed",
        dn,
        Nothing,
-       [](SharedState& s) { s.ConsumedChoice[0] = 1; },
+       [](SharedState& s) { s.DeviceNet.ConsumedChoice[0] = 1; },
        {Line("Poll consumed", "None", "output assembly 1")}},
       {"BaudDeviceNet",
        dn,
        Nothing,
-       [](SharedState& s) { s.BaudCode = 0; },
+       [](SharedState& s) { s.Rack.BaudCode = 0; },
        {Line("Baud", "500 Kbps", "125 Kbps")}},
   };
 }
@@ -266,12 +266,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The state as Connect leaves it after reading `images` and keeping them.
 SharedState Connected(SharedState state, const ConfigurationImages& images) {
-  state.Block0Image = images.Block0;
-  state.Block1Image = images.Block1;
-  state.Block2Image = images.Block2;
-  state.Block2ImageCopy = images.Block2;
-  state.EepromConfigValid = 1;
-  state.RackKnown = true;
+  state.Eeprom.Block0Image = images.Block0;
+  state.Eeprom.Block1Image = images.Block1;
+  state.Eeprom.Block2Image = images.Block2;
+  state.Eeprom.Block2ImageCopy = images.Block2;
+  state.Eeprom.EepromConfigValid = 1;
+  state.Rack.RackKnown = true;
   return state;
 }
 
@@ -280,9 +280,9 @@ SharedState Connected(SharedState state, const ConfigurationImages& images) {
 ControllerReads ReadOf(const SharedState& state, ConfigurationImages images) {
   ControllerReads reads;
   ControllerIdentity who;
-  who.App = state.SelectedApplication;
-  who.NodeId = state.NodeId;
-  who.SlotCount = state.SlotCount;
+  who.App = state.Session.SelectedApplication;
+  who.NodeId = state.Rack.NodeId;
+  who.SlotCount = state.Rack.SlotCount;
   who.Models = RackModelNames(state);
   reads.Identity = who;
   images.Block0.resize(std::min<std::size_t>(images.Block0.size(), 54));
@@ -297,7 +297,7 @@ TEST(ConfigurationChanges, ErasedOrNeverWrittenControllerHasNoStoredConfiguratio
                                      std::vector<std::uint32_t>(7, cell), std::vector<std::uint32_t>(3, cell),
                                      true};
     state = Connected(state, erased);
-    state.EepromConfigValid = 0;
+    state.Eeprom.EepromConfigValid = 0;
     EXPECT_FALSE(StoredConfiguration(state).Stored) << cell;
     const auto lines = ChangesBeforeFinish(state, Application::CANopen, ReadOf(state, erased));
     ASSERT_GT(lines.size(), 3u) << cell;
@@ -323,9 +323,9 @@ TEST(ConfigurationChanges, WordsNoSettingExplainsAreListedAsWords) {
   for (Application app : {Application::CANopen, Application::DeviceNet}) {
     SCOPED_TRACE(app == Application::CANopen ? "CANopen" : "DeviceNet");
     SharedState state = BaseRack(app);
-    state.SelectedApplication = app;
+    state.Session.SelectedApplication = app;
     const ConfigurationImages written = IncomingImages(state, app, {2026, 1, 2, 3, 4, 5});
-    const Block0Layout layout = Block0LayoutFor(state.SlotCount, app);
+    const Block0Layout layout = Block0LayoutFor(state.Rack.SlotCount, app);
     ConfigurationImages held = IncomingImages(state, app, {2025, 6, 7, 8, 9, 10});
     // Two reserved words of block 0 that another program's write left.
     const std::size_t reserved = static_cast<std::size_t>(layout.ReservedWords);
@@ -362,7 +362,7 @@ TEST(ConfigurationChanges, AnImageWithoutTheMarkerIsNoStoredConfiguration) {
 TEST(ConfigurationChanges, ResetErasesTheWholeConfiguration) {
   for (Application app : {Application::CANopen, Application::DeviceNet}) {
     SharedState state = BaseRack(app);
-    state.SelectedApplication = app;
+    state.Session.SelectedApplication = app;
     const auto lines = ChangesBeforeReset(ReadOf(state, IncomingImages(state, app, {})));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Text, "the whole configuration is erased");
@@ -382,11 +382,11 @@ TEST(ConfigurationChanges, FinishPreviewComparesTheImagesReadWithTheOnesToBeWrit
   EXPECT_EQ(lines[1].Setting, "Heartbeat");
   EXPECT_EQ(lines[1].Before, "0 ms");
   EXPECT_EQ(lines[1].After, "250 ms");
-  EXPECT_EQ(state.Block1Image, untouched.Block1Image);
-  EXPECT_EQ(state.Block2Image, untouched.Block2Image);
-  EXPECT_EQ(state.Block0Image, untouched.Block0Image);
-  EXPECT_EQ(state.UserDefinedFlags, untouched.UserDefinedFlags);
-  EXPECT_EQ(state.OutputErrorBytes, untouched.OutputErrorBytes);
+  EXPECT_EQ(state.Eeprom.Block1Image, untouched.Eeprom.Block1Image);
+  EXPECT_EQ(state.Eeprom.Block2Image, untouched.Eeprom.Block2Image);
+  EXPECT_EQ(state.Eeprom.Block0Image, untouched.Eeprom.Block0Image);
+  EXPECT_EQ(state.Settings.UserDefinedFlags, untouched.Settings.UserDefinedFlags);
+  EXPECT_EQ(state.Canopen.OutputErrorBytes, untouched.Canopen.OutputErrorBytes);
 }
 
 TEST(ConfigurationChanges, AStoredModuleSinceReplacedIsDecodedAsStored) {
@@ -421,7 +421,7 @@ TEST(ConfigurationChanges, ApplicationChangeListsBothSidesSettings) {
 TEST(ConfigurationChanges, SettingsConnectDidNotReadAreShownAsNotRead) {
   SharedState state = BaseRack(Application::CANopen);
   state = Connected(state, IncomingImages(state, Application::CANopen, {}));
-  state.EepromConfigValid = 0;  // the person did not keep the stored configuration
+  state.Eeprom.EepromConfigValid = 0;  // the person did not keep the stored configuration
   const auto lines =
       DescribeChanges(StoredConfiguration(state), IncomingConfiguration(state, Application::CANopen));
   ASSERT_FALSE(lines.empty());
@@ -432,12 +432,12 @@ TEST(ConfigurationChanges, LinesAreGroupedBySlotThenSettingInAStableOrder) {
   const auto app = Application::CANopen;
   SharedState before = BaseRack(app);
   SharedState after = before;
-  after.SlotTable[6].DoErrorValue[0] = 0x01;
-  after.SlotTable[0].DoErrorValue[0] = 0x02;
-  after.SyncWindowLength = 7;
+  after.Rack.SlotTable[6].DoErrorValue[0] = 0x01;
+  after.Rack.SlotTable[0].DoErrorValue[0] = 0x02;
+  after.Canopen.SyncWindowLength = 7;
   SetRange(after, 4, 0, 1);
   SetRange(after, 1, 0, 2);
-  after.BaudCode = 3;
+  after.Rack.BaudCode = 3;
   const auto lines = DescribeChanges(Written(before, app), Written(after, app));
   std::vector<std::string> texts;
   for (const auto& l : lines) texts.push_back(l.Text);
@@ -469,7 +469,7 @@ TEST(ConfigurationChanges, RestoreComparesTheControllerWithTheBackup) {
   state = Connected(state, IncomingImages(state, Application::CANopen, {}));
   SharedState older = state;
   SetHeartbeat(older, 1000);
-  older.SlotTable[2].AoErrorValue[0] = -5;
+  older.Rack.SlotTable[2].AoErrorValue[0] = -5;
   const EepromBackup backup =
       BackupOf(IncomingImages(older, Application::CANopen, {}), 5, RackModelNames(older));
   std::vector<std::string> texts;

@@ -42,13 +42,13 @@ TEST(AssemblyEditor, OpeningGeneratesBothSidesAndShowsTheInputs) {
   AssemblyEditor editor(state, false);
   const EditorOutcome outcome = editor.Open();
   EXPECT_TRUE(outcome.Messages.empty());
-  EXPECT_EQ(state.ModeClickCount, 2u);
-  EXPECT_EQ(state.RxPdoCount, 2);  // DO bytes, then the analog outputs
-  EXPECT_EQ(state.TxPdoCount, 7);  // one digital, two analog, four counter assemblies
+  EXPECT_EQ(state.DeviceNet.ModeClickCount, 2u);
+  EXPECT_EQ(state.Settings.RxPdoCount, 2);  // DO bytes, then the analog outputs
+  EXPECT_EQ(state.Settings.TxPdoCount, 7);  // one digital, two analog, four counter assemblies
   const AssemblyEditorControls c = editor.Controls();
   EXPECT_EQ(c.InsType[0].Items, (std::vector<std::string>{"Output", "Input"}));
   EXPECT_EQ(c.InsType[0].Selected, 1);
-  EXPECT_EQ(c.InsType[1].Items.size(), state.TxPdoCount);  // no "New" in default mode
+  EXPECT_EQ(c.InsType[1].Items.size(), state.Settings.TxPdoCount);  // no "New" in default mode
   EXPECT_EQ(c.InsMap[0].Items, (std::vector<std::string>{"0", "1", "2"}));
   EXPECT_FALSE(c.SetEnabled);
   EXPECT_FALSE(c.AddEnabled);
@@ -192,13 +192,13 @@ void ExpectAssembly(const PdoRecord& record, int k, const std::string& where) {
 
 TEST(AssemblyEditor, AddUpdateDeleteKeepTheOrder) {
   SharedState state = MixedRack();
-  state.NodeId = 5;
+  state.Rack.NodeId = 5;
   AssemblyEditor editor = UserDefinedInputs(state);
-  ASSERT_EQ(state.TxPdoCount, 0);
+  ASSERT_EQ(state.Settings.TxPdoCount, 0);
   ASSERT_EQ(editor.Controls().InsType[1].Items, std::vector<std::string>{"New"});
 
   EXPECT_EQ(editor.Add().Messages, std::vector<UserMessage>{kEmptyAssembly});
-  EXPECT_EQ(state.TxPdoCount, 0);
+  EXPECT_EQ(state.Settings.TxPdoCount, 0);
 
   for (int k = 0; k < 16; ++k) {
     SCOPED_TRACE("adding assembly " + std::to_string(k));
@@ -208,27 +208,27 @@ TEST(AssemblyEditor, AddUpdateDeleteKeepTheOrder) {
     EXPECT_TRUE(outcome.Messages.empty());
     ASSERT_TRUE(outcome.RewriteViewRow.has_value());
     EXPECT_EQ(outcome.RewriteViewRow->position, k);
-    EXPECT_EQ(state.TxPdoCount, k + 1);
+    EXPECT_EQ(state.Settings.TxPdoCount, k + 1);
   }
-  EXPECT_EQ(state.AssembliesEdited, 1);
+  EXPECT_EQ(state.DeviceNet.AssembliesEdited, 1);
   AssemblyEditorControls c = editor.Controls();
   ASSERT_EQ(c.InsType[1].Items.size(), 16u);
   EXPECT_EQ(c.InsType[1].Items.back(), "16");  // no "New" with a full table
   EXPECT_EQ(c.InsType[1].Selected, 15);
   EXPECT_FALSE(c.AddEnabled);
   EXPECT_TRUE(c.UpdateEnabled);
-  for (int k = 0; k < 16; ++k) ExpectAssembly(state.TxPdoTable[k], k, "position " + std::to_string(k));
+  for (int k = 0; k < 16; ++k) ExpectAssembly(state.Settings.TxPdoTable[k], k, "position " + std::to_string(k));
 
   editor.SelectInstance(2);
   const EditorOutcome deleted = editor.Delete();
   EXPECT_EQ(deleted.ShowViewTab, Side::Input);
-  EXPECT_EQ(state.TxPdoCount, 15);
+  EXPECT_EQ(state.Settings.TxPdoCount, 15);
   for (int t = 0; t < 15; ++t) {
-    ExpectAssembly(state.TxPdoTable[t], t < 2 ? t : t + 1, "position " + std::to_string(t));
+    ExpectAssembly(state.Settings.TxPdoTable[t], t < 2 ? t : t + 1, "position " + std::to_string(t));
   }
-  EXPECT_EQ(state.TxPdoTable[15].MapCount, 0);
-  EXPECT_EQ(state.TxPdoTable[15].MapSlot[0], "--");
-  EXPECT_EQ(state.TxPdoTable[2].CobId, 0x385u);  // identifiers stay with their positions
+  EXPECT_EQ(state.Settings.TxPdoTable[15].MapCount, 0);
+  EXPECT_EQ(state.Settings.TxPdoTable[15].MapSlot[0], "--");
+  EXPECT_EQ(state.Settings.TxPdoTable[2].CobId, 0x385u);  // identifiers stay with their positions
   c = editor.Controls();
   EXPECT_EQ(c.InsType[1].Items.back(), "New");
   EXPECT_EQ(c.InsType[1].Selected, 2);
@@ -238,18 +238,18 @@ TEST(AssemblyEditor, AddUpdateDeleteKeepTheOrder) {
   editor.SelectInstance(0);
   editor.Clear();
   EXPECT_EQ(editor.Update().Messages, std::vector<UserMessage>{kEmptyAssembly});
-  ExpectAssembly(state.TxPdoTable[0], 0, "position 0");
+  ExpectAssembly(state.Settings.TxPdoTable[0], 0, "position 0");
   SetUnit(editor, kAnalogIn, 7);
   const EditorOutcome updated = editor.Update();
   EXPECT_EQ(updated.Messages, std::vector<UserMessage>{kUpdated});
-  EXPECT_EQ(state.TxPdoTable[0].MapCount, 2);
-  EXPECT_EQ(state.TxPdoTable[0].Mapping[1], MappingEntry(AiChannel, 0, 7));
-  EXPECT_EQ(state.TxPdoCount, 15);
+  EXPECT_EQ(state.Settings.TxPdoTable[0].MapCount, 2);
+  EXPECT_EQ(state.Settings.TxPdoTable[0].Mapping[1], MappingEntry(AiChannel, 0, 7));
+  EXPECT_EQ(state.Settings.TxPdoCount, 15);
 
   // Deleting the last assembly selects "New" at its place.
   editor.SelectInstance(14);
   editor.Delete();
-  EXPECT_EQ(state.TxPdoCount, 14);
+  EXPECT_EQ(state.Settings.TxPdoCount, 14);
   c = editor.Controls();
   EXPECT_EQ(c.InsType[1].Items[c.InsType[1].Selected], "New");
   EXPECT_EQ(editor.StagedAssembly().MapCount, 0);
@@ -258,40 +258,40 @@ TEST(AssemblyEditor, AddUpdateDeleteKeepTheOrder) {
 TEST(AssemblyEditor, ModeSwitchesRegenerateRestoreOrClear) {
   SharedState state = MixedRack();
   // One stored input assembly (user-defined); outputs in default mode.
-  state.EepromConfigValid = 1;
-  state.StoredApplication = 1;
-  state.Block2ImageCopy = {
+  state.Eeprom.EepromConfigValid = 1;
+  state.Eeprom.StoredApplication = 1;
+  state.Eeprom.Block2ImageCopy = {
       0x02000000, 0, 0x02010000, 77, 1 * 65536 + 255, MappingEntry(DiByte, 1, 3), 0, 0, 0, 0, 0, 0, 0};
   AssemblyEditor editor(state, false);
   editor.Open();
-  EXPECT_EQ(state.UserDefinedFlags, 2);
+  EXPECT_EQ(state.Settings.UserDefinedFlags, 2);
   EXPECT_EQ(editor.Mode(Side::Input), AssemblyMode::UserDefined);
-  ASSERT_EQ(state.TxPdoCount, 1);
-  EXPECT_EQ(state.TxPdoTable[0].CobId, 77u);
+  ASSERT_EQ(state.Settings.TxPdoCount, 1);
+  EXPECT_EQ(state.Settings.TxPdoTable[0].CobId, 77u);
   EXPECT_EQ(editor.Controls().InsType[1].Items, (std::vector<std::string>{"1", "New"}));
 
   EditorOutcome outcome = editor.ClickMode(Side::Input, AssemblyMode::Default);
   EXPECT_EQ(outcome.ShowViewTab, Side::Input);
-  EXPECT_EQ(state.TxPdoCount, 7);
-  EXPECT_EQ(state.ModeClickCount, 3u);
+  EXPECT_EQ(state.Settings.TxPdoCount, 7);
+  EXPECT_EQ(state.DeviceNet.ModeClickCount, 3u);
 
   editor.ClickMode(Side::Input, AssemblyMode::UserDefined);  // stored: restored again
-  EXPECT_EQ(state.TxPdoCount, 1);
-  EXPECT_EQ(state.TxPdoTable[0].Mapping[0], MappingEntry(DiByte, 1, 3));
+  EXPECT_EQ(state.Settings.TxPdoCount, 1);
+  EXPECT_EQ(state.Settings.TxPdoTable[0].Mapping[0], MappingEntry(DiByte, 1, 3));
 
   editor.ClickMode(Side::Output, AssemblyMode::UserDefined);  // nothing stored: emptied
-  EXPECT_EQ(state.RxPdoCount, 0);
+  EXPECT_EQ(state.Settings.RxPdoCount, 0);
   EXPECT_EQ(editor.Controls().InsType[0].Selected, 0);
   EXPECT_EQ(editor.Controls().InsType[1].Items, std::vector<std::string>{"New"});
   editor.ClickMode(Side::Output, AssemblyMode::Default);
-  EXPECT_EQ(state.RxPdoCount, 2);
-  EXPECT_EQ(state.ModeClickCount, 6u);
+  EXPECT_EQ(state.Settings.RxPdoCount, 2);
+  EXPECT_EQ(state.DeviceNet.ModeClickCount, 6u);
 
   editor.ClickMode(Side::Output, AssemblyMode::UserDefined);
   editor.Next();
-  EXPECT_EQ(state.NextUserDefinedFlags, 3);
+  EXPECT_EQ(state.DeviceNet.NextUserDefinedFlags, 3);
   EXPECT_EQ(editor.Close(), AfterEditorClose::ConnectionWindow);
-  EXPECT_EQ(state.TxPdoCount, 1);
+  EXPECT_EQ(state.Settings.TxPdoCount, 1);
 }
 
 TEST(AssemblyEditor, ClosingWithoutNextDropsTheAssemblies) {
@@ -299,12 +299,12 @@ TEST(AssemblyEditor, ClosingWithoutNextDropsTheAssemblies) {
   AssemblyEditor editor(state, false);
   editor.Open();
   editor.Next();
-  EXPECT_EQ(state.NextUserDefinedFlags, 0);
+  EXPECT_EQ(state.DeviceNet.NextUserDefinedFlags, 0);
   AssemblyEditor again(state, false);
   again.Open();
   EXPECT_EQ(again.Close(), AfterEditorClose::MainWindow);
-  EXPECT_EQ(state.RxPdoCount, 0);
-  EXPECT_EQ(state.TxPdoCount, 0);
+  EXPECT_EQ(state.Settings.RxPdoCount, 0);
+  EXPECT_EQ(state.Settings.TxPdoCount, 0);
 }
 
 TEST(AssemblyEditor, RacksWithOneDirectionOrNone) {
@@ -337,9 +337,9 @@ TEST(AssemblyEditor, RacksWithOneDirectionOrNone) {
 
 TEST(AssemblyEditor, OfflineOnlyShows) {
   SharedState state = MixedRack();
-  state.EepromConfigValid = 1;
-  state.StoredApplication = 1;
-  state.Block2ImageCopy = {0x02000000, 0, 0x00000000};
+  state.Eeprom.EepromConfigValid = 1;
+  state.Eeprom.StoredApplication = 1;
+  state.Eeprom.Block2ImageCopy = {0x02000000, 0, 0x00000000};
   AssemblyEditor editor(state, true);
   editor.Open();
   const AssemblyEditorControls c = editor.Controls();
@@ -353,9 +353,9 @@ TEST(AssemblyEditor, OfflineOnlyShows) {
   EXPECT_FALSE(c.DeleteEnabled);
   EXPECT_TRUE(c.InsType[0].Enabled);
   EXPECT_TRUE(c.AssemblyViewEnabled);
-  const std::uint8_t before = state.RxPdoCount;
+  const std::uint8_t before = state.Settings.RxPdoCount;
   editor.ClickMode(Side::Output, AssemblyMode::UserDefined);
-  EXPECT_EQ(state.RxPdoCount, before);
+  EXPECT_EQ(state.Settings.RxPdoCount, before);
 }
 
 TEST(AssemblyEditor, GenerationBeyondSixteenIsReported) {
@@ -364,7 +364,7 @@ TEST(AssemblyEditor, GenerationBeyondSixteenIsReported) {
   const EditorOutcome outcome = editor.Open();
   ASSERT_EQ(outcome.Messages.size(), 1u);
   EXPECT_EQ(outcome.Messages[0].Text, "Only 16 input assemblies can be defined. Left out: 8 counters.");
-  EXPECT_EQ(state.TxPdoCount, 16);
+  EXPECT_EQ(state.Settings.TxPdoCount, 16);
 }
 
 }  // namespace

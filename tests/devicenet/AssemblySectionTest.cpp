@@ -29,7 +29,7 @@ TEST(AssemblySection, EncodeThenRestoreGivesTheSameAssemblies) {
     for (int inputs : {0, 1, 4, 16}) {
       SCOPED_TRACE("outputs " + std::to_string(outputs) + ", inputs " + std::to_string(inputs));
       SharedState written;
-      written.UserDefinedFlags = 3;
+      written.Settings.UserDefinedFlags = 3;
       FillAssemblies(written, Side::Output, outputs);
       FillAssemblies(written, Side::Input, inputs);
       const std::vector<std::uint32_t> words = EncodeAssemblySection(written);
@@ -38,12 +38,12 @@ TEST(AssemblySection, EncodeThenRestoreGivesTheSameAssemblies) {
           AssemblySectionLength(3, static_cast<std::uint8_t>(outputs), static_cast<std::uint8_t>(inputs)));
 
       SharedState read = testing::Rack({}, 8);
-      read.UserDefinedFlags = 3;
-      read.Block2ImageCopy = words;
+      read.Settings.UserDefinedFlags = 3;
+      read.Eeprom.Block2ImageCopy = words;
       EXPECT_TRUE(LoadStoredAssemblies(read, Direction::Receive));
       EXPECT_TRUE(LoadStoredAssemblies(read, Direction::Transmit));
-      ASSERT_EQ(read.RxPdoCount, outputs);
-      ASSERT_EQ(read.TxPdoCount, inputs);
+      ASSERT_EQ(read.Settings.RxPdoCount, outputs);
+      ASSERT_EQ(read.Settings.TxPdoCount, inputs);
       for (Side side : {Side::Output, Side::Input}) {
         for (int k = 0; k < AssemblyCount(read, side); ++k) {
           const PdoRecord& want = AssemblyTable(written, side)[k];
@@ -60,7 +60,7 @@ TEST(AssemblySection, EncodeThenRestoreGivesTheSameAssemblies) {
 
 TEST(AssemblySection, LayoutOfTheSection) {
   SharedState state;
-  state.UserDefinedFlags = 1;
+  state.Settings.UserDefinedFlags = 1;
   FillAssemblies(state, Side::Output, 5);
   FillAssemblies(state, Side::Input, 2);
   const std::vector<std::uint32_t> words = EncodeAssemblySection(state);
@@ -80,18 +80,18 @@ TEST(AssemblySection, LayoutOfTheSection) {
 
 TEST(AssemblySection, InputsAfterThreeStoredOutputsStartAtWord34) {
   SharedState state = testing::Rack({{0, "PX03"}});
-  state.UserDefinedFlags = 3;
-  state.Block2ImageCopy.assign(60, 0);
-  state.Block2ImageCopy[2] = 0x03010000;
-  state.Block2ImageCopy[34] = 0xABCD;
-  state.Block2ImageCopy[35] = 2 * 65536 + 255;
-  state.Block2ImageCopy[36] = MappingEntry(DiByte, 0, 3);
-  state.Block2ImageCopy[37] = MappingEntry(DiByte, 0, 2);
-  state.RxPdoCount = 0;
+  state.Settings.UserDefinedFlags = 3;
+  state.Eeprom.Block2ImageCopy.assign(60, 0);
+  state.Eeprom.Block2ImageCopy[2] = 0x03010000;
+  state.Eeprom.Block2ImageCopy[34] = 0xABCD;
+  state.Eeprom.Block2ImageCopy[35] = 2 * 65536 + 255;
+  state.Eeprom.Block2ImageCopy[36] = MappingEntry(DiByte, 0, 3);
+  state.Eeprom.Block2ImageCopy[37] = MappingEntry(DiByte, 0, 2);
+  state.Settings.RxPdoCount = 0;
   EXPECT_TRUE(LoadStoredAssemblies(state, Direction::Transmit));
-  EXPECT_EQ(state.RxPdoCount, 3);  // taken along, for the input instance numbers
-  ASSERT_EQ(state.TxPdoCount, 1);
-  const PdoRecord& record = state.TxPdoTable[0];
+  EXPECT_EQ(state.Settings.RxPdoCount, 3);  // taken along, for the input instance numbers
+  ASSERT_EQ(state.Settings.TxPdoCount, 1);
+  const PdoRecord& record = state.Settings.TxPdoTable[0];
   EXPECT_EQ(record.CobId, 0xABCDu);
   EXPECT_EQ(record.MapCount, 2);
   EXPECT_EQ(record.TransTypeIndex, 1);
@@ -103,33 +103,33 @@ TEST(AssemblySection, InputsAfterThreeStoredOutputsStartAtWord34) {
 
 TEST(AssemblySection, StoredCountZeroLeavesTheTable) {
   SharedState state;
-  state.UserDefinedFlags = 1;
-  state.Block2ImageCopy = {0x01000000, 0, 0x00000000};
-  state.RxPdoCount = 2;
-  state.RxPdoTable[0].MapCount = 3;
-  state.RxPdoTable[0].Mapping[0] = 0x10000;
-  const PdoTable before = state.RxPdoTable;
+  state.Settings.UserDefinedFlags = 1;
+  state.Eeprom.Block2ImageCopy = {0x01000000, 0, 0x00000000};
+  state.Settings.RxPdoCount = 2;
+  state.Settings.RxPdoTable[0].MapCount = 3;
+  state.Settings.RxPdoTable[0].Mapping[0] = 0x10000;
+  const PdoTable before = state.Settings.RxPdoTable;
   EXPECT_TRUE(LoadStoredAssemblies(state, Direction::Receive));
-  EXPECT_EQ(state.RxPdoCount, 0);
-  EXPECT_EQ(state.RxPdoTable[0].MapCount, before[0].MapCount);
-  EXPECT_EQ(state.RxPdoTable[0].Mapping, before[0].Mapping);
+  EXPECT_EQ(state.Settings.RxPdoCount, 0);
+  EXPECT_EQ(state.Settings.RxPdoTable[0].MapCount, before[0].MapCount);
+  EXPECT_EQ(state.Settings.RxPdoTable[0].Mapping, before[0].Mapping);
 }
 
 TEST(AssemblySection, NothingIsRestoredForADirectionNotStored) {
   SharedState state;
-  state.UserDefinedFlags = 2;
-  state.Block2ImageCopy = {0x02000000, 0, 0x05000000};
-  state.RxPdoCount = 1;
+  state.Settings.UserDefinedFlags = 2;
+  state.Eeprom.Block2ImageCopy = {0x02000000, 0, 0x05000000};
+  state.Settings.RxPdoCount = 1;
   EXPECT_TRUE(LoadStoredAssemblies(state, Direction::Receive));
-  EXPECT_EQ(state.RxPdoCount, 1);
+  EXPECT_EQ(state.Settings.RxPdoCount, 1);
 }
 
 TEST(AssemblySection, RestoredTextsFollowTheEntries) {
   // PX05 (mixed, 16 + 16 channels) in slot 1, a counter module in slot 3;
   // slot 2 is empty, its entries only get their texts.
   SharedState state = testing::Rack({{1, "PX05"}, {3, "PX23"}});
-  state.UserDefinedFlags = 3;
-  state.Block2ImageCopy = {0x03000000,
+  state.Settings.UserDefinedFlags = 3;
+  state.Eeprom.Block2ImageCopy = {0x03000000,
                            0,
                            0x01010000,
                            0,  // filler
@@ -155,7 +155,7 @@ TEST(AssemblySection, RestoredTextsFollowTheEntries) {
                            0};
   EXPECT_TRUE(LoadStoredAssemblies(state, Direction::Receive));
   EXPECT_TRUE(LoadStoredAssemblies(state, Direction::Transmit));
-  const PdoRecord& out = state.RxPdoTable[0];
+  const PdoRecord& out = state.Settings.RxPdoTable[0];
   // The parallel mixed module counts half its channels per direction.
   EXPECT_EQ(out.MapChannel[0], "08~15");
   EXPECT_EQ(out.MapSlot[1], " 2");
@@ -163,15 +163,15 @@ TEST(AssemblySection, RestoredTextsFollowTheEntries) {
   EXPECT_EQ(out.MapChannel[2], " 5");
   EXPECT_EQ(out.MapChannel[3], "--");
   EXPECT_EQ(out.MapChannel[7], " 6");
-  const PdoRecord& in = state.TxPdoTable[0];
+  const PdoRecord& in = state.Settings.TxPdoTable[0];
   EXPECT_EQ(in.CobId, 9u);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(in.MapChannel[p], " 7") << p;
   EXPECT_EQ(in.MapChannel[4], "08~15");
   EXPECT_EQ(in.MapSlot[4], " 1");
   EXPECT_EQ(in.MapChannel[5], "--");
   // Records beyond the count are emptied.
-  EXPECT_EQ(state.TxPdoTable[1].CobId, 0u);
-  EXPECT_EQ(state.TxPdoTable[1].TransTypeIndex, 1);
+  EXPECT_EQ(state.Settings.TxPdoTable[1].CobId, 0u);
+  EXPECT_EQ(state.Settings.TxPdoTable[1].TransTypeIndex, 1);
 }
 
 TEST(AssemblySection, DamagedSectionsAreReadWithinTheImage) {
@@ -193,13 +193,13 @@ TEST(AssemblySection, DamagedSectionsAreReadWithinTheImage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SharedState state;
-    state.UserDefinedFlags = c.flags;
-    state.Block2ImageCopy = c.image;
+    state.Settings.UserDefinedFlags = c.flags;
+    state.Eeprom.Block2ImageCopy = c.image;
     EXPECT_FALSE(LoadStoredAssemblies(state, Direction::Receive));
     if (c.flags & 2) LoadStoredAssemblies(state, Direction::Transmit);
-    EXPECT_EQ(state.RxPdoCount, c.outputs);
-    EXPECT_EQ(state.TxPdoCount, c.inputs);
-    for (const PdoRecord& record : state.RxPdoTable) EXPECT_LE(record.MapCount, 8);
+    EXPECT_EQ(state.Settings.RxPdoCount, c.outputs);
+    EXPECT_EQ(state.Settings.TxPdoCount, c.inputs);
+    for (const PdoRecord& record : state.Settings.RxPdoTable) EXPECT_LE(record.MapCount, 8);
   }
 }
 

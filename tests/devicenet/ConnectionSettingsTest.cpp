@@ -24,18 +24,18 @@ SharedState DefaultRack() {
 
 TEST(ConnectionLists, ConsumedListNamesAssembliesThenApplicationData) {
   SharedState state = testing::Rack({{0, "PX17"}, {2, "PX17"}});
-  state.RxPdoCount = 2;
-  state.RxPdoTable[0].MapCount = 1;
+  state.Settings.RxPdoCount = 2;
+  state.Settings.RxPdoTable[0].MapCount = 1;
   EXPECT_EQ(ConsumedConnectionList(state), (Strings{"None", "OUTPUT 01(Assembly)", "OUTPUT 02(Assembly)",
                                                     "OUTPUT 03(DO,App.01)", "OUTPUT 04(DO,App.03)"}));
   // Without entries in the first assembly no assembly is offered.
-  state.RxPdoTable[0].MapCount = 0;
+  state.Settings.RxPdoTable[0].MapCount = 0;
   EXPECT_EQ(ConsumedConnectionList(state), (Strings{"None", "OUTPUT 01(DO,App.01)", "OUTPUT 02(DO,App.03)"}));
 }
 
 TEST(ConnectionLists, ProducedListEndsWithAnalogAndCounterData) {
   SharedState state = DefaultRack();
-  ASSERT_EQ(state.TxPdoCount, 7);
+  ASSERT_EQ(state.Settings.TxPdoCount, 7);
   const Strings list = ProducedConnectionList(state);
   ASSERT_EQ(list.size(), 11u);
   EXPECT_EQ(list[0], "None");
@@ -69,8 +69,8 @@ TEST(ConnectionLists, GetDNSInfoDecodesTheItemText) {
   };
   for (const Case& c : cases) {
     SharedState state;
-    state.RxPdoCount = 3;
-    state.RxPdoTable[3].MapCount = c.outputRecordBeyondCountUsed ? 2 : 0;
+    state.Settings.RxPdoCount = 3;
+    state.Settings.RxPdoTable[3].MapCount = c.outputRecordBeyondCountUsed ? 2 : 0;
     const ConnectionPath path = GetDNSInfo(state, c.position, c.text);
     EXPECT_EQ(path, c.path) << c.position << " \"" << c.text << "\" gives class " << int(path.Class)
                             << " instance " << int(path.Instance) << " attribute " << int(path.Attribute);
@@ -110,11 +110,11 @@ TEST(ConnectionSettings, RefusedStrobeChoiceKeepsThePreviousOne) {
   const std::optional<UserMessage> refusal = settings.SelectProduced(ConnectionStrobe, analog);
   ASSERT_TRUE(refusal.has_value());
   EXPECT_EQ(refusal->Title, "Error");
-  EXPECT_EQ(state.ProducedChoice[ConnectionStrobe], 1);
+  EXPECT_EQ(state.DeviceNet.ProducedChoice[ConnectionStrobe], 1);
   EXPECT_EQ(settings.Controls().ProducedShown[ConnectionStrobe], 1);
   // Poll has no such limit.
   EXPECT_FALSE(settings.SelectProduced(ConnectionPoll, analog).has_value());
-  EXPECT_EQ(state.ProducedChoice[ConnectionPoll], analog);
+  EXPECT_EQ(state.DeviceNet.ProducedChoice[ConnectionPoll], analog);
 }
 
 std::vector<std::uint32_t> StoredBlock1(std::uint32_t defaultConnection,
@@ -144,8 +144,8 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
   };
   const auto valid = [](std::vector<std::uint32_t> block1) {
     return [block1](SharedState& s) {
-      s.EepromConfigValid = 1;
-      s.Block1Image = block1;
+      s.Eeprom.EepromConfigValid = 1;
+      s.Eeprom.Block1Image = block1;
     };
   };
   const std::vector<Case> cases = {
@@ -154,7 +154,7 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
       {"assemblies edited",
        [&](SharedState& s) {
          valid(StoredBlock1(3, {2, 8, 1}, 2))(s);
-         s.AssembliesEdited = 1;
+         s.DeviceNet.AssembliesEdited = 1;
        },
        {kDefaults},
        0,
@@ -165,7 +165,7 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
       {"modes clicked after opening",
        [&](SharedState& s) {
          valid(StoredBlock1(3, {2, 8, 1}, 2))(s);
-         s.ModeClickCount = 3;
+         s.DeviceNet.ModeClickCount = 3;
        },
        {kDefaults},
        0,
@@ -184,7 +184,7 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
       {"image marked invalid",
        [&](SharedState& s) {
          valid(StoredBlock1(1, {2, 8, 1}, 2))(s);
-         s.EepromConfigInvalid = true;
+         s.Eeprom.EepromConfigInvalid = true;
        },
        {kNewSetting},
        0,
@@ -225,7 +225,7 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
        [](SharedState& s) {
          ClearAssemblies(s, Direction::Receive);
          ClearAssemblies(s, Direction::Transmit);
-         s.ProducedChoice = {1, 2, 3, 0};
+         s.DeviceNet.ProducedChoice = {1, 2, 3, 0};
        },
        {kDefaults},
        0,
@@ -237,13 +237,13 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SharedState state = DefaultRack();
-    state.ModeClickCount = 2;
+    state.DeviceNet.ModeClickCount = 2;
     c.setup(state);
     ConnectionSettings settings(state);
     EXPECT_EQ(settings.Open(), c.messages);
-    EXPECT_EQ(state.DefaultConnection, c.defaultConnection);
-    for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(state.ProducedChoice[j], c.produced[j]) << "kind " << j;
-    EXPECT_EQ(state.ConsumedChoice[0], c.consumed);
+    EXPECT_EQ(state.DeviceNet.DefaultConnection, c.defaultConnection);
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(state.DeviceNet.ProducedChoice[j], c.produced[j]) << "kind " << j;
+    EXPECT_EQ(state.DeviceNet.ConsumedChoice[0], c.consumed);
     const ConnectionControls& controls = settings.Controls();
     EXPECT_EQ(controls.DefaultOption, c.defaultConnection);
     for (std::size_t j = 0; j < 3; ++j) {
@@ -261,11 +261,11 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
 
 TEST(DeviceNetFinish, Block1HoldsTheChosenPaths) {
   SharedState state = DefaultRack();
-  state.RxPdoCount = 3;  // three output assemblies ahead of the inputs
-  state.RxPdoTable[3].MapCount = 0;
-  state.DefaultConnection = 2;
-  state.ProducedChoice = {2, 8, 0, 0};
-  state.ConsumedChoice = {1, 0, 0, 0};
+  state.Settings.RxPdoCount = 3;  // three output assemblies ahead of the inputs
+  state.Settings.RxPdoTable[3].MapCount = 0;
+  state.DeviceNet.DefaultConnection = 2;
+  state.DeviceNet.ProducedChoice = {2, 8, 0, 0};
+  state.DeviceNet.ConsumedChoice = {1, 0, 0, 0};
   const std::vector<std::uint32_t> words = DeviceNetBlock1Image(state);
   ASSERT_EQ(words.size(), 7u);
   EXPECT_EQ(words[0], 0x00020000u);
@@ -279,18 +279,18 @@ TEST(DeviceNetFinish, Block1HoldsTheChosenPaths) {
 
 TEST(DeviceNetFinish, ImagesTakeTheEditorModes) {
   SharedState state = DefaultRack();
-  state.UserDefinedFlags = 1;
-  state.NextUserDefinedFlags = 2;
+  state.Settings.UserDefinedFlags = 1;
+  state.DeviceNet.NextUserDefinedFlags = 2;
   PrepareDeviceNetImages(state);
-  EXPECT_EQ(state.UserDefinedFlags, 2);
-  EXPECT_EQ(state.EepromConfigValid, 0);  // only a successful write makes it valid
-  EXPECT_EQ(state.Block1Size, 28);
-  EXPECT_EQ(state.Block1Image.size(), 7u);
-  EXPECT_EQ(state.Block2Size, 12 + 40 * 7);
-  EXPECT_EQ(state.Block2Size, AssemblySectionLength(2, state.RxPdoCount, state.TxPdoCount));
-  ASSERT_EQ(state.Block2ImageCopy.size(), 3u + 70u);
-  EXPECT_EQ(state.Block2ImageCopy[0], 0x02000000u);
-  EXPECT_EQ(state.Block2ImageCopy[2], 0x01070000u);
+  EXPECT_EQ(state.Settings.UserDefinedFlags, 2);
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);  // only a successful write makes it valid
+  EXPECT_EQ(state.Eeprom.Block1Size, 28);
+  EXPECT_EQ(state.Eeprom.Block1Image.size(), 7u);
+  EXPECT_EQ(state.Eeprom.Block2Size, 12 + 40 * 7);
+  EXPECT_EQ(state.Eeprom.Block2Size, AssemblySectionLength(2, state.Settings.RxPdoCount, state.Settings.TxPdoCount));
+  ASSERT_EQ(state.Eeprom.Block2ImageCopy.size(), 3u + 70u);
+  EXPECT_EQ(state.Eeprom.Block2ImageCopy[0], 0x02000000u);
+  EXPECT_EQ(state.Eeprom.Block2ImageCopy[2], 0x01070000u);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST(DefaultAssemblies, GenerationFollowsTheModules) {
     SharedState state;
     NewRack(state);
     c.build(state);
-    state.RxPdoCount = c.rxCountBefore;
+    state.Settings.RxPdoCount = c.rxCountBefore;
     const Side side = SideOf(c.direction);
     PdoTable& table = AssemblyTable(state, side);
     // Leftovers of an earlier rack must not survive in the generated tables.
@@ -174,9 +174,9 @@ TEST(DefaultAssemblies, OverflowFillsSixteenAssembliesAndStops) {
   for (int slot = 0; slot < 7; ++slot) PutModule(state, slot, "SX109");
   PutModule(state, 7, "PX23");
   GenerateDefaultAssemblies(state, Direction::Transmit);
-  ASSERT_EQ(state.TxPdoCount, 16);
+  ASSERT_EQ(state.Settings.TxPdoCount, 16);
   // Channel 63 (the 64th) is channel 3 of the seventh module, slot 6.
-  const PdoRecord& last = state.TxPdoTable[15];
+  const PdoRecord& last = state.Settings.TxPdoTable[15];
   EXPECT_EQ(last.MapCount, 8);
   EXPECT_EQ(last.Mapping[7], MappingEntry(AiChannel, 6, 3));
   EXPECT_EQ(last.CobId, 16u);
@@ -184,7 +184,7 @@ TEST(DefaultAssemblies, OverflowFillsSixteenAssembliesAndStops) {
 
 TEST(DefaultAssemblies, NumberingOfInputsFollowsTheOutputs) {
   SharedState state;
-  state.RxPdoCount = 3;
+  state.Settings.RxPdoCount = 3;
   EXPECT_EQ(OutputInstanceId(0), 0x64);
   EXPECT_EQ(InputInstanceId(state, 0), 0x67);
   EXPECT_EQ(InputInstanceId(state, 3), 0x6A);
@@ -194,28 +194,28 @@ TEST(DefaultAssemblies, NumberingOfInputsFollowsTheOutputs) {
 
 TEST(DefaultAssemblies, ClearingPreparesHandDefinition) {
   SharedState state;
-  state.NodeId = 5;
-  for (PdoRecord& record : state.RxPdoTable) {
+  state.Rack.NodeId = 5;
+  for (PdoRecord& record : state.Settings.RxPdoTable) {
     record.CobId = 42;
     record.MapCount = 2;
     record.Mapping[0] = 0x10000;
     record.EventTimer = 255;
   }
-  state.RxPdoCount = 3;
-  state.TxPdoCount = 2;
+  state.Settings.RxPdoCount = 3;
+  state.Settings.TxPdoCount = 2;
   ClearAssemblies(state, Direction::Receive);
   ClearAssemblies(state, Direction::Transmit);
-  EXPECT_EQ(state.RxPdoCount, 0);
-  EXPECT_EQ(state.TxPdoCount, 0);
+  EXPECT_EQ(state.Settings.RxPdoCount, 0);
+  EXPECT_EQ(state.Settings.TxPdoCount, 0);
   for (std::size_t t = 0; t < PdoTableSize; ++t) {
     SCOPED_TRACE("position " + std::to_string(t));
-    EXPECT_EQ(state.RxPdoTable[t].CobId, 42u);  // outputs keep their identifier
-    EXPECT_EQ(state.RxPdoTable[t].MapCount, 0);
-    EXPECT_EQ(state.RxPdoTable[t].Mapping[0], 0u);
-    EXPECT_EQ(state.RxPdoTable[t].EventTimer, 0);
-    EXPECT_EQ(state.RxPdoTable[t].TransTypeIndex, 1);
+    EXPECT_EQ(state.Settings.RxPdoTable[t].CobId, 42u);  // outputs keep their identifier
+    EXPECT_EQ(state.Settings.RxPdoTable[t].MapCount, 0);
+    EXPECT_EQ(state.Settings.RxPdoTable[t].Mapping[0], 0u);
+    EXPECT_EQ(state.Settings.RxPdoTable[t].EventTimer, 0);
+    EXPECT_EQ(state.Settings.RxPdoTable[t].TransTypeIndex, 1);
     const std::uint32_t inputId = t < 4 ? 0x180 + 0x100 * t + 5 : 0x80000000u;
-    EXPECT_EQ(state.TxPdoTable[t].CobId, inputId);
+    EXPECT_EQ(state.Settings.TxPdoTable[t].CobId, inputId);
   }
 }
 

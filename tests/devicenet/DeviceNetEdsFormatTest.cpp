@@ -43,13 +43,13 @@ Written Write(const DnRack& rack, EdsFormat format) {
 DnRack WithDefaultAssemblies(SharedState state, std::array<std::uint8_t, 4> produced,
                              std::array<std::uint8_t, 4> consumed, std::string description = "Rack",
                              std::string author = "Ops", bool offline = false) {
-  state.NodeId = 7;
-  state.FirmwareMajor = 1;
-  state.FirmwareMinor = 4;
+  state.Rack.NodeId = 7;
+  state.Rack.FirmwareMajor = 1;
+  state.Rack.FirmwareMinor = 4;
   GenerateDefaultAssemblies(state, Direction::Receive);
   GenerateDefaultAssemblies(state, Direction::Transmit);
-  state.ProducedChoice = produced;
-  state.ConsumedChoice = consumed;
+  state.DeviceNet.ProducedChoice = produced;
+  state.DeviceNet.ConsumedChoice = consumed;
   return {state, std::move(description), std::move(author), offline};
 }
 

@@ -33,25 +33,25 @@ std::string Written(const SharedState& state, std::string_view description, std:
 
 TEST(DeviceNetEds, DefaultAssembliesWithDigitalAndAnalogInputs) {
   SharedState state = testing::Rack({{0, "SX101"}, {2, "PX03"}, {3, "PX12"}}, 4);
-  state.NodeId = 5;
-  state.FirmwareMajor = 2;
-  state.FirmwareMinor = 3;
+  state.Rack.NodeId = 5;
+  state.Rack.FirmwareMajor = 2;
+  state.Rack.FirmwareMinor = 3;
   GenerateDefaultAssemblies(state, Direction::Receive);
   GenerateDefaultAssemblies(state, Direction::Transmit);
-  state.ProducedChoice = {1, 0, 0, 0};
-  state.ConsumedChoice = {1, 0, 0, 0};
+  state.DeviceNet.ProducedChoice = {1, 0, 0, 0};
+  state.DeviceNet.ConsumedChoice = {1, 0, 0, 0};
   ExpectSameFile("devicenet_default_di32_ai4.eds",
                  Written(state, "KDN rack A", "J. Smith", false, {2026, 3, 7, 9, 5, 2}));
 }
 
 TEST(DeviceNetEds, OutputsOnlyOffline) {
   SharedState state = testing::Rack({{0, "PX02"}, {1, "PX17"}}, 2);
-  state.NodeId = 12;
-  state.FirmwareMajor = 1;
-  state.FirmwareMinor = 0;
+  state.Rack.NodeId = 12;
+  state.Rack.FirmwareMajor = 1;
+  state.Rack.FirmwareMinor = 0;
   GenerateDefaultAssemblies(state, Direction::Receive);
-  state.TxPdoCount = 0;
-  state.ConsumedChoice = {2, 0, 0, 0};
+  state.Settings.TxPdoCount = 0;
+  state.DeviceNet.ConsumedChoice = {2, 0, 0, 0};
   ExpectSameFile("devicenet_outputs_only.eds", Written(state, "", "", true, {2025, 12, 31, 23, 59, 59}));
 }
 
@@ -68,25 +68,25 @@ void PutUnit(PdoRecord& record, std::uint8_t kind, std::uint8_t slot, std::uint8
 TEST(DeviceNetEds, UserDefinedAssembliesWithPollAndChangeOfState) {
   SharedState state =
       testing::Rack({{0, "PX05"}, {1, "SX132"}, {2, "PX01"}, {3, "SX113"}, {4, "SX121"}, {6, "PX23"}});
-  state.NodeId = 63;
-  state.FirmwareMajor = 1;
-  state.FirmwareMinor = 12;
+  state.Rack.NodeId = 63;
+  state.Rack.FirmwareMajor = 1;
+  state.Rack.FirmwareMinor = 12;
   ClearAssemblies(state, Direction::Receive);
   ClearAssemblies(state, Direction::Transmit);
   // As the assembly editor composes them: list texts without blanks.
-  PutUnit(state.RxPdoTable[0], DoByte, 0, 0, "00~07");
-  PutUnit(state.RxPdoTable[0], DoByte, 0, 1, "08~15");
-  PutUnit(state.RxPdoTable[0], AoChannel, 3, 2, "2");
-  PutUnit(state.RxPdoTable[1], DoByte, 1, 0, "00~01");
-  PutUnit(state.TxPdoTable[0], CounterValue, 1, 1, "1");
-  PutUnit(state.TxPdoTable[0], AiChannel, 2, 7, "7");
-  PutUnit(state.TxPdoTable[0], DiByte, 0, 1, "08~15");
-  PutUnit(state.TxPdoTable[1], AiChannel, 2, 0, "0");
-  PutUnit(state.TxPdoTable[2], DiByte, 4, 1, "08~15");
-  state.RxPdoCount = 2;
-  state.TxPdoCount = 3;
-  state.ProducedChoice = {2, 0, 3, 0};
-  state.ConsumedChoice = {1, 0, 0, 0};
+  PutUnit(state.Settings.RxPdoTable[0], DoByte, 0, 0, "00~07");
+  PutUnit(state.Settings.RxPdoTable[0], DoByte, 0, 1, "08~15");
+  PutUnit(state.Settings.RxPdoTable[0], AoChannel, 3, 2, "2");
+  PutUnit(state.Settings.RxPdoTable[1], DoByte, 1, 0, "00~01");
+  PutUnit(state.Settings.TxPdoTable[0], CounterValue, 1, 1, "1");
+  PutUnit(state.Settings.TxPdoTable[0], AiChannel, 2, 7, "7");
+  PutUnit(state.Settings.TxPdoTable[0], DiByte, 0, 1, "08~15");
+  PutUnit(state.Settings.TxPdoTable[1], AiChannel, 2, 0, "0");
+  PutUnit(state.Settings.TxPdoTable[2], DiByte, 4, 1, "08~15");
+  state.Settings.RxPdoCount = 2;
+  state.Settings.TxPdoCount = 3;
+  state.DeviceNet.ProducedChoice = {2, 0, 3, 0};
+  state.DeviceNet.ConsumedChoice = {1, 0, 0, 0};
   ExpectSameFile("devicenet_user_poll_cos.eds",
                  Written(state, "F\xC3\xB6rderband 3", "Ops-Team", false, {2026, 7, 4, 14, 30, 9}));
 }
@@ -163,10 +163,10 @@ TEST(DeviceNetEds, ConnectionMasksAndNames) {
     SharedState state = testing::Rack({{0, "PX03"}, {1, "PX12"}});
     GenerateDefaultAssemblies(state, Direction::Receive);
     GenerateDefaultAssemblies(state, Direction::Transmit);
-    state.RxPdoCount = c.outputs;
-    state.TxPdoCount = c.inputs;
-    state.ProducedChoice = c.produced;
-    state.ConsumedChoice = c.consumed;
+    state.Settings.RxPdoCount = c.outputs;
+    state.Settings.TxPdoCount = c.inputs;
+    state.DeviceNet.ProducedChoice = c.produced;
+    state.DeviceNet.ConsumedChoice = c.consumed;
     const EdsConnectionMasks masks = DeviceNetConnectionMasks(state);
     EXPECT_EQ(masks.Connections, c.mask);
     EXPECT_EQ(masks.Names, c.names);
@@ -185,8 +185,8 @@ TEST(DeviceNetEds, ConnectionMasksAndNames) {
 
 TEST(DeviceNetEds, ProducedAndConsumedMasksOfTheEntries) {
   SharedState state;
-  state.ProducedChoice = {1, 1, 2, 0};
-  state.ConsumedChoice = {1, 0, 0, 0};
+  state.DeviceNet.ProducedChoice = {1, 1, 2, 0};
+  state.DeviceNet.ConsumedChoice = {1, 0, 0, 0};
   const EdsConnectionMasks masks = DeviceNetConnectionMasks(state);
   EXPECT_EQ(masks.Produced, 15);
   EXPECT_EQ(masks.Consumed, 1);
@@ -224,7 +224,7 @@ TEST(DeviceNetEds, EveryProducedChoiceNamesTheEntryOfItsData) {
       const std::vector<std::string> list = ProducedConnectionList(state);
       for (std::size_t p = 1; p < list.size(); ++p) {
         SCOPED_TRACE(list[p]);
-        state.ProducedChoice = {static_cast<std::uint8_t>(p), 0, 0, 0};
+        state.DeviceNet.ProducedChoice = {static_cast<std::uint8_t>(p), 0, 0, 0};
         std::ostringstream out;
         WriteDeviceNetEdsForVendor(out, state, "", "", false, {2026, 1, 2, 3, 4, 5}, 0, format);
         const std::map<int, std::string> entries = InputEntryPaths(out.str());
@@ -253,7 +253,7 @@ TEST(DeviceNetEds, ModelNamesOfEveryLengthKeepTheColumns) {
       {"PX01", 11, 5}, {"SX101", 10, 4}, {"SX1010", 9, 3}, {"SX10101", 8, 2}, {"AB", 8, 2}};
   for (const Case& c : cases) {
     SharedState state = testing::Rack({{0, "PX01"}}, 1);
-    state.SlotTable[0].ModelName = c.name;
+    state.Rack.SlotTable[0].ModelName = c.name;
     const std::string text = Written(state, "", "", false, {});
     const std::string moduleRow = "$" + std::string(19, ' ') + " 0" + std::string(10, ' ') + c.name +
                                   std::string(c.moduleFiller, ' ') + "08 channel" + std::string(9, ' ') +
@@ -272,16 +272,16 @@ TEST(DeviceNetEds, VendorCodeAndFileName) {
   EXPECT_TRUE(
       HasLine(out.str(), "            VendCode    = " + std::to_string(FIELDSET_DEVICENET_VENDOR_CODE) +
                              ";            $ Vendor Code"));
-  state.NodeId = 5;
+  state.Rack.NodeId = 5;
   EXPECT_EQ(DeviceNetEdsFileName(state), "TAVODNS 5.eds");
-  state.NodeId = 12;
+  state.Rack.NodeId = 12;
   EXPECT_EQ(DeviceNetEdsFileName(state), "TAVODNS 12.eds");
 }
 
 TEST(DeviceNetEds, FileIsWrittenWholeOrReported) {
   const std::filesystem::path folder = testing::FreshTestFolder("fieldset-devicenet-eds");
   SharedState state = testing::Rack({{0, "PX03"}}, 1);
-  state.NodeId = 7;
+  state.Rack.NodeId = 7;
   const FileWriteResult written = WriteDeviceNetEdsFile(folder, state, "d", "a", true, {});
   EXPECT_TRUE(written.Ok) << written.Error;
   std::ifstream in(folder / "TAVODNS 7.eds", std::ios::binary);

@@ -83,9 +83,9 @@ struct FinishFixture : ::testing::Test {
   // Connect as the main window does, then "Build EDS File" with DeviceNet.
   void ConnectTo(SharedState& target) {
     LoadBaudRateText(target, Application::DeviceNet);
-    target.SelectedApplication = Application::DeviceNet;
-    Console console(target, link);
-    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+    target.Session.SelectedApplication = Application::DeviceNet;
+    Console console(target.Link, link);
+    ASSERT_EQ(Connect(target, console, person, 1), OperationResult::Done) << person.LastStatus();
     ASSERT_EQ(ChooseConfigurationRoad(target), ConfigurationRoad::DeviceNet);
   }
 
@@ -99,8 +99,8 @@ struct FinishFixture : ::testing::Test {
   }
 
   FinishResult Finish(bool offline = false) {
-    Console console(state, link);
-    return FinishDeviceNet(console, person, Request(offline));
+    Console console(state.Link, link);
+    return FinishDeviceNet(state, console, person, Request(offline));
   }
 
   std::filesystem::path EdsFile() const { return folder / DeviceNetEdsFileName(state); }
@@ -157,8 +157,8 @@ TEST_P(FinishAcrossBlocks, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   AssemblyEditor editor(state, false);
   editor.Open();
   SixteenEach(editor);
-  ASSERT_EQ(state.RxPdoCount, 16);
-  ASSERT_EQ(state.TxPdoCount, 16);
+  ASSERT_EQ(state.Settings.RxPdoCount, 16);
+  ASSERT_EQ(state.Settings.TxPdoCount, 16);
   editor.Next();
   ConnectionSettings connections(state);
   connections.Open();
@@ -166,19 +166,19 @@ TEST_P(FinishAcrossBlocks, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   ASSERT_FALSE(connections.SelectProduced(ConnectionCosCyclic, 17));  // INPUT  17(DI,App.02)
   connections.SelectConsumed(ConnectionPoll, 5);
   connections.SelectDefault(2);
-  const PdoTable outputs = state.RxPdoTable;
-  const PdoTable inputs = state.TxPdoTable;
+  const PdoTable outputs = state.Settings.RxPdoTable;
+  const PdoTable inputs = state.Settings.TxPdoTable;
   person.messages.clear();
   link.sent.clear();
 
   ASSERT_EQ(Finish(), FinishResult::Done) << person.LastStatus();
   EXPECT_TRUE(person.messages.empty());
   EXPECT_EQ(person.LastStatus(), kEdsOk);
-  EXPECT_FALSE(state.Busy);
+  EXPECT_FALSE(state.Session.Busy);
   EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(state.EepromConfigValid, 1);
-  EXPECT_EQ(state.UserDefinedFlags, 3);
-  EXPECT_EQ(state.Block2Size, 1308);  // 327 words, blocks 2 to 7
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+  EXPECT_EQ(state.Settings.UserDefinedFlags, 3);
+  EXPECT_EQ(state.Eeprom.Block2Size, 1308);  // 327 words, blocks 2 to 7
   EXPECT_TRUE(std::filesystem::exists(EdsFile())) << EdsFile();
 
   const std::vector<std::string> lines = link.Lines();
@@ -188,33 +188,33 @@ TEST_P(FinishAcrossBlocks, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   EXPECT_NE(std::search(lines.begin(), lines.end(), start.begin(), start.end()), lines.end());
   EXPECT_EQ(lines.back(), "exit");
   EXPECT_EQ(link.emulator->Level(), sim::ConsoleLevel::Top);
-  for (std::size_t i = 0; i < state.Block0Image.size(); ++i)
-    EXPECT_EQ(link.emulator->ReadLong(0, 40 + 4 * static_cast<int>(i)), state.Block0Image[i])
+  for (std::size_t i = 0; i < state.Eeprom.Block0Image.size(); ++i)
+    EXPECT_EQ(link.emulator->ReadLong(0, 40 + 4 * static_cast<int>(i)), state.Eeprom.Block0Image[i])
         << "block 0 word " << i;
   for (std::size_t i = 0; i < 7; ++i)
-    EXPECT_EQ(link.emulator->ReadLong(1, 4 * static_cast<int>(i)), state.Block1Image[i])
+    EXPECT_EQ(link.emulator->ReadLong(1, 4 * static_cast<int>(i)), state.Eeprom.Block1Image[i])
         << "block 1 word " << i;
-  ASSERT_EQ(state.Block2ImageCopy.size(), 327u);
+  ASSERT_EQ(state.Eeprom.Block2ImageCopy.size(), 327u);
   for (std::size_t i = 0; i < 327; ++i)
     EXPECT_EQ(link.emulator->ReadLong(2 + static_cast<int>(i / 64), 4 * static_cast<int>(i % 64)),
-              state.Block2ImageCopy[i])
+              state.Eeprom.Block2ImageCopy[i])
         << "block-2 chain word " << i;
 
   // A new run of the program: Connect, "Build EDS File", the editor, Next, the connection window.
   SharedState again;
   ConnectTo(again);
-  EXPECT_EQ(again.EepromConfigValid, 1);
+  EXPECT_EQ(again.Eeprom.EepromConfigValid, 1);
   AssemblyEditor reopened(again, false);
   EXPECT_TRUE(reopened.Open().Messages.empty());
   EXPECT_EQ(reopened.Mode(Side::Output), AssemblyMode::UserDefined);
   EXPECT_EQ(reopened.Mode(Side::Input), AssemblyMode::UserDefined);
-  ASSERT_EQ(again.RxPdoCount, 16);
-  ASSERT_EQ(again.TxPdoCount, 16);
+  ASSERT_EQ(again.Settings.RxPdoCount, 16);
+  ASSERT_EQ(again.Settings.TxPdoCount, 16);
   for (std::size_t k = 0; k < 16; ++k) {
-    EXPECT_EQ(again.RxPdoTable[k].MapCount, outputs[k].MapCount) << "output " << k;
-    EXPECT_EQ(again.RxPdoTable[k].Mapping, outputs[k].Mapping) << "output " << k;
-    EXPECT_EQ(again.TxPdoTable[k].MapCount, inputs[k].MapCount) << "input " << k;
-    EXPECT_EQ(again.TxPdoTable[k].Mapping, inputs[k].Mapping) << "input " << k;
+    EXPECT_EQ(again.Settings.RxPdoTable[k].MapCount, outputs[k].MapCount) << "output " << k;
+    EXPECT_EQ(again.Settings.RxPdoTable[k].Mapping, outputs[k].Mapping) << "output " << k;
+    EXPECT_EQ(again.Settings.TxPdoTable[k].MapCount, inputs[k].MapCount) << "input " << k;
+    EXPECT_EQ(again.Settings.TxPdoTable[k].Mapping, inputs[k].Mapping) << "input " << k;
   }
   reopened.Next();
   ConnectionSettings restored(again);
@@ -255,8 +255,8 @@ TEST_P(FinishAcrossBlocks, FailureAtAnyLineOfACrossingIsATimeoutAndClaimsNothing
       EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
       EXPECT_EQ(person.LastStatus(), "Timeout");
       EXPECT_EQ(EdsFilesWritten(), 0u);
-      EXPECT_FALSE(state.Busy);
-      EXPECT_EQ(state.EepromConfigValid, 0);
+      EXPECT_FALSE(state.Session.Busy);
+      EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
       // The image marker goes in last: the controller holds no configuration.
       EXPECT_NE(link.emulator->ReadLong(0, 40) >> 16, 436u);
     }
@@ -280,8 +280,8 @@ TEST_F(FinishFixture, SilenceDuringTheWriteIsATimeoutAndWritesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(EdsFile()));
     EXPECT_EQ(EdsFilesWritten(), 0u);
     EXPECT_FALSE(link.IsOpen());
-    EXPECT_FALSE(state.Busy);
-    EXPECT_EQ(state.EepromConfigValid, 0);
+    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
   }
 }
 
@@ -299,27 +299,27 @@ TEST_F(FinishFixture, UnwritableFolderIsReportedAndNeverCalledProduced) {
     EXPECT_EQ(person.LastStatus(), offline ? EdsFailedStatus : EepromWrittenEdsFailedStatus);
     EXPECT_EQ(person.messages[0].statusShown, person.LastStatus());  // before the message box opens
     for (const auto& status : person.statuses) EXPECT_NE(status, kEdsOk);
-    EXPECT_FALSE(state.Busy);
+    EXPECT_FALSE(state.Session.Busy);
     EXPECT_FALSE(link.IsOpen());
   }
   // Online the EEPROM was written all the same.
-  EXPECT_EQ(state.EepromConfigValid, 1);
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
   EXPECT_EQ(link.emulator->ReadLong(0, 40) >> 16, 436u);
 }
 
 TEST_F(FinishFixture, OfflineWritesOnlyTheFile) {
   ConnectTo(state);
   DefaultConfiguration();
-  state.UserDefinedFlags = 2;
-  state.NextUserDefinedFlags = 0;
+  state.Settings.UserDefinedFlags = 2;
+  state.DeviceNet.NextUserDefinedFlags = 0;
   const int opens = link.opens;
   link.sent.clear();
   ASSERT_EQ(Finish(true), FinishResult::Done);
   EXPECT_EQ(person.LastStatus(), kEdsOk);
   EXPECT_EQ(link.opens, opens);
   EXPECT_TRUE(link.sent.empty());
-  EXPECT_EQ(state.UserDefinedFlags, 2);
-  EXPECT_EQ(state.EepromConfigValid, 0);
+  EXPECT_EQ(state.Settings.UserDefinedFlags, 2);
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
   std::ifstream file(EdsFile(), std::ios::binary);
   std::string first;
   std::getline(file, first);
@@ -344,10 +344,10 @@ TEST_P(FinishPort, OpenFailureEndsTheFinishBeforeAnythingIsSent) {
   person.statuses.clear();
   link.openResult = c.open;
   link.sent.clear();
-  Console console(state, link);
+  Console console(state.Link, link);
   FinishRequest request = Request();
   request.PortNumber = c.port;
-  EXPECT_EQ(FinishDeviceNet(console, person, request), c.result);
+  EXPECT_EQ(FinishDeviceNet(state, console, person, request), c.result);
   ASSERT_EQ(person.messages.size(), 1u);
   EXPECT_EQ(person.messages[0].text, c.message);
   if (c.status) {
@@ -356,8 +356,8 @@ TEST_P(FinishPort, OpenFailureEndsTheFinishBeforeAnythingIsSent) {
     EXPECT_TRUE(person.statuses.empty());
   }
   EXPECT_TRUE(link.sent.empty());
-  EXPECT_FALSE(state.Busy);
-  EXPECT_EQ(state.EepromConfigValid, 0);
+  EXPECT_FALSE(state.Session.Busy);
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
   EXPECT_EQ(EdsFilesWritten(), 0u);
 }
 
@@ -403,8 +403,8 @@ TEST_F(FinishFixture, StrictFormatReachesTheFile) {
         "e";
     request.Format = EdsFormat::Strict;
     request.EdsReport = &report;
-    Console console(state, link);
-    ASSERT_EQ(FinishDeviceNet(console, person, request), FinishResult::Done) << person.LastStatus();
+    Console console(state.Link, link);
+    ASSERT_EQ(FinishDeviceNet(state, console, person, request), FinishResult::Done) << person.LastStatus();
     const std::string text = testing::FileText(EdsFile());
     EXPECT_TRUE(testing::CheckOdvaEds(text).empty()) << testing::Describe(testing::CheckOdvaEds(text));
     EXPECT_NE(text.find("\r\n$Grusse\r\n"), std::string::npos);
@@ -415,10 +415,10 @@ TEST_F(FinishFixture, StrictFormatReachesTheFile) {
 TEST_F(FinishFixture, SecondStartWhileBusyDoesNothing) {
   ConnectTo(state);
   DefaultConfiguration();
-  state.Busy = true;
+  state.Session.Busy = true;
   link.sent.clear();
   EXPECT_EQ(Finish(), FinishResult::NotStarted);
-  EXPECT_TRUE(state.Busy);
+  EXPECT_TRUE(state.Session.Busy);
   EXPECT_TRUE(link.sent.empty());
   EXPECT_TRUE(person.messages.empty());
 }

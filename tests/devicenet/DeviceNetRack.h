@@ -16,7 +16,7 @@ namespace fieldset::testing {
 inline void NewRack(SharedState& state, int slotCount = 8) {
   ClearSlotTable(state);
   ClearRackSummary(state);
-  state.SlotCount = static_cast<std::uint8_t>(slotCount);
+  state.Rack.SlotCount = static_cast<std::uint8_t>(slotCount);
   for (int s = 0; s < slotCount; ++s) IdentifyParallelModule(state, static_cast<std::uint8_t>(s), "");
 }
 
@@ -52,7 +52,7 @@ struct HandModule {
 
 // A module the catalogue does not have, filled in as identification would.
 inline void PutHandModule(SharedState& state, int slot, const HandModule& m) {
-  SlotRecord& r = state.SlotTable[slot];
+  SlotRecord& r = state.Rack.SlotTable[slot];
   const auto s = static_cast<std::uint8_t>(slot);
   r.ModuleCode = 99;
   r.ModuleType = m.ModuleType;
@@ -70,18 +70,18 @@ inline void PutHandModule(SharedState& state, int slot, const HandModule& m) {
   r.AoBytes = static_cast<std::uint8_t>(2 * m.AoChannels);
   r.AiBytes = static_cast<std::uint8_t>(2 * m.AiChannels);
   r.CounterBytes = static_cast<std::uint8_t>(4 * m.Counters);
-  const auto addInput = [&](IoBlock block) { state.InputBlocks[state.InputBlockCount++] = block; };
-  const auto addOutput = [&](IoBlock block) { state.OutputBlocks[state.OutputBlockCount++] = block; };
+  const auto addInput = [&](IoBlock block) { state.Rack.InputBlocks[state.Rack.InputBlockCount++] = block; };
+  const auto addOutput = [&](IoBlock block) { state.Rack.OutputBlocks[state.Rack.OutputBlockCount++] = block; };
   if (m.DiChannels) addInput({s, KindDigital, m.DiChannels, r.DiBytes});
   if (m.AiChannels) addInput({s, KindAnalog, m.AiChannels, m.AiChannels});
   if (m.Counters) addInput({s, KindCounter, m.Counters, m.Counters});
   if (m.DoChannels) addOutput({s, KindDigital, m.DoChannels, r.DoBytes});
   if (m.AoChannels) addOutput({s, KindAnalog, m.AoChannels, m.AoChannels});
-  state.DiByteCount += r.DiBytes;
-  state.AiByteCount += r.AiBytes;
-  state.CounterByteCount += r.CounterBytes;
-  state.DoByteCount += r.DoBytes;
-  state.AoByteCount += r.AoBytes;
+  state.Rack.DiByteCount += r.DiBytes;
+  state.Rack.AiByteCount += r.AiBytes;
+  state.Rack.CounterByteCount += r.CounterBytes;
+  state.Rack.DoByteCount += r.DoBytes;
+  state.Rack.AoByteCount += r.AoBytes;
 }
 
 }  // namespace fieldset::testing

@@ -106,7 +106,7 @@ TEST(AssemblyView, DefaultAssembliesInTwoDigitForm) {
   EXPECT_EQ(grids.OutputRaw[1][7], "00000000");
   EXPECT_EQ(grids.InputRaw[1][5], "");
 
-  state.RxPdoCount = 2;
+  state.Settings.RxPdoCount = 2;
   grids = AssemblyViewGrids(state, Side::Input);
   EXPECT_EQ(grids.Records[1][1], "66");
   EXPECT_EQ(grids.Records[1][5], "s01 c00~07");
@@ -130,8 +130,8 @@ TEST(AssemblyView, TwoDigitForm) {
 
 TEST(AssemblyView, RowAfterAddShowsTheHeldTexts) {
   SharedState state;
-  state.RxPdoCount = 1;
-  PdoRecord& record = state.RxPdoTable[0];
+  state.Settings.RxPdoCount = 1;
+  PdoRecord& record = state.Settings.RxPdoTable[0];
   record.MapCount = 1;
   record.Mapping[0] = 0x10100;
   record.MapSlot[0] = "1";

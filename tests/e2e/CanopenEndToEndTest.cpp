@@ -152,7 +152,7 @@ class CanopenEndToEnd : public ::testing::Test {
 
 TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedController) {
   PressConnect();
-  ASSERT_TRUE(state_.RackKnown) << FirstMessage();
+  ASSERT_TRUE(state_.Rack.RackKnown) << FirstMessage();
   Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();  // an erased EEPROM names no application
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
 
@@ -170,7 +170,7 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
   ASSERT_EQ(px02, (std::vector<int>{0, 1, 0, 1}));
   ASSERT_EQ(sx113, (std::vector<int>{1, 1, 1, 1}));
   std::array<std::array<std::uint8_t, 17>, 8> ranges{};
-  for (int s = 0; s < 8; ++s) ranges[s] = state_.SlotTable[s].RangeCode;
+  for (int s = 0; s < 8; ++s) ranges[s] = state_.Rack.SlotTable[s].RangeCode;
 
   CanopenWindow* w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
@@ -183,11 +183,11 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
   // The windows show the output error settings but offer no editing; a
   // stored configuration brings them, so a few are set where the finish
   // takes them from, to tell the stored ones from the defaults later.
-  state_.SlotTable[0].ErrorMode[1] = 0;
-  state_.SlotTable[0].DoErrorValue[1] = 0xA5;
-  state_.SlotTable[2].AoErrorValue[0] = 5.0f;
-  state_.SlotTable[3].AoErrorValue[1] = 12.0f;
-  state_.SlotTable[3].ErrorMode[1] = 0;
+  state_.Rack.SlotTable[0].ErrorMode[1] = 0;
+  state_.Rack.SlotTable[0].DoErrorValue[1] = 0xA5;
+  state_.Rack.SlotTable[2].AoErrorValue[0] = 5.0f;
+  state_.Rack.SlotTable[3].AoErrorValue[1] = 12.0f;
+  state_.Rack.SlotTable[3].ErrorMode[1] = 0;
   const std::vector<std::string> objects = DeviceObjects(w);
   ASSERT_FALSE(objects.empty());
   person_.changeAnswers = {testing::kWrite};
@@ -198,21 +198,21 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
   EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_TRUE(window_->isVisible());
   EXPECT_FALSE(link_->IsOpen());
-  EXPECT_FALSE(state_.Busy);
+  EXPECT_FALSE(state_.Session.Busy);
   testing::ExpectSameAsFixture("canopen_online_rack8_node9.eds", ReadFile(folder_ / "COPn9.eds"));
 
   // The controller is switched off and on; a new run of the program finds it.
   RestartSim();
   StartProgram();
   PressConnect();
-  ASSERT_TRUE(state_.RackKnown) << FirstMessage();
+  ASSERT_TRUE(state_.Rack.RackKnown) << FirstMessage();
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
-  EXPECT_EQ(state_.EepromConfigValid, 1);
+  EXPECT_EQ(state_.Eeprom.EepromConfigValid, 1);
   EXPECT_TRUE(
       Control<QRadioButton>(*window_, "ApplicationSelect_0")->isChecked());  // the stored image is CANopen
   EXPECT_EQ(RangeRows(2), px02);
   EXPECT_EQ(RangeRows(3), sx113);
-  for (int s = 0; s < 8; ++s) EXPECT_EQ(state_.SlotTable[s].RangeCode, ranges[s]) << "slot " << s;
+  for (int s = 0; s < 8; ++s) EXPECT_EQ(state_.Rack.SlotTable[s].RangeCode, ranges[s]) << "slot " << s;
   w = BuildEdsFile();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(Control<QRadioButton>(*w, "ErrControl_1")->isChecked());
@@ -225,7 +225,7 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
 
 TEST_F(CanopenEndToEnd, ResetEepromForgetsTheStoredConfiguration) {
   PressConnect();
-  ASSERT_TRUE(state_.RackKnown) << FirstMessage();
+  ASSERT_TRUE(state_.Rack.RackKnown) << FirstMessage();
   Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
   QTest::mouseClick(Control<QPushButton>(*window_, "Slot_2"), Qt::LeftButton);
   ChooseRow(0, 1);
@@ -240,7 +240,7 @@ TEST_F(CanopenEndToEnd, ResetEepromForgetsTheStoredConfiguration) {
   ASSERT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK")
       << FirstMessage();
   PressConnect();
-  ASSERT_EQ(state_.EepromConfigValid, 1);
+  ASSERT_EQ(state_.Eeprom.EepromConfigValid, 1);
   ASSERT_EQ(RangeRows(2)[0], 1);
 
   // "Reset EEPROM", OK, and the Connect that follows it.
@@ -249,10 +249,10 @@ TEST_F(CanopenEndToEnd, ResetEepromForgetsTheStoredConfiguration) {
   ASSERT_EQ(person_.questions.size(), 1u) << person_.questions.front().text;
   EXPECT_EQ(person_.questions[0].text,
             "Are you sure to delete data stored in TrellisCAN EEPROM, and reconnect to TrellisCAN");
-  ASSERT_TRUE(state_.RackKnown) << FirstMessage();
+  ASSERT_TRUE(state_.Rack.RackKnown) << FirstMessage();
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();  // no "Module Arrangement" message
-  EXPECT_TRUE(state_.EepromConfigInvalid);
-  EXPECT_EQ(state_.EepromConfigValid, 0);
+  EXPECT_TRUE(state_.Eeprom.EepromConfigInvalid);
+  EXPECT_EQ(state_.Eeprom.EepromConfigValid, 0);
   EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Waiting for configuration");
   EXPECT_EQ(RangeRows(2), (std::vector<int>{0, 0, 0, 0}));
   EXPECT_FALSE(link_->IsOpen());

@@ -63,7 +63,7 @@ class ChangesEndToEnd : public ::testing::Test {
   void PressConnect() {
     window_->findChild<QRadioButton*>("ApplicationSelect_0")->click();
     QTest::mouseClick(window_->findChild<QPushButton*>("Connect"), Qt::LeftButton);
-    ASSERT_TRUE(state_.RackKnown) << (person_.messages.empty() ? "no message" : person_.messages[0].text);
+    ASSERT_TRUE(state_.Rack.RackKnown) << (person_.messages.empty() ? "no message" : person_.messages[0].text);
     window_->findChild<QRadioButton*>("ApplicationSelect_0")->click();
   }
   CanopenWindow* OpenWithHeartbeat(const char* ms) {

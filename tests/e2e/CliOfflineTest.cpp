@@ -80,7 +80,7 @@ struct CliOffline : ::testing::Test {
     Control<QLineEdit>(*w, "CANNodeId")->setText(node);
     Control<QComboBox>(*w, "CANBaudrate")->setCurrentIndex(baud);
     Control<QPushButton>(*w, "SetExit")->click();
-    ASSERT_TRUE(state.RackKnown);
+    ASSERT_TRUE(state.Rack.RackKnown);
   }
 };
 

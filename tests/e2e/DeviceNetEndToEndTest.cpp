@@ -96,16 +96,16 @@ void SixteenEach(AssemblyEditorWindow* editor) {
 
 TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
   QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
-  ASSERT_TRUE(state_.RackKnown) << person_.LastStatus();
+  ASSERT_TRUE(state_.Rack.RackKnown) << person_.LastStatus();
   QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
   AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(window_->openWindows());
   ASSERT_NE(editor, nullptr);
   SixteenEach(editor);
   EXPECT_TRUE(person_.messages.empty()) << person_.messages[0].text;
-  ASSERT_EQ(state_.RxPdoCount, 16);
-  ASSERT_EQ(state_.TxPdoCount, 16);
-  const PdoTable outputs = state_.RxPdoTable;
-  const PdoTable inputs = state_.TxPdoTable;
+  ASSERT_EQ(state_.Settings.RxPdoCount, 16);
+  ASSERT_EQ(state_.Settings.TxPdoCount, 16);
+  const PdoTable outputs = state_.Settings.RxPdoTable;
+  const PdoTable inputs = state_.Settings.TxPdoTable;
   QTest::mouseClick(Control<QPushButton>(*editor, "NextButton"), Qt::LeftButton);
   ConnectionWindow* connection = ConnectionWindow::Find(window_->openWindows());
   ASSERT_NE(connection, nullptr);
@@ -128,26 +128,26 @@ TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
   EXPECT_TRUE(std::filesystem::exists(folder_ / "TAVODNS 23.eds"));
   EXPECT_TRUE(window_->isVisible());
   EXPECT_FALSE(link_->IsOpen());
-  EXPECT_FALSE(state_.Busy);
+  EXPECT_FALSE(state_.Session.Busy);
 
   // Connect again: the editor opens on the stored assemblies, the connection
   // window on the stored connections, without a word.
   QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
-  ASSERT_TRUE(state_.RackKnown) << person_.LastStatus();
-  EXPECT_EQ(state_.EepromConfigValid, 1);
+  ASSERT_TRUE(state_.Rack.RackKnown) << person_.LastStatus();
+  EXPECT_EQ(state_.Eeprom.EepromConfigValid, 1);
   EXPECT_TRUE(Control<QRadioButton>(*window_, "ApplicationSelect_1")->isChecked());
   QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
   editor = AssemblyEditorWindow::Find(window_->openWindows());
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(Control<QRadioButton>(*editor, "OutPara_1")->isChecked());
   EXPECT_TRUE(Control<QRadioButton>(*editor, "InPara_1")->isChecked());
-  ASSERT_EQ(state_.RxPdoCount, 16);
-  ASSERT_EQ(state_.TxPdoCount, 16);
+  ASSERT_EQ(state_.Settings.RxPdoCount, 16);
+  ASSERT_EQ(state_.Settings.TxPdoCount, 16);
   for (std::size_t k = 0; k < 16; ++k) {
-    EXPECT_EQ(state_.RxPdoTable[k].MapCount, outputs[k].MapCount) << "output assembly " << k;
-    EXPECT_EQ(state_.RxPdoTable[k].Mapping, outputs[k].Mapping) << "output assembly " << k;
-    EXPECT_EQ(state_.TxPdoTable[k].MapCount, inputs[k].MapCount) << "input assembly " << k;
-    EXPECT_EQ(state_.TxPdoTable[k].Mapping, inputs[k].Mapping) << "input assembly " << k;
+    EXPECT_EQ(state_.Settings.RxPdoTable[k].MapCount, outputs[k].MapCount) << "output assembly " << k;
+    EXPECT_EQ(state_.Settings.RxPdoTable[k].Mapping, outputs[k].Mapping) << "output assembly " << k;
+    EXPECT_EQ(state_.Settings.TxPdoTable[k].MapCount, inputs[k].MapCount) << "input assembly " << k;
+    EXPECT_EQ(state_.Settings.TxPdoTable[k].Mapping, inputs[k].Mapping) << "input assembly " << k;
   }
   QTest::mouseClick(Control<QPushButton>(*editor, "NextButton"), Qt::LeftButton);
   connection = ConnectionWindow::Find(window_->openWindows());

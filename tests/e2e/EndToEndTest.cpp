@@ -52,14 +52,14 @@ TEST_F(EndToEnd, ConnectOverAPseudoTerminal) {
   StartSim({"--slots", "4", "--rack", "PX05,SX105,-,PX01", "--node", "12", "--app", "devicenet"});
   ASSERT_EQ(Control<QComboBox>(*window_, "ComPort")->itemText(0), "COM 1");
   PressConnect();
-  ASSERT_TRUE(state_.RackKnown) << (person_.messages.empty() ? "no message" : person_.messages[0].text);
+  ASSERT_TRUE(state_.Rack.RackKnown) << (person_.messages.empty() ? "no message" : person_.messages[0].text);
   EXPECT_EQ(Control<QLineEdit>(*window_, "CANNodeId")->text(), "12");
   EXPECT_EQ(Control<QLineEdit>(*window_, "FirmwareVer")->text(), "1.02---2007/11/05");
-  EXPECT_EQ(state_.SlotTable[1].ModelName, "SX105");
-  EXPECT_EQ(state_.SlotTable[3].ModelName, "PX01");
+  EXPECT_EQ(state_.Rack.SlotTable[1].ModelName, "SX105");
+  EXPECT_EQ(state_.Rack.SlotTable[3].ModelName, "PX01");
   EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Waiting for configuration");
   EXPECT_FALSE(link_->IsOpen());
-  EXPECT_FALSE(state_.Busy);
+  EXPECT_FALSE(state_.Session.Busy);
 }
 
 }  // namespace

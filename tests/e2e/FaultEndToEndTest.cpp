@@ -109,7 +109,7 @@ class FaultEndToEnd : public ::testing::Test {
     window_->EdsFolder = folder_ / "eds";
     window_->Now = [] { return kNow; };
     window_->show();
-    state_.ConsoleTimeoutMs = kTimeoutMs;
+    state_.Link.ConsoleTimeoutMs = kTimeoutMs;
     Control<QRadioButton>(*window_, "ApplicationSelect", application == Application::CANopen ? 0 : 1)
         ->click();
   }
@@ -136,7 +136,7 @@ class FaultEndToEnd : public ::testing::Test {
 
   // Whatever failed, the person can start again.
   void ExpectControlsBack() {
-    EXPECT_FALSE(state_.Busy);
+    EXPECT_FALSE(state_.Session.Busy);
     EXPECT_FALSE(link_->IsOpen());
     for (QWidget* w : std::initializer_list<QWidget*>{
              Control<QPushButton>(*window_, "Connect"), Control<QComboBox>(*window_, "ComPort"),
@@ -161,7 +161,7 @@ class FaultEndToEnd : public ::testing::Test {
               message == "NodeID Error" ? "NodeID or Application error" : message);
     ExpectControlsBack();
     if (!rackForgotten) return;
-    EXPECT_FALSE(state_.RackKnown);
+    EXPECT_FALSE(state_.Rack.RackKnown);
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
     EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Connect to Trellis first");
   }
@@ -176,7 +176,7 @@ class FaultEndToEnd : public ::testing::Test {
     EmulatorLink twin(config);
     SharedState copy = state_;
     ScriptedOperator nobody;
-    Console console(copy, twin);
+    Console console(copy.Link, twin);
     operation(copy, console, nobody);
     return twin.emulator->CommandsReceived();
   }
@@ -204,8 +204,8 @@ TEST_F(FaultEndToEnd, ConnectCutOffOrGarbledOrLateIsReportedAndGivesTheControlsB
   // 3 switch reads (lines 5..7), 4 slot reads, the serial bus (12..18), the
   // firmware words and block 0, "exit".
   const std::size_t lines = LinesOf(kCanopenRack, [](SharedState& state, Console& console, Operator& op) {
-    state.SelectedApplication = Application::CANopen;
-    Connect(console, op, 1);
+    state.Session.SelectedApplication = Application::CANopen;
+    Connect(state, console, op, 1);
   });
   struct Case {
     const char* name;
@@ -245,9 +245,9 @@ TEST_F(FaultEndToEnd, ConnectCutOffOrGarbledOrLateIsReportedAndGivesTheControlsB
   StartSim(kCanopenRack);
   StartProgram(Application::CANopen);
   PressConnect();
-  EXPECT_TRUE(state_.RackKnown) << Messages();
+  EXPECT_TRUE(state_.Rack.RackKnown) << Messages();
   EXPECT_TRUE(person_.messages.empty()) << Messages();
-  EXPECT_EQ(state_.SlotTable[2].ModelName, "SX105");
+  EXPECT_EQ(state_.Rack.SlotTable[2].ModelName, "SX105");
 }
 
 TEST_F(FaultEndToEnd, RepliesInPiecesReadTheSameRack) {
@@ -259,22 +259,22 @@ TEST_F(FaultEndToEnd, RepliesInPiecesReadTheSameRack) {
   const char* models[] = {"PX04", "PX02", "SX105", "PX05"};
   StartSim(kCanopenRack, {"--split", "--seed", "3"});
   StartProgram(Application::CANopen);
-  state_.ConsoleTimeoutMs = 300;
+  state_.Link.ConsoleTimeoutMs = 300;
   PressConnect();
-  ASSERT_TRUE(state_.RackKnown) << Messages();
+  ASSERT_TRUE(state_.Rack.RackKnown) << Messages();
   EXPECT_TRUE(person_.messages.empty()) << Messages();
   EXPECT_EQ(Control<QLineEdit>(*window_, "FirmwareVer")->text(), "1.02---2007/11/05");
   EXPECT_EQ(Control<QLineEdit>(*window_, "CANNodeId")->text(), "5");
   ExpectControlsBack();
   for (int slot = 0; slot < 4; ++slot)
-    EXPECT_EQ(state_.SlotTable[slot].ModelName, models[slot]) << "slot " << slot;
+    EXPECT_EQ(state_.Rack.SlotTable[slot].ModelName, models[slot]) << "slot " << slot;
 }
 
 TEST_F(FaultEndToEnd, PortHeldByAnotherProgramIsReportedAsOccupied) {
   StartSim(kCanopenRack);
   StartProgram(Application::CANopen);
   PressConnect();
-  ASSERT_TRUE(state_.RackKnown) << Messages();
+  ASSERT_TRUE(state_.Rack.RackKnown) << Messages();
   QSerialPort other;
   other.setPortName(QString::fromStdString(Device()));
   ASSERT_TRUE(other.open(QIODevice::ReadWrite)) << other.errorString().toStdString();
@@ -286,7 +286,7 @@ TEST_F(FaultEndToEnd, PortHeldByAnotherProgramIsReportedAsOccupied) {
   // The CANopen finish: nothing is written, the main window is back.
   other.close();
   PressConnect();
-  ASSERT_TRUE(state_.RackKnown) << Messages();
+  ASSERT_TRUE(state_.Rack.RackKnown) << Messages();
   Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
   QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
   CanopenWindow* w = CanopenWindow::Find(window_->openWindows());
@@ -315,7 +315,7 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
   StartSim(kCanopenRack);
   StartProgram(Application::CANopen);
   PressConnect();
-  ASSERT_TRUE(state_.RackKnown) << Messages();
+  ASSERT_TRUE(state_.Rack.RackKnown) << Messages();
   Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
   QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
   CanopenWindow* w = CanopenWindow::Find(window_->openWindows());
@@ -344,7 +344,7 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     StartSim(kCanopenRack);
     StartProgram(Application::CANopen);
     PressConnect();
-    ASSERT_EQ(state_.EepromConfigValid, 1) << Messages();
+    ASSERT_EQ(state_.Eeprom.EepromConfigValid, 1) << Messages();
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
     w = CanopenWindow::Find(window_->openWindows());
     ASSERT_NE(w, nullptr);
@@ -352,8 +352,8 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     Control<QRadioButton>(*w, "ErrControl_0")->click();  // the new configuration: node guarding
     Control<QLineEdit>(*w, "GuardTime_T_0")->setText("300");
     Control<QLineEdit>(*w, "GuardTime_T_1")->setText("3");
-    const std::size_t lines = LinesOf(kCanopenRack, [&](SharedState&, Console& console, Operator& op) {
-      FinishPDO(console, op, CountingRequest());
+    const std::size_t lines = LinesOf(kCanopenRack, [&](SharedState& twin, Console& console, Operator& op) {
+      FinishPDO(twin, console, op, CountingRequest());
     });
     const std::size_t line = 3 + static_cast<std::size_t>(s.where * (lines - 3));
     StartSim(kCanopenRack, {s.option, std::to_string(line)});
@@ -378,16 +378,16 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     StartSim(kCanopenRack);
     StartProgram(Application::CANopen);
     PressConnect();
-    ASSERT_TRUE(state_.RackKnown) << Messages();
+    ASSERT_TRUE(state_.Rack.RackKnown) << Messages();
     EXPECT_TRUE(person_.messages.empty()) << Messages();
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
     w = CanopenWindow::Find(window_->openWindows());
     ASSERT_NE(w, nullptr);
-    if (state_.EepromConfigValid == 1) {
+    if (state_.Eeprom.EepromConfigValid == 1) {
       EXPECT_TRUE(Control<QRadioButton>(*w, "ErrControl_1")->isChecked());
       EXPECT_EQ(Control<QLineEdit>(*w, "Heartbeat_T")->text(), "1000");
     } else {
-      EXPECT_TRUE(state_.EepromConfigInvalid);
+      EXPECT_TRUE(state_.Eeprom.EepromConfigInvalid);
       EXPECT_TRUE(Control<QRadioButton>(*w, "ErrControl_0")->isChecked());
       EXPECT_EQ(Control<QLineEdit>(*w, "GuardTime_T_0")->text(), "0");
     }
@@ -410,15 +410,15 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     StartSim(kDeviceNetRack);
     StartProgram(Application::DeviceNet);
     PressConnect();
-    ASSERT_TRUE(state_.RackKnown) << Messages();
+    ASSERT_TRUE(state_.Rack.RackKnown) << Messages();
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
     AssemblyEditorWindow* editor = AssemblyEditorWindow::Find(window_->openWindows());
     ASSERT_NE(editor, nullptr);
     QTest::mouseClick(Control<QPushButton>(*editor, "NextButton"), Qt::LeftButton);
     ConnectionWindow* connection = ConnectionWindow::Find(window_->openWindows());
     ASSERT_NE(connection, nullptr);
-    const std::size_t lines = LinesOf(kDeviceNetRack, [&](SharedState&, Console& console, Operator& op) {
-      FinishDeviceNet(console, op, CountingRequest());
+    const std::size_t lines = LinesOf(kDeviceNetRack, [&](SharedState& twin, Console& console, Operator& op) {
+      FinishDeviceNet(twin, console, op, CountingRequest());
     });
     const std::size_t line = 1 + static_cast<std::size_t>(s.where * (lines - 1));
     StartSim(kDeviceNetRack, {s.option, std::to_string(line)});
@@ -442,7 +442,7 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     EXPECT_TRUE(connection->isVisible());
     EXPECT_TRUE(connection->isEnabled());
     EXPECT_TRUE(Control<QPushButton>(*connection, "FinishDeviceSet")->isEnabled());
-    EXPECT_FALSE(state_.Busy);
+    EXPECT_FALSE(state_.Session.Busy);
     EXPECT_FALSE(link_->IsOpen());
     EXPECT_FALSE(std::filesystem::exists(eds));
     EXPECT_LT(elapsed, kTimeoutMs + 1000) << "ms";
@@ -452,9 +452,9 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     StartSim(kDeviceNetRack);
     StartProgram(Application::DeviceNet);
     PressConnect();
-    ASSERT_TRUE(state_.RackKnown) << Messages();
+    ASSERT_TRUE(state_.Rack.RackKnown) << Messages();
     EXPECT_TRUE(person_.messages.empty()) << Messages();
-    EXPECT_TRUE(state_.EepromConfigValid == 1 || state_.EepromConfigInvalid);
+    EXPECT_TRUE(state_.Eeprom.EepromConfigValid == 1 || state_.Eeprom.EepromConfigInvalid);
     sim_.Stop();
     std::filesystem::remove(Eeprom());
     if (HasFailure()) return;

@@ -111,7 +111,7 @@ TEST_F(RealPointer, MainWindowSlotsHighlightUnderThePointerAndClearOverTheFrame)
   ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--sync", "1000", "740"}), 0);
 
   QTest::mouseClick(window.findChild<QPushButton*>("Connect"), Qt::LeftButton);
-  ASSERT_TRUE(state.RackKnown) << (person.messages.empty() ? "no message" : person.messages[0].text);
+  ASSERT_TRUE(state.Rack.RackKnown) << (person.messages.empty() ? "no message" : person.messages[0].text);
 
   auto* slot1 = window.findChild<QPushButton*>("Slot_1");
   auto* slot3 = window.findChild<QPushButton*>("Slot_3");
@@ -229,7 +229,7 @@ TEST_F(RealPointer, CancelInTheChangesDialogWritesNothing) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.findChild<QRadioButton*>("ApplicationSelect_0")->click();
     QTest::mouseClick(window.findChild<QPushButton*>("Connect"), Qt::LeftButton);
-    ASSERT_TRUE(state.RackKnown) << (person.messages.empty() ? "no message" : person.messages[0].text);
+    ASSERT_TRUE(state.Rack.RackKnown) << (person.messages.empty() ? "no message" : person.messages[0].text);
     QTest::mouseClick(window.findChild<QPushButton*>("Slot_2"), Qt::LeftButton);  // PX02: its range rows
     auto* row = window.findChild<QComboBox*>("ChannelValue_0");
     ASSERT_TRUE(row && row->isVisible());

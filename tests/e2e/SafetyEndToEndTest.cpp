@@ -68,7 +68,7 @@ class SafetyEndToEnd : public ::testing::Test {
   void PressConnect() {
     Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
     QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
-    ASSERT_TRUE(state_.RackKnown) << FirstMessage();
+    ASSERT_TRUE(state_.Rack.RackKnown) << FirstMessage();
     Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
   }
   void ChooseRow(int row, int position) {
@@ -138,9 +138,9 @@ TEST_F(SafetyEndToEnd, RestoreEepromBringsBackTheRangesOfABackupMadeBefore) {
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
   EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text().toStdString(),
             "EEPROM is restored from " + backup.string());
-  EXPECT_TRUE(state_.RackKnown);
+  EXPECT_TRUE(state_.Rack.RackKnown);
   EXPECT_FALSE(link_->IsOpen());
-  EXPECT_FALSE(state_.Busy);
+  EXPECT_FALSE(state_.Session.Busy);
   EXPECT_EQ(RangeRows(2), first);
   const auto lines = window_->consoleLog().Lines();
   EXPECT_EQ(lines.back().Text, "Restore EEPROM: done");

@@ -169,10 +169,10 @@ TEST(BackupFile, AWholeBackupThroughTheFileRestoresTheEeprom) {
   for (int block = 0; block < 8; ++block)
     for (int address = block == 0 ? 40 : 0; address < 256; address += 4)
       link.emulator->WriteLong(block, address, static_cast<std::uint32_t>(block * 100000 + address * 7));
-  Console console(state, link);
+  Console console(state.Link, link);
   link.Open(1);
   EepromBackup backup;
-  ASSERT_TRUE(BackupWholeEeprom(console, person, {2026, 12, 12, 10, 0, 0}, backup));
+  ASSERT_TRUE(BackupWholeEeprom(state, console, person, {2026, 12, 12, 10, 0, 0}, backup));
 
   const auto folder = testing::TestFolder("backupfile");
   std::filesystem::create_directories(folder);

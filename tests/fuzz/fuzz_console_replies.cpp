@@ -170,7 +170,7 @@ void CheckNumberHelpers(const std::string& text) {
 void ExchangesAlone(FuzzInput& in, fieldset::SharedState& state, bool echo) {
   FuzzedConsole peer(in, echo);
   fieldset::testing::ScriptedLink link([&peer](const std::string&) { return peer.RawReply(); });
-  fieldset::Console console(state, link);
+  fieldset::Console console(state.Link, link);
   link.Open(1);
   for (int exchange = 0; exchange < 64 && !in.Done(); ++exchange) {
     const bool readValue = in.Byte() & 1;
@@ -187,7 +187,7 @@ void ExchangesAlone(FuzzInput& in, fieldset::SharedState& state, bool echo) {
     } else if (console.SendAndExpect(command, expected)) {
       Require(!marker.empty());
       // The reply is cut before the first marker.
-      Require(state.ConsoleReply.find(marker) == std::string::npos);
+      Require(console.Reply().find(marker) == std::string::npos);
     }
   }
 }
@@ -195,7 +195,7 @@ void ExchangesAlone(FuzzInput& in, fieldset::SharedState& state, bool echo) {
 void WholeConnect(FuzzInput& in, fieldset::SharedState& state, bool echo, std::uint8_t answers) {
   FuzzedConsole peer(in, echo);
   fieldset::testing::ScriptedLink link([&peer](const std::string& line) { return peer.Reply(line); });
-  fieldset::Console console(state, link);
+  fieldset::Console console(state.Link, link);
   fieldset::testing::ScriptedOperator person;
   for (int i = 0; i < 8; ++i) person.answers.push_back((answers >> i) & 1);
 
@@ -205,19 +205,19 @@ void WholeConnect(FuzzInput& in, fieldset::SharedState& state, bool echo, std::u
     for (const auto& line : link.written) std::fprintf(stderr, "> %s\n", line.c_str());
     for (const auto& text : person.MessageTexts()) std::fprintf(stderr, "message: %s\n", text.c_str());
     std::fprintf(stderr, "result %d, valid %d, invalid %d, block 2: %zu words, input left %zu\n",
-                 static_cast<int>(result), state.EepromConfigValid, state.EepromConfigInvalid,
-                 state.Block2Image.size(), in.Left());
+                 static_cast<int>(result), state.Eeprom.EepromConfigValid, state.Eeprom.EepromConfigInvalid,
+                 state.Eeprom.Block2Image.size(), in.Left());
   }
   Require(!link.IsOpen());
-  Require(!state.Busy);
+  Require(!state.Session.Busy);
   if (result == fieldset::OperationResult::Failed) {
     Require(!person.messages.empty());
   } else {
     Require(result == fieldset::OperationResult::Done);
-    Require(state.RackKnown);
-    Require(state.SlotCount == 4 || state.SlotCount == 8);
-    Require(state.NodeId < 128 && state.BaudCode <= 15);
-    Require(state.Block2ImageCopy == state.Block2Image);
+    Require(state.Rack.RackKnown);
+    Require(state.Rack.SlotCount == 4 || state.Rack.SlotCount == 8);
+    Require(state.Rack.NodeId < 128 && state.Rack.BaudCode <= 15);
+    Require(state.Eeprom.Block2ImageCopy == state.Eeprom.Block2Image);
     fieldset::FirmwareText(state);
   }
 }
@@ -230,8 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t answers = in.Byte();
   fieldset::SharedState state;
   fieldset::ResetAtStartup(state);
-  state.SelectedApplication = (flags & 1) ? fieldset::Application::DeviceNet : fieldset::Application::CANopen;
-  state.ConsoleTimeoutMs = 1 + 4u * in.Byte();
+  state.Session.SelectedApplication = (flags & 1) ? fieldset::Application::DeviceNet : fieldset::Application::CANopen;
+  state.Link.ConsoleTimeoutMs = 1 + 4u * in.Byte();
   const bool echo = flags & 2;
   if (flags & 0x80)
     ExchangesAlone(in, state, echo);

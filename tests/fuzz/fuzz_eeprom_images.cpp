@@ -92,19 +92,19 @@ void PlaceModule(FuzzInput& in, SharedState& state, std::uint8_t slot) {
 
 void ReadBlock0(FuzzInput& in, SharedState& state, bool patched) {
   if (!patched) {
-    state.Block0Image = Words(in, in.Byte());
+    state.Eeprom.Block0Image = Words(in, in.Byte());
     return;
   }
-  state.Block0Image = BuildBlock0Image(state, state.SelectedApplication, kNow);
+  state.Eeprom.Block0Image = BuildBlock0Image(state, state.Session.SelectedApplication, kNow);
   const int patches = in.Byte() % 16;
   for (int i = 0; i < patches && !in.Done(); ++i) {
     const std::uint8_t index = in.Byte();
     const std::uint32_t value = in.Word32();
-    if (state.Block0Image.empty()) break;
+    if (state.Eeprom.Block0Image.empty()) break;
     if (index == 255)
-      state.Block0Image.resize(value % state.Block0Image.size());
+      state.Eeprom.Block0Image.resize(value % state.Eeprom.Block0Image.size());
     else
-      state.Block0Image[index % state.Block0Image.size()] = value;
+      state.Eeprom.Block0Image[index % state.Eeprom.Block0Image.size()] = value;
   }
 }
 
@@ -119,8 +119,8 @@ StoredConfigOutcome OutcomeOf(const SharedState& state, std::uint8_t choice) {
     case 2:
       return StoredConfigOutcome::Kept;
     default:
-      if (state.EepromConfigInvalid) return StoredConfigOutcome::Invalid;
-      return state.EepromConfigValid == 1 ? StoredConfigOutcome::Kept : StoredConfigOutcome::Discarded;
+      if (state.Eeprom.EepromConfigInvalid) return StoredConfigOutcome::Invalid;
+      return state.Eeprom.EepromConfigValid == 1 ? StoredConfigOutcome::Kept : StoredConfigOutcome::Discarded;
   }
 }
 
@@ -135,7 +135,7 @@ void CanopenRoad(SharedState state, bool online) {
   DeviceObjectGrid(state, DeviceObjectTab::Analog);
   // The finish: the images are built again from what was restored.
   BuildCanopenBlock1Image(state);
-  Require(state.Block1Image.size() == static_cast<std::size_t>(state.Block1Size / 4));
+  Require(state.Eeprom.Block1Image.size() == static_cast<std::size_t>(state.Eeprom.Block1Size / 4));
   BuildCanopenBlock2Image(state);
   BuildBlock0Image(state, Application::CANopen, kNow);
   WriteCanopenEds(EdsStream(), state, online, kNow, kNow);
@@ -154,8 +154,8 @@ void DeviceNetViews(SharedState& state, const std::string& description, const st
   DeviceNetConnectionMasks(state);
   WriteDeviceNetEds(EdsStream(), state, description, author, false, kNow);
   PrepareDeviceNetImages(state);
-  Require(state.Block2Size ==
-          AssemblySectionLength(state.UserDefinedFlags, state.RxPdoCount, state.TxPdoCount));
+  Require(state.Eeprom.Block2Size ==
+          AssemblySectionLength(state.Settings.UserDefinedFlags, state.Settings.RxPdoCount, state.Settings.TxPdoCount));
 }
 
 // The stored assemblies loaded straight, with the flags the input gives.
@@ -163,10 +163,10 @@ void DeviceNetRestore(SharedState state, std::uint8_t flags, const std::string& 
                       const std::string& author) {
   GenerateDefaultAssemblies(state, Direction::Receive);
   GenerateDefaultAssemblies(state, Direction::Transmit);
-  state.UserDefinedFlags = flags;
+  state.Settings.UserDefinedFlags = flags;
   LoadStoredAssemblies(state, Direction::Receive);
   LoadStoredAssemblies(state, Direction::Transmit);
-  Require(state.RxPdoCount <= PdoTableSize && state.TxPdoCount <= PdoTableSize);
+  Require(state.Settings.RxPdoCount <= PdoTableSize && state.Settings.TxPdoCount <= PdoTableSize);
   DeviceNetViews(state, description, author);
 }
 
@@ -176,7 +176,7 @@ void DeviceNetEditor(SharedState state, const std::string& description, const st
   editor.Open();
   editor.Controls();
   editor.Next();
-  Require(state.RxPdoCount <= PdoTableSize && state.TxPdoCount <= PdoTableSize);
+  Require(state.Settings.RxPdoCount <= PdoTableSize && state.Settings.TxPdoCount <= PdoTableSize);
   DeviceNetViews(state, description, author);
 }
 
@@ -193,27 +193,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   SharedState state;
   ResetAtStartup(state);
-  state.SelectedApplication = (options & 1) ? Application::DeviceNet : Application::CANopen;
-  LoadBaudRateText(state, state.SelectedApplication);
-  state.NodeId = 5;
-  state.SlotCount = static_cast<std::uint8_t>(1 << ((options >> 1) & 3));
-  state.StoredApplication = storedApplication;
-  state.EepromConfigValid = configValid;
+  state.Session.SelectedApplication = (options & 1) ? Application::DeviceNet : Application::CANopen;
+  LoadBaudRateText(state, state.Session.SelectedApplication);
+  state.Rack.NodeId = 5;
+  state.Rack.SlotCount = static_cast<std::uint8_t>(1 << ((options >> 1) & 3));
+  state.Eeprom.StoredApplication = storedApplication;
+  state.Eeprom.EepromConfigValid = configValid;
   ClearSlotTable(state);
   ClearRackSummary(state);
-  for (std::uint8_t slot = 0; slot < state.SlotCount; ++slot) PlaceModule(in, state, slot);
-  for (std::size_t slot = 0; slot < MaxSlots; ++slot) state.SlotIsNew[slot] = (newBits >> slot) & 1;
+  for (std::uint8_t slot = 0; slot < state.Rack.SlotCount; ++slot) PlaceModule(in, state, slot);
+  for (std::size_t slot = 0; slot < MaxSlots; ++slot) state.Rack.SlotIsNew[slot] = (newBits >> slot) & 1;
 
   const std::uint32_t long0 = in.Word32();
   const std::uint32_t long4 = in.Word32();
   ReadBlock0(in, state, options & 8);
-  state.Block1Image = Words(in, in.Byte());
-  state.Block2Image = Words(in, in.Word16() % 400);
-  state.Block2ImageCopy = (options & 16) ? Words(in, in.Word16() % 400) : state.Block2Image;
+  state.Eeprom.Block1Image = Words(in, in.Byte());
+  state.Eeprom.Block2Image = Words(in, in.Word16() % 400);
+  state.Eeprom.Block2ImageCopy = (options & 16) ? Words(in, in.Word16() % 400) : state.Eeprom.Block2Image;
   const std::string description = in.Text();
   const std::string author = in.Text();
-  state.EdsDescription = description;
-  state.EdsCreatedBy = author;
+  state.Settings.EdsDescription = description;
+  state.Settings.EdsCreatedBy = author;
 
   if (!(options & 32)) {
     DecodeFirmwareWords(state, long0, long4);
@@ -222,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   SettleStoredConfig(state, OutcomeOf(state, outcomeChoice));
-  if (state.SelectedApplication == Application::CANopen) {
+  if (state.Session.SelectedApplication == Application::CANopen) {
     CanopenRoad(state, options & 64);
   } else if (options & 128) {
     DeviceNetEditor(state, description, author);

@@ -21,7 +21,7 @@ const char* AppName(Application a) {
 void Identify(SharedState& state, const std::vector<std::string>& models) {
   ClearSlotTable(state);
   ClearRackSummary(state);
-  state.SlotCount = static_cast<std::uint8_t>(models.size());
+  state.Rack.SlotCount = static_cast<std::uint8_t>(models.size());
   for (std::uint8_t s = 0; s < models.size(); ++s) {
     const std::string& m = models[s];
     if (m.rfind("PX", 0) == 0) {
@@ -48,9 +48,9 @@ SharedState ConfiguredRack(std::uint8_t slots, Application application) {
       positions.push_back((r * 3 + s + 1) % static_cast<int>(panel.Items.size()));
     SetChannelRanges(state, s, positions);
   }
-  state.BaudCode = 2;
-  state.Block1Size = 28;
-  state.Block2Size = 12;
+  state.Rack.BaudCode = 2;
+  state.Eeprom.Block1Size = 28;
+  state.Eeprom.Block2Size = 12;
   return state;
 }
 
@@ -58,9 +58,9 @@ SharedState ConfiguredRack(std::uint8_t slots, Application application) {
 // identified afresh, ranges not yet known.
 SharedState ScannedRack(const SharedState& written) {
   SharedState state;
-  LoadBaudRateText(state, written.SelectedApplication);
+  LoadBaudRateText(state, written.Session.SelectedApplication);
   std::vector<std::string> models;
-  for (int s = 0; s < written.SlotCount; ++s) models.push_back(written.SlotTable[s].ModelName);
+  for (int s = 0; s < written.Rack.SlotCount; ++s) models.push_back(written.Rack.SlotTable[s].ModelName);
   Identify(state, models);
   return state;
 }
@@ -94,11 +94,11 @@ TEST(Block0Layout, WordPositionsForEachRackSize) {
 
 TEST(Block0Image, HeaderArrangementAndTotalsWords) {
   SharedState state = ConfiguredRack(4, Application::DeviceNet);
-  state.SlotTable[3] = SlotRecord{};
+  state.Rack.SlotTable[3] = SlotRecord{};
   Identify(state, {"PX05", "SX132", "", "PX23"});
-  state.Block1Size = 28;
-  state.Block2Size = 100;
-  state.BaudCode = 2;
+  state.Eeprom.Block1Size = 28;
+  state.Eeprom.Block2Size = 100;
+  state.Rack.BaudCode = 2;
   const std::vector<std::uint32_t> image = BuildBlock0Image(state, Application::DeviceNet, kWritten);
   ASSERT_EQ(image.size(), 30u);
   EXPECT_EQ(image[0], 436u << 16 | 120u);
@@ -118,7 +118,7 @@ TEST(Block0Image, HeaderArrangementAndTotalsWords) {
 TEST(Block0Image, CounterTotalKeepsItsLowByteOnly) {
   SharedState state;
   Identify(state, std::vector<std::string>(8, "PX23"));
-  ASSERT_EQ(state.CounterByteCount, 256);
+  ASSERT_EQ(state.Rack.CounterByteCount, 256);
   const std::vector<std::uint32_t> image = BuildBlock0Image(state, Application::DeviceNet, kWritten);
   EXPECT_EQ(image[20], 0u);  // T + 1: 256 does not fit the byte
 }
@@ -140,7 +140,7 @@ TEST(Block0Image, RangeSectionHasTwoWordsPerSlotForCanopenAndFourForDeviceNet) {
     const std::vector<std::uint32_t> image = BuildBlock0Image(state, c.app, kWritten);
     ASSERT_EQ(static_cast<int>(image.size()), Block0SizeFor(static_cast<std::uint8_t>(c.slots), c.app) / 4);
     for (int s = 0; s < c.slots; ++s) {
-      const SlotRecord& r = state.SlotTable[s];
+      const SlotRecord& r = state.Rack.SlotTable[s];
       for (int w = 0; w < c.wordsPerSlot; ++w) {
         const auto code = [&](int ch) { return std::uint32_t{r.RangeCode[4 * w + ch]}; };
         EXPECT_EQ(image[l.RangeWords + c.wordsPerSlot * s + w],
@@ -154,10 +154,10 @@ TEST(Block0Image, RangeSectionHasTwoWordsPerSlotForCanopenAndFourForDeviceNet) {
   }
   // SX109 in slot 0 has ten channels; a CANopen image keeps eight.
   const SharedState state = ConfiguredRack(4, Application::CANopen);
-  ASSERT_NE(state.SlotTable[0].RangeCode[8], 0);
+  ASSERT_NE(state.Rack.SlotTable[0].RangeCode[8], 0);
   const std::vector<std::uint32_t> image = BuildBlock0Image(state, Application::CANopen, kWritten);
   const Block0Layout l = Block0LayoutFor(4, Application::CANopen);
-  EXPECT_EQ(image[l.RangeWords + 2] >> 24, state.SlotTable[1].RangeCode[0]);  // PX23, not SX109 channel 8
+  EXPECT_EQ(image[l.RangeWords + 2] >> 24, state.Rack.SlotTable[1].RangeCode[0]);  // PX23, not SX109 channel 8
 }
 
 struct RoundTripCase {
@@ -175,29 +175,29 @@ TEST_P(Block0RoundTrip, ConnectGetsBackEveryRange) {
   const RoundTripCase& c = GetParam();
   SharedState written = ConfiguredRack(static_cast<std::uint8_t>(c.slots), c.app);
   SharedState read = ScannedRack(written);
-  read.StoredApplication = 7;
-  read.Block0Image = BuildBlock0Image(written, c.app, kWritten);
+  read.Eeprom.StoredApplication = 7;
+  read.Eeprom.Block0Image = BuildBlock0Image(written, c.app, kWritten);
 
   DecodeBlock0Header(read);
-  EXPECT_FALSE(read.EepromConfigInvalid);
+  EXPECT_FALSE(read.Eeprom.EepromConfigInvalid);
   const ModuleComparison comparison = CompareStoredModules(read);
   EXPECT_FALSE(comparison.ArrangementChanged);
   EXPECT_FALSE(comparison.NewModulesFound);
-  ASSERT_EQ(read.EepromConfigValid, 1);
+  ASSERT_EQ(read.Eeprom.EepromConfigValid, 1);
   SettleStoredConfig(read, StoredConfigOutcome::Kept);
 
-  EXPECT_EQ(read.StoredApplication, static_cast<int>(c.app));
-  EXPECT_EQ(read.ConfigYear, 2024);
-  EXPECT_EQ(read.ConfigMonth, 3);
-  EXPECT_EQ(read.ConfigDay, 9);
-  EXPECT_EQ(read.ConfigHour, 14);
-  EXPECT_EQ(read.ConfigMinute, 25);
-  EXPECT_EQ(read.ConfigSecond, 51);
-  EXPECT_EQ(read.Block2Size, 12);
+  EXPECT_EQ(read.Eeprom.StoredApplication, static_cast<int>(c.app));
+  EXPECT_EQ(read.Eeprom.ConfigYear, 2024);
+  EXPECT_EQ(read.Eeprom.ConfigMonth, 3);
+  EXPECT_EQ(read.Eeprom.ConfigDay, 9);
+  EXPECT_EQ(read.Eeprom.ConfigHour, 14);
+  EXPECT_EQ(read.Eeprom.ConfigMinute, 25);
+  EXPECT_EQ(read.Eeprom.ConfigSecond, 51);
+  EXPECT_EQ(read.Eeprom.Block2Size, 12);
   const int kept = c.app == Application::CANopen ? 8 : 16;
   for (int s = 0; s < c.slots; ++s) {
-    const SlotRecord& w = written.SlotTable[s];
-    const SlotRecord& r = read.SlotTable[s];
+    const SlotRecord& w = written.Rack.SlotTable[s];
+    const SlotRecord& r = read.Rack.SlotTable[s];
     for (int ch = 0;
          ch < std::min<int>(w.ChannelCount, kept) && w.AiChannels + w.AoChannels + w.CounterChannels > 0;
          ++ch) {
@@ -209,8 +209,8 @@ TEST_P(Block0RoundTrip, ConnectGetsBackEveryRange) {
   // The ten-channel thermocouple module keeps its last two channels on
   // DeviceNet; a CANopen image has no place for them, so they come back at
   // the first range of the list.
-  const SlotRecord& w = written.SlotTable[0];
-  const SlotRecord& r = read.SlotTable[0];
+  const SlotRecord& w = written.Rack.SlotTable[0];
+  const SlotRecord& r = read.Rack.SlotTable[0];
   EXPECT_NE(w.RangeIndex[9], w.RangeIndex[8]);
   for (int ch = 8; ch < 10; ++ch) {
     EXPECT_EQ(r.RangeIndex[ch], c.app == Application::CANopen ? 0 : w.RangeIndex[ch]) << ch;
@@ -229,15 +229,15 @@ TEST(Block0Image, StoredLayerLocatesTheRangesWhateverLayerIsSelected) {
   SharedState written = ConfiguredRack(8, Application::DeviceNet);
   SharedState read = ScannedRack(written);
   LoadBaudRateText(read, Application::CANopen);
-  read.Block0Image = BuildBlock0Image(written, Application::DeviceNet, kWritten);
-  read.Block0Image.resize(Block0WordCount(8, Application::CANopen));  // Connect read the CANopen size
+  read.Eeprom.Block0Image = BuildBlock0Image(written, Application::DeviceNet, kWritten);
+  read.Eeprom.Block0Image.resize(Block0WordCount(8, Application::CANopen));  // Connect read the CANopen size
   DecodeBlock0Header(read);
   CompareStoredModules(read);
   SettleStoredConfig(read, StoredConfigOutcome::Kept);
   for (int ch = 0; ch < 10; ++ch)
-    EXPECT_EQ(read.SlotTable[0].RangeCode[ch], written.SlotTable[0].RangeCode[ch]) << ch;
+    EXPECT_EQ(read.Rack.SlotTable[0].RangeCode[ch], written.Rack.SlotTable[0].RangeCode[ch]) << ch;
   for (int ch = 0; ch < 4; ++ch)
-    EXPECT_EQ(read.SlotTable[7].RangeCode[ch], written.SlotTable[7].RangeCode[ch]) << ch;
+    EXPECT_EQ(read.Rack.SlotTable[7].RangeCode[ch], written.Rack.SlotTable[7].RangeCode[ch]) << ch;
 }
 
 struct HeaderCase {
@@ -257,14 +257,14 @@ TEST_P(Block0Header, ChecksMarkTheImageInvalid) {
   const HeaderCase& c = GetParam();
   SharedState written = ConfiguredRack(8, Application::CANopen);
   SharedState read = ScannedRack(written);
-  read.StoredApplication = 7;
-  read.Block0Image = BuildBlock0Image(written, Application::CANopen, kWritten);
-  c.damage(read.Block0Image);
+  read.Eeprom.StoredApplication = 7;
+  read.Eeprom.Block0Image = BuildBlock0Image(written, Application::CANopen, kWritten);
+  c.damage(read.Eeprom.Block0Image);
   DecodeBlock0Header(read);
   CompareStoredModules(read);
-  EXPECT_EQ(read.EepromConfigInvalid, c.invalid);
-  EXPECT_EQ(read.EepromConfigValid, c.invalid ? 0 : 1);
-  EXPECT_EQ(read.StoredApplication, c.storedApplication);
+  EXPECT_EQ(read.Eeprom.EepromConfigInvalid, c.invalid);
+  EXPECT_EQ(read.Eeprom.EepromConfigValid, c.invalid ? 0 : 1);
+  EXPECT_EQ(read.Eeprom.StoredApplication, c.storedApplication);
 }
 
 void SetByte(std::uint32_t& word, int b, std::uint32_t value) {
@@ -352,12 +352,12 @@ TEST(Block0Firmware, VersionAndDateWithOutOfRangeFieldsCleared) {
   for (const Case& c : cases) {
     SharedState state;
     DecodeFirmwareWords(state, c.long0, c.long4);
-    EXPECT_EQ(state.FirmwareMajor, c.major) << std::hex << c.long0 << " " << c.long4;
-    EXPECT_EQ(state.FirmwareMinor, c.minor) << std::hex << c.long0 << " " << c.long4;
-    EXPECT_EQ(state.FirmwareYear, c.year) << std::hex << c.long0 << " " << c.long4;
-    EXPECT_EQ(state.FirmwareMonth, c.month) << std::hex << c.long0 << " " << c.long4;
-    EXPECT_EQ(state.FirmwareDay, c.day) << std::hex << c.long0 << " " << c.long4;
-    EXPECT_EQ(state.EepromConfigInvalid, c.invalid) << std::hex << c.long0 << " " << c.long4;
+    EXPECT_EQ(state.Rack.FirmwareMajor, c.major) << std::hex << c.long0 << " " << c.long4;
+    EXPECT_EQ(state.Rack.FirmwareMinor, c.minor) << std::hex << c.long0 << " " << c.long4;
+    EXPECT_EQ(state.Rack.FirmwareYear, c.year) << std::hex << c.long0 << " " << c.long4;
+    EXPECT_EQ(state.Rack.FirmwareMonth, c.month) << std::hex << c.long0 << " " << c.long4;
+    EXPECT_EQ(state.Rack.FirmwareDay, c.day) << std::hex << c.long0 << " " << c.long4;
+    EXPECT_EQ(state.Eeprom.EepromConfigInvalid, c.invalid) << std::hex << c.long0 << " " << c.long4;
   }
 }
 
@@ -382,50 +382,50 @@ TEST(Block0Compare, NewAndRemovedModules) {
     Identify(written, c.stored);
     SharedState read;
     Identify(read, c.found);
-    read.Block0Image = BuildBlock0Image(written, Application::CANopen, kWritten);
-    read.SlotIsNew.fill(true);
+    read.Eeprom.Block0Image = BuildBlock0Image(written, Application::CANopen, kWritten);
+    read.Rack.SlotIsNew.fill(true);
     DecodeBlock0Header(read);
     const ModuleComparison result = CompareStoredModules(read);
     EXPECT_EQ(result.ArrangementChanged, c.changed) << c.what;
     EXPECT_EQ(result.NewModulesFound, c.added) << c.what;
-    EXPECT_EQ(read.EepromConfigValid, c.changed ? 0 : 1) << c.what;
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(read.SlotIsNew[s], c.isNew[s]) << c.what << " slot " << s;
+    EXPECT_EQ(read.Eeprom.EepromConfigValid, c.changed ? 0 : 1) << c.what;
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(read.Rack.SlotIsNew[s], c.isNew[s]) << c.what << " slot " << s;
   }
 }
 
 TEST(Block0Settle, NewSlotStartsFromTheFirstRangeOthersKeepTheirs) {
   SharedState written = ConfiguredRack(4, Application::CANopen);
-  written.SlotTable[2] = SlotRecord{};
-  written.SlotTable[2].ModuleCode = 255;
+  written.Rack.SlotTable[2] = SlotRecord{};
+  written.Rack.SlotTable[2].ModuleCode = 255;
   SharedState read = ScannedRack(ConfiguredRack(4, Application::CANopen));
-  read.Block0Image = BuildBlock0Image(written, Application::CANopen, kWritten);
+  read.Eeprom.Block0Image = BuildBlock0Image(written, Application::CANopen, kWritten);
   DecodeBlock0Header(read);
   const ModuleComparison result = CompareStoredModules(read);
   ASSERT_TRUE(result.NewModulesFound);
-  ASSERT_TRUE(read.SlotIsNew[2]);
+  ASSERT_TRUE(read.Rack.SlotIsNew[2]);
   SettleStoredConfig(read, StoredConfigOutcome::Kept);
   for (int ch = 0; ch < 7; ++ch) {
-    EXPECT_EQ(read.SlotTable[2].RangeIndex[ch], 0) << ch;
-    EXPECT_EQ(read.SlotTable[2].RangeCode[ch], 0x20) << ch;
+    EXPECT_EQ(read.Rack.SlotTable[2].RangeIndex[ch], 0) << ch;
+    EXPECT_EQ(read.Rack.SlotTable[2].RangeCode[ch], 0x20) << ch;
   }
-  EXPECT_EQ(read.SlotTable[3].RangeCode[0], written.SlotTable[3].RangeCode[0]);
+  EXPECT_EQ(read.Rack.SlotTable[3].RangeCode[0], written.Rack.SlotTable[3].RangeCode[0]);
 }
 
 TEST(Block0Settle, InvalidOrDiscardedImageResetsAnalogRanges) {
   for (StoredConfigOutcome outcome : {StoredConfigOutcome::Invalid, StoredConfigOutcome::Discarded}) {
     SharedState state = ConfiguredRack(4, Application::CANopen);
-    state.ConfigYear = 2020;
-    state.ConfigSecond = 5;
-    state.Block2Size = 40;
+    state.Eeprom.ConfigYear = 2020;
+    state.Eeprom.ConfigSecond = 5;
+    state.Eeprom.Block2Size = 40;
     SettleStoredConfig(state, outcome);
     const bool invalid = outcome == StoredConfigOutcome::Invalid;
-    EXPECT_EQ(state.ConfigYear, invalid ? 0 : 2020);
-    EXPECT_EQ(state.ConfigSecond, invalid ? 0 : 5);
-    EXPECT_EQ(state.Block2Size, 0);
-    EXPECT_EQ(state.SlotTable[0].RangeCode[0], 0x00);  // SX109 first range
-    EXPECT_EQ(state.SlotTable[1].RangeCode[0], 0x00);  // PX23 counts as analog input
-    EXPECT_EQ(state.SlotTable[3].RangeCode[0], 0x30);  // SX113
-    EXPECT_EQ(state.SlotTable[2].RangeIndex[7], 0);
+    EXPECT_EQ(state.Eeprom.ConfigYear, invalid ? 0 : 2020);
+    EXPECT_EQ(state.Eeprom.ConfigSecond, invalid ? 0 : 5);
+    EXPECT_EQ(state.Eeprom.Block2Size, 0);
+    EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[0], 0x00);  // SX109 first range
+    EXPECT_EQ(state.Rack.SlotTable[1].RangeCode[0], 0x00);  // PX23 counts as analog input
+    EXPECT_EQ(state.Rack.SlotTable[3].RangeCode[0], 0x30);  // SX113
+    EXPECT_EQ(state.Rack.SlotTable[2].RangeIndex[7], 0);
   }
 }
 
@@ -440,9 +440,9 @@ TEST(Block0Settle, Block1SizeForEachOutcome) {
   };
   for (const Case& c : cases) {
     SharedState state;
-    state.DoByteCount = static_cast<std::uint16_t>(c.doBytes);
-    state.AoByteCount = static_cast<std::uint16_t>(c.aoBytes);
-    state.StoredApplication = static_cast<std::uint8_t>(c.storedApplication);
+    state.Rack.DoByteCount = static_cast<std::uint16_t>(c.doBytes);
+    state.Rack.AoByteCount = static_cast<std::uint16_t>(c.aoBytes);
+    state.Eeprom.StoredApplication = static_cast<std::uint8_t>(c.storedApplication);
     const std::string where = "DO " + std::to_string(c.doBytes) + " AO " + std::to_string(c.aoBytes) +
                               " stored " + std::to_string(c.storedApplication);
     EXPECT_EQ(Block1SizeAfterConnect(state, StoredConfigOutcome::Invalid), c.invalid) << where;

@@ -56,23 +56,23 @@ struct Found {
 Found RunConnect(EmulatorLink& link) {
   SharedState state;
   LoadBaudRateText(state, Application::DeviceNet);
-  state.SelectedApplication = Application::DeviceNet;
+  state.Session.SelectedApplication = Application::DeviceNet;
   ScriptedOperator person;
-  Console console(state, link);
+  Console console(state.Link, link);
   const std::uint64_t start = link.NowMs();
   Found f;
-  f.result = Connect(console, person, 1);
+  f.result = Connect(state, console, person, 1);
   f.timing = {link.NowMs() - start, console.ExchangeCount(), link.emulator->CommandsReceived()};
   f.messages = person.MessageTexts();
   f.status = person.LastStatus();
-  f.busy = state.Busy;
+  f.busy = state.Session.Busy;
   f.open = link.IsOpen();
-  f.rackKnown = state.RackKnown;
+  f.rackKnown = state.Rack.RackKnown;
   f.road = ChooseConfigurationRoad(state);
-  f.valid = state.EepromConfigValid;
-  for (int s = 0; s < 8; ++s) f.ranges[s] = state.SlotTable[s].RangeCode;
-  f.block1 = state.Block1Image;
-  f.block2 = state.Block2Image;
+  f.valid = state.Eeprom.EepromConfigValid;
+  for (int s = 0; s < 8; ++s) f.ranges[s] = state.Rack.SlotTable[s].RangeCode;
+  f.block1 = state.Eeprom.Block1Image;
+  f.block2 = state.Eeprom.Block2Image;
   return f;
 }
 
@@ -86,18 +86,18 @@ struct ConnectFaults : ::testing::Test {
   void SetUp() override {
     SharedState state;
     LoadBaudRateText(state, Application::DeviceNet);
-    state.SelectedApplication = Application::DeviceNet;
+    state.Session.SelectedApplication = Application::DeviceNet;
     ScriptedOperator person;
-    Console console(state, link);
-    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done);
+    Console console(state.Link, link);
+    ASSERT_EQ(Connect(state, console, person, 1), OperationResult::Done);
     const int sx105[] = {3, 3, 3, 3, 3, 3, 3, 3};
     const int px02[] = {1, 0, 1, 0};
     const int sx113[] = {1, 3, 2, 5};
     SetChannelRanges(state, 1, sx105);
     SetChannelRanges(state, 2, px02);
     SetChannelRanges(state, 3, sx113);
-    state.Block1Size = 28;
-    state.Block2Size = 1308;
+    state.Eeprom.Block1Size = 28;
+    state.Eeprom.Block2Size = 1308;
     const auto block0 = BuildBlock0Image(state, Application::DeviceNet, kWritten);
     for (std::size_t i = 0; i < block0.size(); ++i)
       link.emulator->WriteLong(0, 40 + 4 * static_cast<int>(i), block0[i]);

@@ -31,14 +31,14 @@ struct ConnectFixture : ::testing::Test {
   }
 
   OperationResult RunConnect() {
-    Console console(state, *link);
-    return Connect(console, person, 1);
+    Console console(state.Link, *link);
+    return Connect(state, console, person, 1);
   }
 
   // Stores a block-0 image for the current state as a finish would.
   void StoreImage(Application app) {
-    state.Block1Size = 28;
-    state.Block2Size = 0;
+    state.Eeprom.Block1Size = 28;
+    state.Eeprom.Block2Size = 0;
     const auto words = BuildBlock0Image(state, app, kWritten);
     for (std::size_t i = 0; i < words.size(); ++i)
       link->emulator->WriteLong(0, 40 + 4 * static_cast<int>(i), words[i]);
@@ -48,21 +48,21 @@ struct ConnectFixture : ::testing::Test {
 TEST_F(ConnectFixture, ErasedEepromGivesDefaultsWithoutArrangementMessage) {
   Rack(8, {"PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", "-"});
   ASSERT_EQ(RunConnect(), OperationResult::Done);
-  EXPECT_TRUE(state.RackKnown);
-  EXPECT_FALSE(state.Busy);
+  EXPECT_TRUE(state.Rack.RackKnown);
+  EXPECT_FALSE(state.Session.Busy);
   EXPECT_FALSE(link->IsOpen());
-  EXPECT_EQ(state.NodeId, 5);
-  EXPECT_EQ(state.BaudCode, 3);
-  EXPECT_EQ(state.SlotCount, 8);
-  EXPECT_TRUE(state.EepromConfigInvalid);
-  EXPECT_EQ(state.EepromConfigValid, 0);
+  EXPECT_EQ(state.Rack.NodeId, 5);
+  EXPECT_EQ(state.Rack.BaudCode, 3);
+  EXPECT_EQ(state.Rack.SlotCount, 8);
+  EXPECT_TRUE(state.Eeprom.EepromConfigInvalid);
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
   EXPECT_TRUE(person.messages.empty());
   EXPECT_EQ(FirmwareText(state), "1.02---2007/11/05");
   const char* models[] = {"PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", ""};
-  for (int s = 0; s < 8; ++s) EXPECT_EQ(state.SlotTable[s].ModelName, models[s]) << s;
-  EXPECT_EQ(state.SlotTable[7].ModuleCode, UnknownModule);
-  EXPECT_EQ(state.SlotTable[1].RangeCode[0], 0x08);  // first range of the list
-  EXPECT_EQ(state.Block2Size, 0);
+  for (int s = 0; s < 8; ++s) EXPECT_EQ(state.Rack.SlotTable[s].ModelName, models[s]) << s;
+  EXPECT_EQ(state.Rack.SlotTable[7].ModuleCode, UnknownModule);
+  EXPECT_EQ(state.Rack.SlotTable[1].RangeCode[0], 0x08);  // first range of the list
+  EXPECT_EQ(state.Eeprom.Block2Size, 0);
   EXPECT_EQ(person.statuses.front(), "Connecting");
 }
 
@@ -96,11 +96,11 @@ TEST(ConnectPortReads, SlotIdsAreReadInTheControllersWrittenForms) {
     Recording link(FastConfig(c.slots, c.rack));
     SharedState state;
     ScriptedOperator person;
-    Console console(state, link);
-    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+    Console console(state.Link, link);
+    ASSERT_EQ(Connect(state, console, person, 1), OperationResult::Done) << person.LastStatus();
     EXPECT_EQ(link.reads, c.reads);
     for (int s = 0; s < c.slots; ++s)
-      EXPECT_EQ(state.SlotTable[s].ModelName, c.rack[static_cast<std::size_t>(s)] == "-" ? "" : c.rack[s])
+      EXPECT_EQ(state.Rack.SlotTable[s].ModelName, c.rack[static_cast<std::size_t>(s)] == "-" ? "" : c.rack[s])
           << "slot " << s;
   }
 }
@@ -108,7 +108,7 @@ TEST(ConnectPortReads, SlotIdsAreReadInTheControllersWrittenForms) {
 TEST_F(ConnectFixture, StoredImageThatMatchesRestoresTheRanges) {
   Rack(4, {"PX01", "SX109", "PX05", "-"}, Application::DeviceNet, 12);
   ASSERT_EQ(RunConnect(), OperationResult::Done);
-  EXPECT_EQ(state.NodeId, 12);  // two decimal digits on the DeviceNet switches
+  EXPECT_EQ(state.Rack.NodeId, 12);  // two decimal digits on the DeviceNet switches
   const int chosen[] = {1, 2, 3, 4, 0, 1, 2, 3};
   SetChannelRanges(state, 0, chosen);
   const int tc[] = {20, 19, 18, 17, 16, 15, 14, 13, 12, 7};
@@ -119,12 +119,12 @@ TEST_F(ConnectFixture, StoredImageThatMatchesRestoresTheRanges) {
   LoadBaudRateText(fresh, Application::DeviceNet);
   state = fresh;
   ASSERT_EQ(RunConnect(), OperationResult::Done);
-  EXPECT_FALSE(state.EepromConfigInvalid);
-  EXPECT_EQ(state.EepromConfigValid, 1);
-  EXPECT_EQ(state.StoredApplication, 1);
-  for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(state.SlotTable[0].RangeIndex[ch], chosen[ch]) << ch;
+  EXPECT_FALSE(state.Eeprom.EepromConfigInvalid);
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+  EXPECT_EQ(state.Eeprom.StoredApplication, 1);
+  for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[ch], chosen[ch]) << ch;
   for (int ch = 0; ch < 10; ++ch)
-    EXPECT_EQ(state.SlotTable[1].RangeIndex[ch], tc[ch]) << "SX109 channel " << ch;
+    EXPECT_EQ(state.Rack.SlotTable[1].RangeIndex[ch], tc[ch]) << "SX109 channel " << ch;
   EXPECT_TRUE(person.messages.empty());
 }
 
@@ -143,16 +143,16 @@ TEST_F(ConnectFixture, NewModuleAskedAndAnsweredNoDiscardsTheImage) {
     ASSERT_EQ(person.questions.size(), 1u);
     EXPECT_EQ(person.questions[0].text,
               "New additional Modules have been detected. Do you want to reserve the old information?");
-    EXPECT_TRUE(state.SlotIsNew[1]);
+    EXPECT_TRUE(state.Rack.SlotIsNew[1]);
     if (keep) {
-      EXPECT_EQ(state.EepromConfigValid, 1);
+      EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
       EXPECT_TRUE(person.messages.empty());
-      EXPECT_EQ(state.SlotTable[0].RangeIndex[0], 2);  // the other slots keep their ranges
-      EXPECT_EQ(state.SlotTable[1].RangeIndex[0], 0);  // the new one starts at the first range
+      EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[0], 2);  // the other slots keep their ranges
+      EXPECT_EQ(state.Rack.SlotTable[1].RangeIndex[0], 0);  // the new one starts at the first range
     } else {
-      EXPECT_EQ(state.EepromConfigValid, 0);
+      EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
       EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Module Arrangement has benn changed!"});
-      EXPECT_EQ(state.SlotTable[0].RangeIndex[0], 0);
+      EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[0], 0);
     }
   }
 }
@@ -165,7 +165,7 @@ TEST_F(ConnectFixture, RemovedModuleIsAChangedArrangement) {
   ASSERT_EQ(RunConnect(), OperationResult::Done);
   EXPECT_TRUE(person.questions.empty());
   EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Module Arrangement has benn changed!"});
-  EXPECT_EQ(state.EepromConfigValid, 0);
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
 }
 
 TEST_F(ConnectFixture, BadRepliesAndSilenceFailWithTheirMessages) {
@@ -192,8 +192,8 @@ TEST_F(ConnectFixture, BadRepliesAndSilenceFailWithTheirMessages) {
     EXPECT_EQ(RunConnect(), OperationResult::Failed) << c.name;
     EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{c.message}) << c.name;
     EXPECT_EQ(person.LastStatus(), c.status) << c.name;
-    EXPECT_FALSE(state.Busy) << c.name;
-    EXPECT_FALSE(state.RackKnown) << c.name;
+    EXPECT_FALSE(state.Session.Busy) << c.name;
+    EXPECT_FALSE(state.Rack.RackKnown) << c.name;
     EXPECT_FALSE(link->IsOpen()) << c.name;
   }
 }
@@ -215,17 +215,17 @@ TEST_F(ConnectFixture, PortOpeningFailuresAreReported) {
     person = {};
     Rack(4, {"PX01"});
     link->openResult = {c.status, "port text", {}};
-    Console console(state, *link);
-    EXPECT_EQ(Connect(console, person, c.port), c.result) << c.message;
+    Console console(state.Link, *link);
+    EXPECT_EQ(Connect(state, console, person, c.port), c.result) << c.message;
     ASSERT_EQ(person.messages.size(), 1u);
     EXPECT_EQ(person.messages[0].text, c.message);
     EXPECT_EQ(person.messages[0].title, c.title);
-    EXPECT_FALSE(state.Busy);
+    EXPECT_FALSE(state.Session.Busy);
   }
   person = {};
-  Console console(state, *link);
+  Console console(state.Link, *link);
   const int opensBefore = link->opens;
-  EXPECT_EQ(Connect(console, person, 0), OperationResult::NotStarted);  // empty port list
+  EXPECT_EQ(Connect(state, console, person, 0), OperationResult::NotStarted);  // empty port list
   EXPECT_EQ(person.messages.size(), 1u);
   EXPECT_EQ(link->opens, opensBefore);
 }
@@ -235,12 +235,12 @@ TEST_F(ConnectFixture, ResetThenConnectFindsNoImage) {
   ASSERT_EQ(RunConnect(), OperationResult::Done);
   StoreImage(Application::CANopen);
   ASSERT_EQ(RunConnect(), OperationResult::Done);
-  ASSERT_EQ(state.EepromConfigValid, 1);
-  Console console(state, *link);
-  ASSERT_EQ(ResetEeprom(console, person, 1), OperationResult::Done);
+  ASSERT_EQ(state.Eeprom.EepromConfigValid, 1);
+  Console console(state.Link, *link);
+  ASSERT_EQ(ResetEeprom(state, console, person, 1), OperationResult::Done);
   for (int address = 40; address <= 120; address += 4) EXPECT_EQ(link->emulator->ReadLong(0, address), 0u);
   ASSERT_EQ(RunConnect(), OperationResult::Done);
-  EXPECT_TRUE(state.EepromConfigInvalid);
+  EXPECT_TRUE(state.Eeprom.EepromConfigInvalid);
   EXPECT_TRUE(person.messages.empty());
   EXPECT_EQ(ResetEepromWordLimit(0), 17);
   EXPECT_EQ(ResetEepromWordLimit(4), 24);
@@ -256,13 +256,13 @@ namespace {
 TEST_F(ConnectFixture, CounterModesSurviveAReconnect) {
   Rack(4, {"SX132", "PX23", "-", "-"});
   ASSERT_EQ(RunConnect(), OperationResult::Done);
-  EXPECT_EQ(state.SlotTable[0].RangeCode[0], 0x50);  // a fresh rack starts in counter mode
+  EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[0], 0x50);  // a fresh rack starts in counter mode
   const int frequency[] = {1, 1};
   SetChannelRanges(state, 0, frequency);
   StoreImage(Application::CANopen);
   ASSERT_EQ(RunConnect(), OperationResult::Done);
-  EXPECT_EQ(state.SlotTable[0].RangeIndex[0], 1);
-  EXPECT_EQ(state.SlotTable[0].RangeCode[1], 0x51);
+  EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[0], 1);
+  EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[1], 0x51);
 }
 
 TEST_F(ConnectFixture, CanopenRangesRoundTripInTwoWordsPerSlot) {
@@ -278,7 +278,7 @@ TEST_F(ConnectFixture, CanopenRangesRoundTripInTwoWordsPerSlot) {
     SCOPED_TRACE(std::to_string(c.slots) + " slots");
     state = SharedState{};
     Rack(c.slots, c.rack, Application::CANopen);
-    state.SelectedApplication = Application::CANopen;
+    state.Session.SelectedApplication = Application::CANopen;
     ASSERT_EQ(RunConnect(), OperationResult::Done);
     // A different choice on every channel row of every slot with ranges.
     for (int s = 0; s < c.slots; ++s) {
@@ -296,7 +296,7 @@ TEST_F(ConnectFixture, CanopenRangesRoundTripInTwoWordsPerSlot) {
     const Block0Layout l = Block0LayoutFor(static_cast<std::uint8_t>(c.slots), Application::CANopen);
     const auto word = [&](int k) { return link->emulator->ReadLong(0, 40 + 4 * k); };
     for (int s = 0; s < c.slots; ++s) {
-      const auto& codes = written.SlotTable[s].RangeCode;
+      const auto& codes = written.Rack.SlotTable[s].RangeCode;
       for (int w = 0; w < 2; ++w)
         EXPECT_EQ(word(l.RangeWords + 2 * s + w), std::uint32_t{codes[4 * w]} << 24 |
                                                       std::uint32_t{codes[4 * w + 1]} << 16 |
@@ -310,10 +310,10 @@ TEST_F(ConnectFixture, CanopenRangesRoundTripInTwoWordsPerSlot) {
     state = SharedState{};
     LoadBaudRateText(state, Application::CANopen);
     ASSERT_EQ(RunConnect(), OperationResult::Done);
-    ASSERT_EQ(state.EepromConfigValid, 1);
+    ASSERT_EQ(state.Eeprom.EepromConfigValid, 1);
     for (int s = 0; s < c.slots; ++s) {
-      const SlotRecord& w = written.SlotTable[s];
-      const SlotRecord& r = state.SlotTable[s];
+      const SlotRecord& w = written.Rack.SlotTable[s];
+      const SlotRecord& r = state.Rack.SlotTable[s];
       if (w.AiChannels + w.AoChannels + w.CounterChannels == 0) continue;
       for (int ch = 0; ch < std::min<int>(w.ChannelCount, 8); ++ch) {
         EXPECT_EQ(r.RangeIndex[ch], w.RangeIndex[ch]) << w.ModelName << " slot " << s << " channel " << ch;
@@ -370,10 +370,10 @@ TEST(ConnectModuleNames, ADamagedNameNeverDropsTheStoredConfiguration) {
       SharedState first;
       LoadBaudRateText(first, Application::CANopen);
       ScriptedOperator person;
-      Console console(first, link);
-      ASSERT_EQ(Connect(console, person, 1), OperationResult::Done);
-      first.Block1Size = 28;
-      first.Block2Size = 0;
+      Console console(first.Link, link);
+      ASSERT_EQ(Connect(first, console, person, 1), OperationResult::Done);
+      first.Eeprom.Block1Size = 28;
+      first.Eeprom.Block2Size = 0;
       const auto words = BuildBlock0Image(first, Application::CANopen, kWritten);
       for (std::size_t i = 0; i < words.size(); ++i)
         link.emulator->WriteLong(0, 40 + 4 * static_cast<int>(i), words[i]);
@@ -383,16 +383,16 @@ TEST(ConnectModuleNames, ADamagedNameNeverDropsTheStoredConfiguration) {
     SharedState state;
     LoadBaudRateText(state, Application::CANopen);
     ScriptedOperator person;
-    Console console(state, link);
-    const OperationResult result = Connect(console, person, 1);
+    Console console(state.Link, link);
+    const OperationResult result = Connect(state, console, person, 1);
     if (c.failure) {
       EXPECT_EQ(result, OperationResult::Failed);
       EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{c.failure});
       EXPECT_EQ(person.LastStatus(), c.failure);
-      EXPECT_FALSE(state.RackKnown);
+      EXPECT_FALSE(state.Rack.RackKnown);
     } else {
       ASSERT_EQ(result, OperationResult::Done) << person.LastStatus();
-      EXPECT_EQ(state.EepromConfigValid, c.valid);
+      EXPECT_EQ(state.Eeprom.EepromConfigValid, c.valid);
       EXPECT_EQ(person.MessageTexts(), c.messages);
     }
     // The stored image is as it was: nothing was written.

@@ -85,7 +85,7 @@ TEST(ConsoleLogText, ATimedOutExchangeLeavesANote) {
   ConsoleLog log;
   LoggingLink link(emulator, log);
   link.Open(1);
-  Console console(state, link);
+  Console console(state.Link, link);
   EXPECT_FALSE(console.SendAndExpect("use eeprom", "[EEPROM:]"));
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 3u);
@@ -145,9 +145,9 @@ TEST(ConsoleLogConnect, HoldsEveryCommandInOrderAndTheOutcome) {
     LoggingLink link(emulator, log);
     SharedState state;
     testing::ScriptedOperator person;
-    Console console(state, link);
+    Console console(state.Link, link);
     link.BeginOperation("Connect COM1");
-    const OperationResult result = Connect(console, person, 1);
+    const OperationResult result = Connect(state, console, person, 1);
     link.EndOperation(result == OperationResult::Done ? "Done" : "Failed");
     ASSERT_EQ(result, OperationResult::Done);
 

@@ -18,9 +18,9 @@ TEST_F(ConsoleFixture, ExpectMatchesAcrossChunksAndKeepsTheTextBeforeTheMarker) 
   ScriptedLink link([](const std::string&) {
     return std::vector<Chunk>{{2, "inp 0x3a0\r\ndata=E"}, {3, "F\r\nTRL"}, {1, "CAN> "}};
   });
-  Console console(state, link);
+  Console console(state.Link, link);
   ASSERT_TRUE(console.SendAndExpect("  inp 0x3a0 ", "TRLCAN"));
-  EXPECT_EQ(state.ConsoleReply, "inp 0x3a0\r\ndata=EF\r\n");
+  EXPECT_EQ(console.Reply(), "inp 0x3a0\r\ndata=EF\r\n");
   EXPECT_EQ(link.written.back(), "inp 0x3a0");  // trimmed, carriage return added by the console
 }
 
@@ -45,7 +45,7 @@ TEST_F(ConsoleFixture, ExpectFailures) {
   for (const auto& c : cases) {
     ScriptedLink link([&](const std::string&) { return c.reply; });
     link.stuckOutput = c.stuckOutput;
-    Console console(state, link);
+    Console console(state.Link, link);
     const auto before = link.NowMs();
     EXPECT_FALSE(console.SendAndExpect("exit", c.expected)) << c.name;
     EXPECT_EQ(link.NowMs() - before, c.failsAfterMs) << c.name;
@@ -59,11 +59,11 @@ TEST_F(ConsoleFixture, InputLeftFromAnEarlierExchangeIsDropped) {
     if (calls == 1) return std::vector<Chunk>{{1, "TRLCAN> "}, {5, "late TRLCAN"}};
     return std::vector<Chunk>{{1, "[EEPROM:]"}};
   });
-  Console console(state, link);
+  Console console(state.Link, link);
   ASSERT_TRUE(console.SendAndExpect("exit", "TRLCAN"));
   link.WaitForInput(link.NowMs() + 10);  // the late text arrives while nobody listens
   ASSERT_TRUE(console.SendAndExpect("use eeprom", "[EEPROM:]"));
-  EXPECT_EQ(state.ConsoleReply, "");
+  EXPECT_EQ(console.Reply(), "");
 }
 
 TEST_F(ConsoleFixture, ReadValueFromTheLongEditor) {
@@ -84,7 +84,7 @@ TEST_F(ConsoleFixture, ReadValueFromTheLongEditor) {
   };
   for (const auto& c : cases) {
     ScriptedLink link([&](const std::string&) { return c.reply; });
-    Console console(state, link);
+    Console console(state.Link, link);
     double value = 0;
     const auto before = link.NowMs();
     EXPECT_EQ(console.SendAndReadValue("el 40", c.label, value), c.ok) << c.name;
@@ -118,7 +118,7 @@ TEST_F(ConsoleFixture, IgnoredExchangesEndAtTheFirstPromptWhicheverItIs) {
           if (withError) reply += "Error: unknown command\r\n";
           return std::vector<Chunk>{{1, reply}, {1, prompt}};
         });
-        Console console(state, link);
+        Console console(state.Link, link);
         const auto before = link.NowMs();
         console.SendIgnoringResult(command);
         EXPECT_EQ(link.NowMs() - before, 2u);
@@ -130,7 +130,7 @@ TEST_F(ConsoleFixture, IgnoredExchangesEndAtTheFirstPromptWhicheverItIs) {
 
 TEST_F(ConsoleFixture, IgnoredExchangeWithNoPromptEndsAtTheTimeOut) {
   ScriptedLink link([](const std::string&) { return std::vector<Chunk>{{1, "exit\r\n"}}; });
-  Console console(state, link);
+  Console console(state.Link, link);
   const auto before = link.NowMs();
   console.SendIgnoringResult("exit");
   EXPECT_EQ(link.NowMs() - before, 300u);
@@ -164,7 +164,7 @@ TEST_F(ConsoleFixture, ACountedExchangeFailsAtOnceOnAnotherPrompt) {
     NotingLink link([&](const std::string& line) {
       return std::vector<Chunk>{{1, line + "\r\n"}, {2, c.reply}};
     });
-    Console console(state, link);
+    Console console(state.Link, link);
     const auto before = link.NowMs();
     double value = 0;
     const bool ok = *c.expected ? console.SendAndExpect(c.command, c.expected)
@@ -181,7 +181,7 @@ TEST_F(ConsoleFixture, ACountedExchangeFailsAtOnceOnAnotherPrompt) {
 
 TEST_F(ConsoleFixture, ATimedOutExchangeNotesWhatItWaitedForAndHowLong) {
   NotingLink link([](const std::string&) { return std::vector<Chunk>{{1, "use eeprom\r\n"}}; });
-  Console console(state, link);
+  Console console(state.Link, link);
   EXPECT_FALSE(console.SendAndExpect("use eeprom", "[EEPROM:]"));
   ASSERT_EQ(link.notes.size(), 1u);
   EXPECT_EQ(link.notes[0], "waited 300 ms for \"[EEPROM:]\", in vain; the console printed: use eeprom\r\n");
@@ -206,7 +206,7 @@ TEST_F(ConsoleFixture, PromptsSplitAcrossPiecesAndBlanksAtPieceEdges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedLink link([&](const std::string&) { return c.reply; });
-    Console console(state, link);
+    Console console(state.Link, link);
     const auto before = link.NowMs();
     if (c.expected) {
       EXPECT_TRUE(console.SendAndExpect("exit", c.expected));
@@ -220,24 +220,24 @@ TEST_F(ConsoleFixture, PromptsSplitAcrossPiecesAndBlanksAtPieceEdges) {
   ScriptedLink link([](const std::string&) {
     return std::vector<Chunk>{{1, "el 40\r\nLong(40)= "}, {1, " -12 "}, {1, "3\r\n-"}, {1, "-> "}};
   });
-  Console console(state, link);
+  Console console(state.Link, link);
   double value = 0;
   ASSERT_TRUE(console.SendAndReadValue("el 40", "Long(40)=", value));
   EXPECT_EQ(value, -123);
 }
 
 TEST_F(ConsoleFixture, TimeOutFollowsTheSetting) {
-  state.ConsoleTimeoutMs = 1250;
+  state.Link.ConsoleTimeoutMs = 1250;
   ScriptedLink link([](const std::string&) { return std::vector<Chunk>{{1200, "TRLCAN"}}; });
-  Console console(state, link);
+  Console console(state.Link, link);
   EXPECT_TRUE(console.SendAndExpect("exit", "TRLCAN"));
-  state.ConsoleTimeoutMs = 1000;
+  state.Link.ConsoleTimeoutMs = 1000;
   EXPECT_FALSE(console.SendAndExpect("exit", "TRLCAN"));
 }
 
 TEST_F(ConsoleFixture, WaitMillisecondsLetsTheClockRun) {
   ScriptedLink link;
-  Console console(state, link);
+  Console console(state.Link, link);
   const auto before = link.NowMs();
   console.WaitMilliseconds(2000);
   EXPECT_EQ(link.NowMs() - before, 2000u);

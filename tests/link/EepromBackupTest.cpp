@@ -82,10 +82,10 @@ struct BackupFixture : ::testing::Test {
   void RunConnect() {
     SharedState fresh;
     LoadBaudRateText(fresh, Application::CANopen);
-    fresh.SelectedApplication = Application::CANopen;
+    fresh.Session.SelectedApplication = Application::CANopen;
     state = fresh;
-    Console console(state, *link);
-    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+    Console console(state.Link, *link);
+    ASSERT_EQ(Connect(state, console, person, 1), OperationResult::Done) << person.LastStatus();
   }
 
   // Stores a configuration as a finish does: ranges chosen, block 1 and the
@@ -94,10 +94,10 @@ struct BackupFixture : ::testing::Test {
                           const LocalDateTime& when) {
     const int chosen[] = {range, range, range, range, range, range, range, range};
     SetChannelRanges(state, 1, chosen);
-    state.Block1Size = static_cast<std::int32_t>(4 * block1Words);
-    state.Block2Size = static_cast<std::int32_t>(4 * block2Words);
+    state.Eeprom.Block1Size = static_cast<std::int32_t>(4 * block1Words);
+    state.Eeprom.Block2Size = static_cast<std::int32_t>(4 * block2Words);
     const auto block0 = BuildBlock0Image(state, Application::CANopen, when);
-    Console console(state, *link);
+    Console console(state.Link, *link);
     link->Open(1);
     ASSERT_TRUE(EnterEepromConsole(console));
     testing::ScriptedOperator writer;
@@ -108,17 +108,17 @@ struct BackupFixture : ::testing::Test {
   }
 
   EepromBackup Backup(const ImageWordCounts& incoming) {
-    Console console(state, *link);
+    Console console(state.Link, *link);
     link->Open(1);
     EepromBackup backup;
-    EXPECT_TRUE(BackupBeforeWrite(console, person, incoming, kBackupTime, backup));
+    EXPECT_TRUE(BackupBeforeWrite(state, console, person, incoming, kBackupTime, backup));
     EXPECT_EQ(link->emulator->Level(), sim::ConsoleLevel::Top);
     link->Close();
     return backup;
   }
 
   EepromCheck Restore(const EepromBackup& backup) {
-    Console console(state, *link);
+    Console console(state.Link, *link);
     link->Open(1);
     const EepromCheck check = RestoreEepromBackup(console, person, backup);
     link->Close();
@@ -180,18 +180,18 @@ TEST_F(BackupFixture, RestoreBringsTheOldConfigurationBackWordForWord) {
   RunConnect();
   StoreConfiguration(2, 7, 70, 11, kOld);  // the chain crosses into block 3
   RunConnect();
-  ASSERT_EQ(state.EepromConfigValid, 1);
-  ASSERT_EQ(state.SlotTable[1].RangeIndex[0], 2);
+  ASSERT_EQ(state.Eeprom.EepromConfigValid, 1);
+  ASSERT_EQ(state.Rack.SlotTable[1].RangeIndex[0], 2);
   const Eeprom old = Snapshot(*link->emulator);
 
   // A finish of another configuration: a longer chain, other ranges.
-  state.Block0Size = 4 * 29;
-  state.Block1Size = 4 * 7;
-  state.Block2Size = 4 * 140;
+  state.Eeprom.Block0Size = 4 * 29;
+  state.Eeprom.Block1Size = 4 * 7;
+  state.Eeprom.Block2Size = 4 * 140;
   const EepromBackup backup = Backup(StateImageWordCounts(state));
   StoreConfiguration(3, 7, 140, 99, kNew);
   RunConnect();
-  ASSERT_EQ(state.SlotTable[1].RangeIndex[0], 3);
+  ASSERT_EQ(state.Rack.SlotTable[1].RangeIndex[0], 3);
   ASSERT_NE(Snapshot(*link->emulator), old);
 
   person.progress.clear();
@@ -202,11 +202,11 @@ TEST_F(BackupFixture, RestoreBringsTheOldConfigurationBackWordForWord) {
   EXPECT_EQ(CheckedPhases(person.progress), (std::vector<std::string>{PhaseRestore, PhaseReadBack}));
 
   RunConnect();
-  EXPECT_EQ(state.EepromConfigValid, 1);
-  EXPECT_EQ(state.SlotTable[1].RangeIndex[0], 2);
-  EXPECT_EQ(state.Block2Size, 4 * 70);
-  ASSERT_GE(state.Block2Image.size(), 70u);
-  EXPECT_EQ(std::vector<std::uint32_t>(state.Block2Image.begin(), state.Block2Image.begin() + 70),
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+  EXPECT_EQ(state.Rack.SlotTable[1].RangeIndex[0], 2);
+  EXPECT_EQ(state.Eeprom.Block2Size, 4 * 70);
+  ASSERT_GE(state.Eeprom.Block2Image.size(), 70u);
+  EXPECT_EQ(std::vector<std::uint32_t>(state.Eeprom.Block2Image.begin(), state.Eeprom.Block2Image.begin() + 70),
             Pattern(70, 12));
 }
 
@@ -215,11 +215,11 @@ TEST_F(BackupFixture, RestoreKeepsTheFirmwareWordsAndSetsTheMarkerLast) {
   Rack({"PX05", "SX105", "-", "PX01"});
   RunConnect();
   StoreConfiguration(3, 7, 70, 11, kOld);
-  Console console(state, *link);
+  Console console(state.Link, *link);
   link->Open(1);
   EepromBackup whole;
   person.progress.clear();
-  ASSERT_TRUE(BackupWholeEeprom(console, person, kBackupTime, whole));
+  ASSERT_TRUE(BackupWholeEeprom(state, console, person, kBackupTime, whole));
   link->Close();
   EXPECT_EQ(CheckedPhases(person.progress), std::vector<std::string>{PhaseBackup});
   ASSERT_EQ(whole.Blocks.size(), 8u);
@@ -295,8 +295,8 @@ TEST(RackComparison, NamesTheFirstSlotThatDiffers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SharedState state;
-    state.SlotCount = static_cast<std::uint8_t>(c.slotCount);
-    for (std::size_t s = 0; s < c.found.size(); ++s) state.SlotTable[s].ModelName = c.found[s];
+    state.Rack.SlotCount = static_cast<std::uint8_t>(c.slotCount);
+    for (std::size_t s = 0; s < c.found.size(); ++s) state.Rack.SlotTable[s].ModelName = c.found[s];
     const auto difference = FirstRackDifference(backup, state);
     if (!c.message) {
       EXPECT_FALSE(difference);
@@ -306,9 +306,9 @@ TEST(RackComparison, NamesTheFirstSlotThatDiffers) {
     }
   }
   SharedState smaller;
-  smaller.SlotCount = 2;
-  smaller.SlotTable[0].ModelName = "PX05";
-  smaller.SlotTable[1].ModelName = "SX105";
+  smaller.Rack.SlotCount = 2;
+  smaller.Rack.SlotTable[0].ModelName = "PX05";
+  smaller.Rack.SlotTable[1].ModelName = "SX105";
   ASSERT_TRUE(FirstRackDifference(backup, smaller));
   EXPECT_EQ(
       FirstRackDifference(backup, smaller)->Message(),
@@ -353,7 +353,7 @@ TEST(RestoreReadBack, AWordChangedOnTheLineIsReportedWithItsPlace) {
     AlteringLink link(FastConfig(4, {}), "123456789\r", "987654321\r");
     SharedState state;
     ScriptedOperator person;
-    Console console(state, link);
+    Console console(state.Link, link);
     link.Open(1);
     const EepromCheck check = RestoreEepromBackup(console, person, backup);
     EXPECT_EQ(check.Result, EepromCheck::Status::Mismatch);
@@ -374,7 +374,7 @@ TEST(TransferCounting, EveryWordMovedIsCountedOnce) {
     SCOPED_TRACE(std::to_string(c.block) + "/" + std::to_string(c.address) + " x" + std::to_string(c.count));
     SharedState state;
     EmulatorLink link(FastConfig(8, {}));
-    Console console(state, link);
+    Console console(state.Link, link);
     link.Open(1);
     ASSERT_TRUE(EnterEepromConsole(console));
     std::size_t moved = 0;
@@ -398,7 +398,7 @@ TEST(TransferCounting, EveryWordMovedIsCountedOnce) {
     SCOPED_TRACE(n);
     SharedState state;
     EmulatorLink link(FastConfig(8, {}));
-    Console console(state, link);
+    Console console(state.Link, link);
     link.Open(1);
     ASSERT_TRUE(EnterEepromConsole(console));
     std::size_t moved = 0;
@@ -427,8 +427,8 @@ TEST_F(BackupFixture, ConnectAndResetReportEveryPhaseComplete) {
   EXPECT_EQ(CheckedPhases(person.progress), (std::vector<std::string>{PhaseConnect, PhaseReadConfiguration}));
   person.progress.clear();
   person.answers = {true};
-  Console console(state, *link);
-  ASSERT_EQ(ResetEeprom(console, person, 1), OperationResult::Done);
+  Console console(state.Link, *link);
+  ASSERT_EQ(ResetEeprom(state, console, person, 1), OperationResult::Done);
   // The reset names the controller and reads what it zeroes before it writes.
   EXPECT_EQ(CheckedPhases(person.progress),
             (std::vector<std::string>{PhaseConnect, PhaseBackup, PhaseResetEeprom, PhaseReadBack}));
@@ -459,8 +459,8 @@ TEST_F(BackupFixture, ResetReadsItsZerosBackUnderEveryEditorEnd) {
       line.AlterAt(c.occurrence);
       person = {};
       person.answers = {true};
-      Console console(state, *link);
-      ASSERT_EQ(ResetEeprom(console, person, 1), OperationResult::Failed);
+      Console console(state.Link, *link);
+      ASSERT_EQ(ResetEeprom(state, console, person, 1), OperationResult::Failed);
       const std::string text =
           "EEPROM verify failed at block 0, address " + std::to_string(c.address) + ": wrote 0, read 7";
       ASSERT_EQ(person.messages.size(), 1u);
@@ -468,10 +468,10 @@ TEST_F(BackupFixture, ResetReadsItsZerosBackUnderEveryEditorEnd) {
       EXPECT_EQ(person.messages[0].title, "Error");
       EXPECT_EQ(person.LastStatus(), text);
       EXPECT_FALSE(link->IsOpen());
-      EXPECT_FALSE(state.Busy);
+      EXPECT_FALSE(state.Session.Busy);
       EXPECT_EQ(link->emulator->ReadLong(0, 40), 0u);
       RunConnect();
-      EXPECT_EQ(state.EepromConfigValid, 0);
+      EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
     }
   }
 }
@@ -501,12 +501,12 @@ TEST_F(BackupFixture, ResetBacksUpWhatItZeroesOrStopsBeforeIt) {
       if (saves) return BackupSaveResult{true, "/data/backups/b.json", {}};
       return BackupSaveResult{false, "/data/backups/b.json", "/data/backups/b.json: Permission denied"};
     };
-    Console console(state, *link);
-    const OperationResult result = ResetEeprom(console, person, 1, save, kBackupTime);
+    Console console(state.Link, *link);
+    const OperationResult result = ResetEeprom(state, console, person, 1, save, kBackupTime);
     ASSERT_EQ(handed.size(), 1u);
     const EepromBackup& backup = handed[0];
-    EXPECT_EQ(backup.NodeId, state.NodeId);
-    EXPECT_EQ(backup.App, state.SelectedApplication);
+    EXPECT_EQ(backup.NodeId, state.Rack.NodeId);
+    EXPECT_EQ(backup.App, state.Session.SelectedApplication);
     EXPECT_EQ(backup.Slots, (std::vector<std::string>{"PX05", "SX105", "", "PX01"}));
     EXPECT_EQ(backup.Firmware, FirmwareText(state));
     std::set<std::pair<int, int>> places;
@@ -530,7 +530,7 @@ TEST_F(BackupFixture, ResetBacksUpWhatItZeroesOrStopsBeforeIt) {
       EXPECT_NE(person.messages[0].text.find("/data/backups/b.json: Permission denied"), std::string::npos);
       EXPECT_EQ(Snapshot(*link->emulator), before);
       EXPECT_FALSE(link->IsOpen());
-      EXPECT_FALSE(state.Busy);
+      EXPECT_FALSE(state.Session.Busy);
     }
   }
 }

@@ -13,7 +13,7 @@ using testing::FastConfig;
 struct TransferFixture : ::testing::Test {
   SharedState state;
   EmulatorLink link{FastConfig(8, {})};
-  Console console{state, link};
+  Console console{state.Link, link};
   void SetUp() override {
     link.Open(1);
     ASSERT_TRUE(EnterEepromConsole(console));
@@ -109,7 +109,7 @@ TEST(ChainCrossing, WhatFollowsTheStoreAtTheLastAddressDecides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
     SharedState state;
-    state.ConsoleTimeoutMs = 50;
+    state.Link.ConsoleTimeoutMs = 50;
     int sent = 0;
     testing::ScriptedLink link([&](const std::string& line) {
       ++sent;
@@ -122,7 +122,7 @@ TEST(ChainCrossing, WhatFollowsTheStoreAtTheLastAddressDecides) {
       if (sent == 66) return std::vector<testing::Chunk>{{1, c.reply}};
       return std::vector<testing::Chunk>{{1, "Long(" + std::to_string(4 * next) + ")=0\r\n-->"}};
     });
-    Console console(state, link);
+    Console console(state.Link, link);
     auto words = Pattern(65);
     EXPECT_EQ(TransferBlockChain(console, 65, words, TransferDirection::Write), c.crossed);
     if (c.crossed) {
@@ -183,7 +183,7 @@ TEST(EditorValues, OnlyALongAsTheEditorPrintsItIsRead) {
       if (line == ".") return std::vector<testing::Chunk>{{1, "[EEPROM:]"}};
       return std::vector<testing::Chunk>{{1, "Long(44)=0\r\n-->"}};
     });
-    Console console(state, link);
+    Console console(state.Link, link);
     std::vector<std::uint32_t> words;
     EXPECT_EQ(TransferEditorRun(console, 40, 1, words, TransferDirection::Read), c.read);
     if (c.read) {

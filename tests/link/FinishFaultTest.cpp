@@ -106,11 +106,11 @@ struct CanopenApp {
   // window does as it opens.
   static void ConnectAndOpen(SharedState& state, SerialLink& link, ScriptedOperator& person) {
     LoadBaudRateText(state, Application::CANopen);
-    state.SelectedApplication = Application::CANopen;
-    Console console(state, link);
-    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+    state.Session.SelectedApplication = Application::CANopen;
+    Console console(state.Link, link);
+    ASSERT_EQ(Connect(state, console, person, 1), OperationResult::Done) << person.LastStatus();
     ASSERT_EQ(ChooseConfigurationRoad(state), ConfigurationRoad::Canopen);
-    state.TransTypeText = {"0", "255"};
+    state.Canopen.TransTypeText = {"0", "255"};
     GenerateDefaultPdos(state, Direction::Receive);
     GenerateDefaultPdos(state, Direction::Transmit);
     PrepareErrorSettings(state);
@@ -122,7 +122,7 @@ struct CanopenApp {
       SetChannelRanges(
           state, slot,
           std::span<const int>(
-              c.ranges[i], state.SlotTable[slot].ChannelCount > 8 ? 8 : state.SlotTable[slot].ChannelCount));
+              c.ranges[i], state.Rack.SlotTable[slot].ChannelCount > 8 ? 8 : state.Rack.SlotTable[slot].ChannelCount));
     }
     const CanopenParameterCheck check = ValidateCanopenParameters(c.parameters);
     ASSERT_TRUE(check.Ok()) << check.Message;
@@ -130,10 +130,10 @@ struct CanopenApp {
     // The windows show the error settings but do not edit them; a stored
     // configuration brings them, so they are set where the finish reads them.
     PrepareErrorSettings(state);
-    state.SlotTable[0].ErrorMode[0] = c.doMode;
-    state.SlotTable[0].DoErrorValue[0] = c.doValue;
-    state.SlotTable[2].AoErrorValue[1] = c.aoValue;
-    state.SlotTable[3].AoErrorValue[1] = c.aoValue + 4;
+    state.Rack.SlotTable[0].ErrorMode[0] = c.doMode;
+    state.Rack.SlotTable[0].DoErrorValue[0] = c.doValue;
+    state.Rack.SlotTable[2].AoErrorValue[1] = c.aoValue;
+    state.Rack.SlotTable[3].AoErrorValue[1] = c.aoValue + 4;
   }
 
   // Two configurations that differ in every setting the EEPROM holds.
@@ -161,8 +161,8 @@ struct CanopenApp {
   static FinishRequest Request(const std::filesystem::path& where, const LocalDateTime& now) {
     return {true, 1, where, now};
   }
-  static FinishResult Finish(Console& console, Operator& op, const FinishRequest& request) {
-    return FinishPDO(console, op, request);
+  static FinishResult Finish(SharedState& state, Console& console, Operator& op, const FinishRequest& request) {
+    return FinishPDO(state, console, op, request);
   }
 
   // What a power-cycled controller with this EEPROM gives the next Connect.
@@ -175,12 +175,12 @@ struct CanopenApp {
     ConnectAndOpen(state, link, person);
     r.parameters = LoadCanopenParameters(state);
     PrepareErrorSettings(state);
-    r.valid = state.EepromConfigValid;
+    r.valid = state.Eeprom.EepromConfigValid;
     for (int s = 0; s < 8; ++s) {
-      r.ranges[s] = state.SlotTable[s].RangeCode;
-      r.errorModes[s] = state.SlotTable[s].ErrorMode;
-      r.doValues[s] = state.SlotTable[s].DoErrorValue;
-      r.aoValues[s] = state.SlotTable[s].AoErrorValue;
+      r.ranges[s] = state.Rack.SlotTable[s].RangeCode;
+      r.errorModes[s] = state.Rack.SlotTable[s].ErrorMode;
+      r.doValues[s] = state.Rack.SlotTable[s].DoErrorValue;
+      r.aoValues[s] = state.Rack.SlotTable[s].AoErrorValue;
     }
     r.messages = person.MessageTexts();
     return r;
@@ -191,7 +191,7 @@ struct CanopenApp {
     EXPECT_TRUE(after.messages.empty()) << after.messages[0];
   }
   // What a failed finish must leave in the state besides the common checks.
-  static void ExpectCleanState(const SharedState& state) { EXPECT_TRUE(state.OutputErrorBytes.empty()); }
+  static void ExpectCleanState(const SharedState& state) { EXPECT_TRUE(state.Canopen.OutputErrorBytes.empty()); }
 };
 
 // --------------------------------------------------------------- DeviceNet
@@ -248,9 +248,9 @@ struct DeviceNetApp {
 
   static void ConnectTo(SharedState& state, SerialLink& link, ScriptedOperator& person) {
     LoadBaudRateText(state, Application::DeviceNet);
-    state.SelectedApplication = Application::DeviceNet;
-    Console console(state, link);
-    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+    state.Session.SelectedApplication = Application::DeviceNet;
+    Console console(state.Link, link);
+    ASSERT_EQ(Connect(state, console, person, 1), OperationResult::Done) << person.LastStatus();
     ASSERT_EQ(ChooseConfigurationRoad(state), ConfigurationRoad::DeviceNet);
   }
 
@@ -297,8 +297,8 @@ struct DeviceNetApp {
             .Description = "Line 4 dosing rack",
             .Author = "Commissioning"};
   }
-  static FinishResult Finish(Console& console, Operator& op, const FinishRequest& request) {
-    return FinishDeviceNet(console, op, request);
+  static FinishResult Finish(SharedState& state, Console& console, Operator& op, const FinishRequest& request) {
+    return FinishDeviceNet(state, console, op, request);
   }
 
   static Restored ReadBack(const sim::ControllerEmulator& controller) {
@@ -308,16 +308,16 @@ struct DeviceNetApp {
     ScriptedOperator person;
     Restored r;
     ConnectTo(state, link, person);
-    r.valid = state.EepromConfigValid;
-    for (int s = 0; s < 4; ++s) r.ranges[s] = state.SlotTable[s].RangeCode;
+    r.valid = state.Eeprom.EepromConfigValid;
+    for (int s = 0; s < 4; ++s) r.ranges[s] = state.Rack.SlotTable[s].RangeCode;
     AssemblyEditor editor(state, false);
     for (const UserMessage& m : editor.Open().Messages) r.messages.push_back(m.Text);
     r.outputMode = editor.Mode(Side::Output);
     r.inputMode = editor.Mode(Side::Input);
-    r.outputs = state.RxPdoCount;
-    r.inputs = state.TxPdoCount;
-    for (int k = 0; k < state.RxPdoCount; ++k) r.mappings.push_back(state.RxPdoTable[k].Mapping);
-    for (int k = 0; k < state.TxPdoCount; ++k) r.mappings.push_back(state.TxPdoTable[k].Mapping);
+    r.outputs = state.Settings.RxPdoCount;
+    r.inputs = state.Settings.TxPdoCount;
+    for (int k = 0; k < state.Settings.RxPdoCount; ++k) r.mappings.push_back(state.Settings.RxPdoTable[k].Mapping);
+    for (int k = 0; k < state.Settings.TxPdoCount; ++k) r.mappings.push_back(state.Settings.TxPdoTable[k].Mapping);
     editor.Next();
     ConnectionSettings connections(state);
     for (const UserMessage& m : connections.Open()) r.messages.push_back(m.Text);
@@ -390,8 +390,8 @@ struct FinishFaults : ::testing::Test {
     // The old configuration is stored first.
     SharedState first;
     App::ChooseOld(first, link, person);
-    Console console(first, link);
-    ASSERT_EQ(App::Finish(console, person, App::Request(done, App::kFirst)), FinishResult::Done);
+    Console console(first.Link, link);
+    ASSERT_EQ(App::Finish(first, console, person, App::Request(done, App::kFirst)), FinishResult::Done);
     oldEeprom = WithEepromOf(*link.emulator, App::Controller());
     old = App::ReadBack(*oldEeprom);
     ASSERT_EQ(old.valid, 1);
@@ -404,8 +404,8 @@ struct FinishFaults : ::testing::Test {
     LineAlteringLink twin(App::Controller());
     twin.emulator = WithEepromOf(*oldEeprom, App::Controller());
     SharedState s = prepared;
-    Console twinConsole(s, twin);
-    ASSERT_EQ(App::Finish(twinConsole, person, App::Request(done, App::kSecond)), FinishResult::Done);
+    Console twinConsole(s.Link, twin);
+    ASSERT_EQ(App::Finish(s, twinConsole, person, App::Request(done, App::kSecond)), FinishResult::Done);
     lines = twin.emulator->CommandsReceived();
     conversation = twin.lines;
     ASSERT_EQ(conversation.size(), lines);
@@ -477,7 +477,7 @@ const char* ExpectedEnd(std::size_t line, std::size_t lines) {
 }
 
 TYPED_TEST(FinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConfiguration) {
-  const std::uint32_t timeout = this->prepared.ConsoleTimeoutMs;
+  const std::uint32_t timeout = this->prepared.Link.ConsoleTimeoutMs;
   std::size_t succeeded = 0, unverified = 0;
   for (const FaultKind kind : kFaultKinds) {
     for (std::size_t line = 1; line <= this->lines; ++line) {
@@ -486,12 +486,12 @@ TYPED_TEST(FinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConfigu
       this->link.emulator = WithEepromOf(*this->oldEeprom, WithFault(TypeParam::Controller(), kind, line));
       SharedState state = this->prepared;
       ScriptedOperator p;
-      Console console(state, this->link);
+      Console console(state.Link, this->link);
       const std::uint64_t start = this->link.NowMs();
 
       const FinishResult result =
-          TypeParam::Finish(console, p, TypeParam::Request(this->folder, TypeParam::kSecond));
-      EXPECT_FALSE(state.Busy);
+          TypeParam::Finish(state, console, p, TypeParam::Request(this->folder, TypeParam::kSecond));
+      EXPECT_FALSE(state.Session.Busy);
       EXPECT_FALSE(this->link.IsOpen());
       TypeParam::ExpectCleanState(state);
       const char* expected = ExpectedEnd(line, this->lines);
@@ -500,7 +500,7 @@ TYPED_TEST(FinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConfigu
         EXPECT_EQ(result, FinishResult::Done);
         EXPECT_TRUE(p.messages.empty());
         EXPECT_EQ(p.LastStatus(), "Produce .EDS file is OK");
-        EXPECT_EQ(state.EepromConfigValid, 1);
+        EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
         EXPECT_EQ(this->FilesIn(this->folder), 1u);
         EXPECT_TRUE(TypeParam::ReadBack(*this->link.emulator).SameSettings(this->fresh));
         this->EmptyFolder();
@@ -511,7 +511,7 @@ TYPED_TEST(FinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConfigu
       EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{expected});
       EXPECT_EQ(p.LastStatus(), expected);
       // What counts as stored is what the Connect before found.
-      EXPECT_EQ(state.EepromConfigValid, this->prepared.EepromConfigValid);
+      EXPECT_EQ(state.Eeprom.EepromConfigValid, this->prepared.Eeprom.EepromConfigValid);
       EXPECT_EQ(this->FilesIn(this->folder), 0u);
       ExpectBoundedFailure(
           {this->link.NowMs() - start, console.ExchangeCount(), this->link.emulator->CommandsReceived()},
@@ -552,11 +552,11 @@ TYPED_TEST(FinishFaults, GarbledOrLateRepliesFromAnyLineEndInTimeoutOrAWholeWrit
       this->link.emulator = WithEepromOf(*this->oldEeprom, config);
       SharedState state = this->prepared;
       ScriptedOperator p;
-      Console console(state, this->link);
+      Console console(state.Link, this->link);
 
       const FinishResult result =
-          TypeParam::Finish(console, p, TypeParam::Request(this->folder, TypeParam::kSecond));
-      EXPECT_FALSE(state.Busy);
+          TypeParam::Finish(state, console, p, TypeParam::Request(this->folder, TypeParam::kSecond));
+      EXPECT_FALSE(state.Session.Busy);
       EXPECT_FALSE(this->link.IsOpen());
       if (result == FinishResult::Done) {
         EXPECT_EQ(p.LastStatus(), "Produce .EDS file is OK");
@@ -594,8 +594,8 @@ TYPED_TEST(FinishFaults, RepliesInPiecesWriteTheWholeConfiguration) {
     this->link.emulator = WithEepromOf(*this->oldEeprom, config);
     SharedState state = this->prepared;
     ScriptedOperator p;
-    Console console(state, this->link);
-    ASSERT_EQ(TypeParam::Finish(console, p, TypeParam::Request(this->folder, TypeParam::kSecond)),
+    Console console(state.Link, this->link);
+    ASSERT_EQ(TypeParam::Finish(state, console, p, TypeParam::Request(this->folder, TypeParam::kSecond)),
               FinishResult::Done)
         << p.LastStatus();
     // Every reply ends in a prompt: no exchange runs out its time-out.
@@ -632,9 +632,9 @@ TYPED_TEST(FinishFaults, AWordChangedOnTheLineFailsTheVerifyUnderEveryEditorEnd)
       line.alterAt = this->LineOfWord(place.block, place.word);
       SharedState state = this->prepared;
       ScriptedOperator p;
-      Console console(state, line);
+      Console console(state.Link, line);
 
-      ASSERT_EQ(TypeParam::Finish(console, p, TypeParam::Request(this->folder, TypeParam::kSecond)),
+      ASSERT_EQ(TypeParam::Finish(state, console, p, TypeParam::Request(this->folder, TypeParam::kSecond)),
                 FinishResult::Failed);
       ASSERT_NE(line.wrote, line.read);
       const std::string text = "EEPROM verify failed at block " + std::to_string(place.block) + ", address " +
@@ -645,9 +645,9 @@ TYPED_TEST(FinishFaults, AWordChangedOnTheLineFailsTheVerifyUnderEveryEditorEnd)
       EXPECT_EQ(p.messages[0].title, "Error");
       EXPECT_EQ(p.LastStatus(), text);
       EXPECT_EQ(this->FilesIn(this->folder), 0u);
-      EXPECT_FALSE(state.Busy);
+      EXPECT_FALSE(state.Session.Busy);
       EXPECT_FALSE(line.IsOpen());
-      EXPECT_EQ(state.EepromConfigValid, this->prepared.EepromConfigValid);
+      EXPECT_EQ(state.Eeprom.EepromConfigValid, this->prepared.Eeprom.EepromConfigValid);
       // The next Connect finds no stored configuration.
       EXPECT_EQ(line.emulator->ReadLong(0, 40), 0u);
       const auto after = TypeParam::ReadBack(*line.emulator);
@@ -671,19 +671,19 @@ TYPED_TEST(FinishFaults, TheBackupHoldsTheWordsAboutToBeOverwritten) {
   this->link.emulator = WithEepromOf(*this->oldEeprom, TypeParam::Controller());
   SharedState state = this->prepared;
   ScriptedOperator p;
-  Console console(state, this->link);
+  Console console(state.Link, this->link);
   std::vector<EepromBackup> saved;
   FinishRequest request = TypeParam::Request(this->folder, TypeParam::kSecond);
   request.SaveBackup = [&](const EepromBackup& backup) {
     saved.push_back(backup);
     return BackupSaveResult{true, "/backups/eeprom-backup.json", {}};
   };
-  ASSERT_EQ(TypeParam::Finish(console, p, request), FinishResult::Done) << p.LastStatus();
+  ASSERT_EQ(TypeParam::Finish(state, console, p, request), FinishResult::Done) << p.LastStatus();
   ASSERT_EQ(saved.size(), 1u);
   const EepromBackup& backup = saved[0];
   EXPECT_EQ(backup.Created.Year, TypeParam::kSecond.Year);
   EXPECT_EQ(backup.Created.Second, TypeParam::kSecond.Second);
-  EXPECT_EQ(backup.SlotCount, state.SlotCount);
+  EXPECT_EQ(backup.SlotCount, state.Rack.SlotCount);
   // Every word as the controller held it, at its place; the firmware's
   // words that name the controller and every place the write stores.
   const ImageWordCounts incoming = StateImageWordCounts(state);
@@ -716,7 +716,7 @@ TYPED_TEST(FinishFaults, ABackupThatCannotBeSavedStopsTheFinishBeforeAnyStore) {
   line.emulator = WithEepromOf(*this->oldEeprom, TypeParam::Controller());
   SharedState state = this->prepared;
   ScriptedOperator p;
-  Console console(state, line);
+  Console console(state.Link, line);
   std::size_t linesAtSave = 0;
   FinishRequest request = TypeParam::Request(this->folder, TypeParam::kSecond);
   const std::string reason = "/media/full/backups/eeprom-backup.json: No space left on device";
@@ -724,7 +724,7 @@ TYPED_TEST(FinishFaults, ABackupThatCannotBeSavedStopsTheFinishBeforeAnyStore) {
     linesAtSave = line.lines.size();
     return BackupSaveResult{false, "/media/full/backups/eeprom-backup.json", reason};
   };
-  ASSERT_EQ(TypeParam::Finish(console, p, request), FinishResult::Failed);
+  ASSERT_EQ(TypeParam::Finish(state, console, p, request), FinishResult::Failed);
   ASSERT_EQ(p.messages.size(), 1u);
   EXPECT_NE(p.messages[0].text.find(reason), std::string::npos) << p.messages[0].text;
   EXPECT_EQ(p.messages[0].title, "Error");
@@ -738,9 +738,9 @@ TYPED_TEST(FinishFaults, ABackupThatCannotBeSavedStopsTheFinishBeforeAnyStore) {
       ASSERT_EQ(line.emulator->ReadLong(block, address), this->oldEeprom->ReadLong(block, address))
           << block << "/" << address;
   EXPECT_EQ(this->FilesIn(this->folder), 0u);
-  EXPECT_FALSE(state.Busy);
+  EXPECT_FALSE(state.Session.Busy);
   EXPECT_FALSE(line.IsOpen());
-  EXPECT_EQ(state.EepromConfigValid, this->prepared.EepromConfigValid);
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, this->prepared.Eeprom.EepromConfigValid);
 }
 
 // A fixed EDS date (SOURCE_DATE_EPOCH) is for the file alone: the EEPROM
@@ -749,10 +749,10 @@ TYPED_TEST(FinishFaults, TheEepromTakesTheClockAndTheEdsFileItsOwnDate) {
   this->link.emulator = WithEepromOf(*this->oldEeprom, TypeParam::Controller());
   SharedState state = this->prepared;
   ScriptedOperator p;
-  Console console(state, this->link);
+  Console console(state.Link, this->link);
   FinishRequest request = TypeParam::Request(this->folder, TypeParam::kSecond);
   request.EdsTime = LocalDateTime{1980, 1, 2, 3, 4, 5};
-  ASSERT_EQ(TypeParam::Finish(console, p, request), FinishResult::Done) << p.LastStatus();
+  ASSERT_EQ(TypeParam::Finish(state, console, p, request), FinishResult::Done) << p.LastStatus();
 
   const LocalDateTime& now = TypeParam::kSecond;
   EXPECT_EQ(this->link.emulator->ReadLong(0, 40 + 12), static_cast<std::uint32_t>(now.Year) << 16 |
@@ -761,8 +761,8 @@ TYPED_TEST(FinishFaults, TheEepromTakesTheClockAndTheEdsFileItsOwnDate) {
   EXPECT_EQ(this->link.emulator->ReadLong(0, 40 + 16) >> 8, static_cast<std::uint32_t>(now.Hour) << 16 |
                                                                 static_cast<std::uint32_t>(now.Minute) << 8 |
                                                                 static_cast<std::uint32_t>(now.Second));
-  EXPECT_EQ(state.ConfigYear, now.Year);
-  EXPECT_EQ(state.ConfigSecond, now.Second);
+  EXPECT_EQ(state.Eeprom.ConfigYear, now.Year);
+  EXPECT_EQ(state.Eeprom.ConfigSecond, now.Second);
 
   ASSERT_EQ(this->FilesIn(this->folder), 1u);
   std::ifstream in(std::filesystem::directory_iterator(this->folder)->path(), std::ios::binary);

@@ -103,14 +103,14 @@ struct ReadStoresNothing : ::testing::TestWithParam<Behaviour> {
   void SetUp() override {
     EmulatorLink link(Controller());
     SharedState state;
-    state.SelectedApplication = Application::CANopen;
+    state.Session.SelectedApplication = Application::CANopen;
     ScriptedOperator person;
-    Console console(state, link);
-    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done);
+    Console console(state.Link, link);
+    ASSERT_EQ(Connect(state, console, person, 1), OperationResult::Done);
     const int sx105[] = {3, 3, 3, 3, 3, 3, 3, 3};
     SetChannelRanges(state, 1, sx105);
-    state.Block1Size = 8;
-    state.Block2Size = 4 * 66;
+    state.Eeprom.Block1Size = 8;
+    state.Eeprom.Block2Size = 4 * 66;
     const auto block0 = BuildBlock0Image(state, Application::CANopen, kWritten);
     for (std::size_t i = 0; i < block0.size(); ++i)
       link.emulator->WriteLong(0, 40 + 4 * static_cast<int>(i), block0[i]);
@@ -155,25 +155,25 @@ INSTANTIATE_TEST_SUITE_P(EveryEditor, ReadStoresNothing, ::testing::ValuesIn(Eve
 TEST_P(ReadStoresNothing, ConnectWithAnyByteDamaged) {
   Sweep("Connect", [](EmulatorLink& link) {
     SharedState state;
-    state.SelectedApplication = Application::CANopen;
+    state.Session.SelectedApplication = Application::CANopen;
     ScriptedOperator person;
     person.defaultAnswer = true;
-    Console console(state, link);
-    return Connect(console, person, 1) == OperationResult::Done && state.EepromConfigValid == 1 &&
-           state.Block2Image.size() == 66;
+    Console console(state.Link, link);
+    return Connect(state, console, person, 1) == OperationResult::Done && state.Eeprom.EepromConfigValid == 1 &&
+           state.Eeprom.Block2Image.size() == 66;
   });
 }
 
 TEST_P(ReadStoresNothing, BackupReadWithAnyByteDamaged) {
   Sweep("backup", [](EmulatorLink& link) {
     SharedState state;
-    state.SelectedApplication = Application::CANopen;
-    state.SlotCount = 4;
+    state.Session.SelectedApplication = Application::CANopen;
+    state.Rack.SlotCount = 4;
     ScriptedOperator person;
-    Console console(state, link);
+    Console console(state.Link, link);
     link.Open(1);
     EepromBackup backup;
-    const bool read = BackupBeforeWrite(console, person, {}, kWritten, backup);
+    const bool read = BackupBeforeWrite(state, console, person, {}, kWritten, backup);
     link.Close();
     return read && backup.Blocks.size() == 3 && backup.Blocks[2].Words.size() == 66;
   });

@@ -29,12 +29,12 @@ class IdentifyModule : public ::testing::TestWithParam<IdentifyCase> {};
 TEST_P(IdentifyModule, FillsTheRecordAndLabel) {
   const IdentifyCase& c = GetParam();
   SharedState state;
-  state.SlotLabel[2] = "before";
+  state.Rack.SlotLabel[2] = "before";
   const bool known =
       c.parallel ? IdentifyParallelModule(state, 2, c.key) : IdentifySerialModule(state, 2, c.key);
-  const SlotRecord& r = state.SlotTable[2];
+  const SlotRecord& r = state.Rack.SlotTable[2];
   EXPECT_EQ(known, c.known);
-  EXPECT_EQ(state.SlotLabel[2], c.label);
+  EXPECT_EQ(state.Rack.SlotLabel[2], c.label);
   EXPECT_EQ(r.ModelName, c.model);
   EXPECT_EQ(r.ModuleCode, c.code);
   EXPECT_EQ(r.ModuleType, c.type);
@@ -79,66 +79,66 @@ TEST(Catalogue, MixedAndAnalogModulesFillTheBlockListsInSlotOrder) {
   SharedState state;
   IdentifyParallelModule(state, 0, "2E");  // PX05
   IdentifyParallelModule(state, 1, "03");  // PX01
-  ASSERT_EQ(state.InputBlockCount, 2);
-  ExpectBlock(state.InputBlocks[0], 0, KindDigital, 16, 2);
-  ExpectBlock(state.InputBlocks[1], 1, KindAnalog, 8, 8);
-  ASSERT_EQ(state.OutputBlockCount, 1);
-  ExpectBlock(state.OutputBlocks[0], 0, KindDigital, 16, 2);
-  EXPECT_EQ(state.DiByteCount, 2);
-  EXPECT_EQ(state.DoByteCount, 2);
-  EXPECT_EQ(state.AiByteCount, 16);
+  ASSERT_EQ(state.Rack.InputBlockCount, 2);
+  ExpectBlock(state.Rack.InputBlocks[0], 0, KindDigital, 16, 2);
+  ExpectBlock(state.Rack.InputBlocks[1], 1, KindAnalog, 8, 8);
+  ASSERT_EQ(state.Rack.OutputBlockCount, 1);
+  ExpectBlock(state.Rack.OutputBlocks[0], 0, KindDigital, 16, 2);
+  EXPECT_EQ(state.Rack.DiByteCount, 2);
+  EXPECT_EQ(state.Rack.DoByteCount, 2);
+  EXPECT_EQ(state.Rack.AiByteCount, 16);
 }
 
 TEST(Catalogue, CounterModulesAddCounterBlocks) {
   SharedState state;
   IdentifySerialModule(state, 3, "SX132");
-  ASSERT_EQ(state.InputBlockCount, 1);
-  ExpectBlock(state.InputBlocks[0], 3, KindCounter, 2, 2);
-  ASSERT_EQ(state.OutputBlockCount, 1);
-  ExpectBlock(state.OutputBlocks[0], 3, KindDigital, 2, 1);
-  EXPECT_EQ(state.CounterByteCount, 8);
-  EXPECT_EQ(state.DoByteCount, 1);
+  ASSERT_EQ(state.Rack.InputBlockCount, 1);
+  ExpectBlock(state.Rack.InputBlocks[0], 3, KindCounter, 2, 2);
+  ASSERT_EQ(state.Rack.OutputBlockCount, 1);
+  ExpectBlock(state.Rack.OutputBlocks[0], 3, KindDigital, 2, 1);
+  EXPECT_EQ(state.Rack.CounterByteCount, 8);
+  EXPECT_EQ(state.Rack.DoByteCount, 1);
 
   SharedState px;
   for (std::uint8_t s = 0; s < 8; ++s) IdentifyParallelModule(px, s, "61");
-  EXPECT_EQ(px.InputBlockCount, 8);
-  ExpectBlock(px.InputBlocks[7], 7, KindCounter, 8, 8);
-  EXPECT_EQ(px.OutputBlockCount, 0);
-  EXPECT_EQ(px.CounterByteCount, 256);  // does not wrap in the rack summary
+  EXPECT_EQ(px.Rack.InputBlockCount, 8);
+  ExpectBlock(px.Rack.InputBlocks[7], 7, KindCounter, 8, 8);
+  EXPECT_EQ(px.Rack.OutputBlockCount, 0);
+  EXPECT_EQ(px.Rack.CounterByteCount, 256);  // does not wrap in the rack summary
 }
 
 TEST(Catalogue, UnknownKeyLeavesSummaryLabelAndChannelArraysAlone) {
   SharedState state;
   IdentifyParallelModule(state, 0, "2E");
-  state.SlotTable[1].RangeIndex[3] = 7;
-  state.SlotTable[1].RangeCode[3] = 0x0B;
-  state.SlotLabel[1] = "PX01";
+  state.Rack.SlotTable[1].RangeIndex[3] = 7;
+  state.Rack.SlotTable[1].RangeCode[3] = 0x0B;
+  state.Rack.SlotLabel[1] = "PX01";
   IdentifySerialModule(state, 1, "SX999");
-  EXPECT_EQ(state.InputBlockCount, 1);
-  EXPECT_EQ(state.OutputBlockCount, 1);
-  ExpectBlock(state.InputBlocks[0], 0, KindDigital, 16, 2);
-  EXPECT_EQ(state.InputBlocks[1].Slot, FreeBlockSlot);
-  EXPECT_EQ(state.DiByteCount, 2);
-  EXPECT_EQ(state.SlotLabel[1], "PX01");
-  EXPECT_EQ(state.SlotTable[1].ModuleCode, 255);
-  EXPECT_EQ(state.SlotTable[1].RangeIndex[3], 7);
-  EXPECT_EQ(state.SlotTable[1].RangeCode[3], 0x0B);
+  EXPECT_EQ(state.Rack.InputBlockCount, 1);
+  EXPECT_EQ(state.Rack.OutputBlockCount, 1);
+  ExpectBlock(state.Rack.InputBlocks[0], 0, KindDigital, 16, 2);
+  EXPECT_EQ(state.Rack.InputBlocks[1].Slot, FreeBlockSlot);
+  EXPECT_EQ(state.Rack.DiByteCount, 2);
+  EXPECT_EQ(state.Rack.SlotLabel[1], "PX01");
+  EXPECT_EQ(state.Rack.SlotTable[1].ModuleCode, 255);
+  EXPECT_EQ(state.Rack.SlotTable[1].RangeIndex[3], 7);
+  EXPECT_EQ(state.Rack.SlotTable[1].RangeCode[3], 0x0B);
 }
 
 TEST(Catalogue, NinthBlockIsRefusedNotWrittenPastTheList) {
   SharedState state;
   for (int i = 0; i < 9; ++i) IdentifyParallelModule(state, static_cast<std::uint8_t>(i % 8), "2E");
-  EXPECT_EQ(state.InputBlockCount, 8);
-  EXPECT_EQ(state.OutputBlockCount, 8);
-  ExpectBlock(state.InputBlocks[7], 7, KindDigital, 16, 2);
-  ExpectBlock(state.OutputBlocks[0], 0, KindDigital, 16, 2);
+  EXPECT_EQ(state.Rack.InputBlockCount, 8);
+  EXPECT_EQ(state.Rack.OutputBlockCount, 8);
+  ExpectBlock(state.Rack.InputBlocks[7], 7, KindDigital, 16, 2);
+  ExpectBlock(state.Rack.OutputBlocks[0], 0, KindDigital, 16, 2);
 }
 
 TEST(Catalogue, SlotBeyondTheRackIsIgnored) {
   SharedState state;
   EXPECT_FALSE(IdentifyParallelModule(state, 8, "03"));
-  EXPECT_EQ(state.InputBlockCount, 0);
-  EXPECT_EQ(state.SlotTable[8].ModuleCode, 0);
+  EXPECT_EQ(state.Rack.InputBlockCount, 0);
+  EXPECT_EQ(state.Rack.SlotTable[8].ModuleCode, 0);
 }
 
 TEST(Catalogue, ParallelIdCodeOfModelName) {

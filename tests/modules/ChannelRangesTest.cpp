@@ -14,9 +14,9 @@ namespace {
 // catalogue, so it is built by hand like an analog input module.
 SharedState StateWith(const std::string& model) {
   SharedState state;
-  state.SlotCount = 1;
+  state.Rack.SlotCount = 1;
   if (model == "SX110") {
-    SlotRecord& r = state.SlotTable[0];
+    SlotRecord& r = state.Rack.SlotTable[0];
     r.ModelName = "SX110";
     r.ModuleType = 2;
     r.ModuleCode = 19;
@@ -48,11 +48,11 @@ class StoredCodes : public ::testing::TestWithParam<StoredCase> {};
 TEST_P(StoredCodes, BecomeListPositionsAndModuleCodes) {
   const StoredCase& c = GetParam();
   SharedState state = StateWith(c.model);
-  for (std::size_t ch = 0; ch < c.stored.size(); ++ch) state.SlotTable[0].RangeIndex[ch] = c.stored[ch];
+  for (std::size_t ch = 0; ch < c.stored.size(); ++ch) state.Rack.SlotTable[0].RangeIndex[ch] = c.stored[ch];
   ApplyChannelRanges(state, 0);
   for (std::size_t ch = 0; ch < c.positions.size(); ++ch) {
-    EXPECT_EQ(state.SlotTable[0].RangeIndex[ch], c.positions[ch]) << "channel " << ch;
-    EXPECT_EQ(state.SlotTable[0].RangeCode[ch], c.codes[ch]) << "channel " << ch;
+    EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[ch], c.positions[ch]) << "channel " << ch;
+    EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[ch], c.codes[ch]) << "channel " << ch;
   }
 }
 
@@ -88,10 +88,10 @@ TEST(ChannelRanges, EngineeringRangeComesFromTheItemRow) {
   };
   for (const Case& c : cases) {
     SharedState state = StateWith(c.model);
-    state.RangesAreListIndices = true;
-    state.SlotTable[0].RangeIndex[0] = c.position;
+    state.Rack.RangesAreListIndices = true;
+    state.Rack.SlotTable[0].RangeIndex[0] = c.position;
     ApplyChannelRanges(state, 0);
-    const SlotRecord& r = state.SlotTable[0];
+    const SlotRecord& r = state.Rack.SlotTable[0];
     EXPECT_EQ(r.RangeCode[0], c.code) << c.model << " position " << c.position;
     EXPECT_FLOAT_EQ(r.RangeMin[0], c.min) << c.model << " position " << c.position;
     EXPECT_FLOAT_EQ(r.RangeSpan[0], c.span) << c.model << " position " << c.position;
@@ -111,8 +111,8 @@ TEST(ChannelRanges, PositionBeyondTheListFollowsTheFamilyRule) {
   };
   for (const Case& c : cases) {
     SharedState state = StateWith(c.model);
-    state.RangesAreListIndices = true;
-    SlotRecord& r = state.SlotTable[0];
+    state.Rack.RangesAreListIndices = true;
+    SlotRecord& r = state.Rack.SlotTable[0];
     r.RangeIndex[0] = 30;
     r.RangeCode[0] = 0x77;
     r.RangeSpan[0] = 123;
@@ -129,21 +129,21 @@ TEST(ChannelRanges, PositionBeyondTheListFollowsTheFamilyRule) {
 
 TEST(ChannelRanges, ModuleWithoutRangeListGetsCode40OnEveryChannel) {
   SharedState state = StateWith("SX111");
-  for (int ch = 0; ch < 8; ++ch) state.SlotTable[0].RangeSpan[ch] = 5;
+  for (int ch = 0; ch < 8; ++ch) state.Rack.SlotTable[0].RangeSpan[ch] = 5;
   ApplyChannelRanges(state, 0);
   for (int ch = 0; ch < 8; ++ch) {
-    EXPECT_EQ(state.SlotTable[0].RangeCode[ch], 0x40) << ch;
-    EXPECT_FLOAT_EQ(state.SlotTable[0].RangeSpan[ch], 0) << ch;
+    EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[ch], 0x40) << ch;
+    EXPECT_FLOAT_EQ(state.Rack.SlotTable[0].RangeSpan[ch], 0) << ch;
   }
-  EXPECT_EQ(state.SlotTable[0].RangeCode[8], 0);
+  EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[8], 0);
 }
 
 TEST(ChannelRanges, DigitalModulesAreLeftAlone) {
   SharedState state = StateWith("SX116");
-  state.SlotTable[0].RangeIndex[0] = 0x20;
+  state.Rack.SlotTable[0].RangeIndex[0] = 0x20;
   ApplyChannelRanges(state, 0);
-  EXPECT_EQ(state.SlotTable[0].RangeIndex[0], 0x20);
-  EXPECT_EQ(state.SlotTable[0].RangeCode[0], 0);
+  EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[0], 0x20);
+  EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[0], 0);
 }
 
 TEST(ChannelRanges, ItemTextsAreKeptExactly) {
@@ -189,11 +189,11 @@ TEST(ChannelRanges, ItemTextsAreKeptExactly) {
 
 TEST(ChannelRangesPanel, ShowsOneRowPerChannelAndSelectsItemZeroBeyondTheList) {
   SharedState state = StateWith("SX107");
-  state.RangesAreListIndices = true;
-  state.SlotTable[0].RangeIndex[0] = 30;
-  state.SlotTable[0].RangeIndex[1] = 18;
+  state.Rack.RangesAreListIndices = true;
+  state.Rack.SlotTable[0].RangeIndex[0] = 30;
+  state.Rack.SlotTable[0].RangeIndex[1] = 18;
   ApplyChannelRanges(state, 0);
-  EXPECT_EQ(state.SlotTable[0].RangeCode[0], 0x19);
+  EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[0], 0x19);
 
   const ChannelRangePanel panel = ShowChannelRanges(state, 0);
   EXPECT_TRUE(panel.HasFamily);
@@ -219,23 +219,23 @@ TEST(ChannelRangesSet, StoresThePanelPositionsOnEveryChannel) {
   SharedState state = StateWith("SX103");
   const std::vector<int> chosen(8, 3);
   SetChannelRanges(state, 0, chosen);
-  EXPECT_FALSE(state.RangesAreListIndices);
+  EXPECT_FALSE(state.Rack.RangesAreListIndices);
   for (int ch = 0; ch < 8; ++ch) {
-    EXPECT_EQ(state.SlotTable[0].RangeIndex[ch], 3) << ch;
-    EXPECT_EQ(state.SlotTable[0].RangeCode[ch], 0x0B) << ch;
-    EXPECT_FLOAT_EQ(state.SlotTable[0].RangeSpan[ch], 1000) << ch;
+    EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[ch], 3) << ch;
+    EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[ch], 0x0B) << ch;
+    EXPECT_FLOAT_EQ(state.Rack.SlotTable[0].RangeSpan[ch], 1000) << ch;
   }
 }
 
 TEST(ChannelRangesSet, CounterModuleStoresItsTwoChannels) {
   SharedState state = StateWith("SX132");
-  state.SlotTable[0].RangeIndex[2] = 9;
+  state.Rack.SlotTable[0].RangeIndex[2] = 9;
   const std::vector<int> chosen{1, 0, 1};
   SetChannelRanges(state, 0, chosen);
-  EXPECT_EQ(state.SlotTable[0].RangeCode[0], 0x51);
-  EXPECT_EQ(state.SlotTable[0].RangeCode[1], 0x50);
-  EXPECT_EQ(state.SlotTable[0].RangeIndex[2], 9);
-  EXPECT_EQ(state.SlotTable[0].RangeCode[2], 0);
+  EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[0], 0x51);
+  EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[1], 0x50);
+  EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[2], 9);
+  EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[2], 0);
 }
 
 std::vector<RangeRowState> VisibleRows(std::vector<int> positions, int total = 10) {
@@ -247,31 +247,31 @@ std::vector<RangeRowState> VisibleRows(std::vector<int> positions, int total = 1
 TEST(ChannelRangesLinkedRows, SharedRangeModulesCopyTheChoiceToEveryRow) {
   SharedState state = StateWith("SX103");
   auto rows = VisibleRows({0, 0, 0, 0, 0, 3, 0, 0});
-  EXPECT_EQ(LinkedRowPositions(state.SlotTable[0], 5, rows),
+  EXPECT_EQ(LinkedRowPositions(state.Rack.SlotTable[0], 5, rows),
             (std::vector<int>{3, 3, 3, 3, 3, 3, 3, 3, 0, 0}));
 
   SharedState counter = StateWith("SX132");
   rows = VisibleRows({0, 1});
-  EXPECT_EQ(LinkedRowPositions(counter.SlotTable[0], 1, rows),
+  EXPECT_EQ(LinkedRowPositions(counter.Rack.SlotTable[0], 1, rows),
             (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
 
   // Nothing is linked while row 0 is hidden.
   rows[0].Visible = false;
-  EXPECT_EQ(LinkedRowPositions(counter.SlotTable[0], 1, rows)[0], 0);
+  EXPECT_EQ(LinkedRowPositions(counter.Rack.SlotTable[0], 1, rows)[0], 0);
 }
 
 TEST(ChannelRangesLinkedRows, IndependentModulesChangeOnlyTheClickedRow) {
   for (const char* model : {"SX102", "SX109", "SX110", "SX112", "SX114", "PX01", "PX02"}) {
     SharedState state = StateWith(model);
     const auto rows = VisibleRows({0, 2, 0, 0});
-    EXPECT_EQ(LinkedRowPositions(state.SlotTable[0], 1, rows),
+    EXPECT_EQ(LinkedRowPositions(state.Rack.SlotTable[0], 1, rows),
               (std::vector<int>{0, 2, 0, 0, 0, 0, 0, 0, 0, 0}))
         << model;
   }
 }
 
 TEST(ChannelRangesLinkedRows, Px23CountersWorkInPairs) {
-  const SlotRecord record = StateWith("PX23").SlotTable[0];
+  const SlotRecord record = StateWith("PX23").Rack.SlotTable[0];
   auto click = [&record](std::vector<int>& positions, int row, int position) {
     positions[row] = position;
     positions = LinkedRowPositions(record, row, VisibleRows(positions, 8));

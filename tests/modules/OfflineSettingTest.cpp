@@ -47,16 +47,16 @@ TEST(OfflineSetting, AppliedModuleIsPendingUntilTheSave) {
   SharedState state = OpenedWindow(Application::CANopen, 2);
   ApplyOfflineChoice(state, 0, "PX06");
   ApplyOfflineChoice(state, 1, "SX113");
-  EXPECT_EQ(state.SlotTable[0].ModelName, "48");
-  EXPECT_EQ(state.SlotTable[0].KindText, "PX");
-  EXPECT_EQ(state.SlotTable[1].ModelName, "SX113");
-  EXPECT_EQ(state.SlotTable[1].KindText, "SX");
-  EXPECT_EQ(state.SlotTable[1].RangeIndex[3], 0x33);
-  EXPECT_EQ(state.InputBlockCount, 0);
+  EXPECT_EQ(state.Rack.SlotTable[0].ModelName, "48");
+  EXPECT_EQ(state.Rack.SlotTable[0].KindText, "PX");
+  EXPECT_EQ(state.Rack.SlotTable[1].ModelName, "SX113");
+  EXPECT_EQ(state.Rack.SlotTable[1].KindText, "SX");
+  EXPECT_EQ(state.Rack.SlotTable[1].RangeIndex[3], 0x33);
+  EXPECT_EQ(state.Rack.InputBlockCount, 0);
 
   ApplyOfflineChoice(state, 1, "None");
-  EXPECT_EQ(state.SlotTable[1].ModelName, "");
-  EXPECT_EQ(state.SlotTable[1].KindText, "");
+  EXPECT_EQ(state.Rack.SlotTable[1].ModelName, "");
+  EXPECT_EQ(state.Rack.SlotTable[1].KindText, "");
 }
 
 struct ValidationCase {
@@ -76,21 +76,21 @@ class OfflineValidation : public ::testing::TestWithParam<ValidationCase> {};
 TEST_P(OfflineValidation, RefusesInOrderAndChangesNothing) {
   const ValidationCase& c = GetParam();
   SharedState state = OpenedWindow(c.application, 1);
-  state.NodeId = 99;
+  state.Rack.NodeId = 99;
   ApplyOfflineChoice(state, 0, "PX01");
   const OfflineSaveResult result = SaveOfflineSetting(state, c.nodeId, c.baud);
   if (std::string(c.message).empty()) {
     EXPECT_TRUE(result.Saved);
-    EXPECT_TRUE(state.RackKnown);
+    EXPECT_TRUE(state.Rack.RackKnown);
     return;
   }
   EXPECT_FALSE(result.Saved);
   EXPECT_EQ(result.Message, c.message);
   EXPECT_EQ(result.Title, "Warning");
-  EXPECT_FALSE(state.RackKnown);
-  EXPECT_EQ(state.NodeId, 99);
-  EXPECT_EQ(state.SlotTable[0].ModelName, "03");  // still the pending choice
-  EXPECT_EQ(state.InputBlockCount, 0);
+  EXPECT_FALSE(state.Rack.RackKnown);
+  EXPECT_EQ(state.Rack.NodeId, 99);
+  EXPECT_EQ(state.Rack.SlotTable[0].ModelName, "03");  // still the pending choice
+  EXPECT_EQ(state.Rack.InputBlockCount, 0);
 }
 
 constexpr Application CO = Application::CANopen;
@@ -120,36 +120,36 @@ bool SameBlock(const IoBlock& b, int slot, int kind, int channels, int size) {
 
 TEST(OfflineSetting, SaveIdentifiesEverySlotOnce) {
   SharedState state = OpenedWindow(Application::DeviceNet, 4);
-  state.EepromConfigValid = 1;  // left from an earlier Connect to a real controller
+  state.Eeprom.EepromConfigValid = 1;  // left from an earlier Connect to a real controller
   ApplyOfflineChoice(state, 0, "PX05");
   ApplyOfflineChoice(state, 1, "SX101");
   ApplyOfflineChoice(state, 2, "None");
   const OfflineSaveResult result = SaveOfflineSetting(state, "12", 1);
   ASSERT_TRUE(result.Saved);
 
-  EXPECT_EQ(state.SlotTable[0].ModelName, "PX05");
-  EXPECT_EQ(state.SlotTable[1].ModelName, "SX101");
-  EXPECT_EQ(state.SlotTable[2].ModuleCode, 255);
-  EXPECT_EQ(state.SlotTable[3].ModuleCode, 255);
-  EXPECT_EQ(state.SlotLabel[0], "PX05");
-  EXPECT_EQ(state.SlotLabel[2], "");
-  ASSERT_EQ(state.InputBlockCount, 2);
-  EXPECT_TRUE(SameBlock(state.InputBlocks[0], 0, 0, 16, 2));
-  EXPECT_TRUE(SameBlock(state.InputBlocks[1], 1, 1, 4, 4));
-  ASSERT_EQ(state.OutputBlockCount, 1);
-  EXPECT_TRUE(SameBlock(state.OutputBlocks[0], 0, 0, 16, 2));
+  EXPECT_EQ(state.Rack.SlotTable[0].ModelName, "PX05");
+  EXPECT_EQ(state.Rack.SlotTable[1].ModelName, "SX101");
+  EXPECT_EQ(state.Rack.SlotTable[2].ModuleCode, 255);
+  EXPECT_EQ(state.Rack.SlotTable[3].ModuleCode, 255);
+  EXPECT_EQ(state.Rack.SlotLabel[0], "PX05");
+  EXPECT_EQ(state.Rack.SlotLabel[2], "");
+  ASSERT_EQ(state.Rack.InputBlockCount, 2);
+  EXPECT_TRUE(SameBlock(state.Rack.InputBlocks[0], 0, 0, 16, 2));
+  EXPECT_TRUE(SameBlock(state.Rack.InputBlocks[1], 1, 1, 4, 4));
+  ASSERT_EQ(state.Rack.OutputBlockCount, 1);
+  EXPECT_TRUE(SameBlock(state.Rack.OutputBlocks[0], 0, 0, 16, 2));
   for (int ch = 0; ch < 4; ++ch) {
-    EXPECT_EQ(state.SlotTable[1].RangeIndex[ch], 0) << ch;
-    EXPECT_EQ(state.SlotTable[1].RangeCode[ch], 0x20) << ch;
+    EXPECT_EQ(state.Rack.SlotTable[1].RangeIndex[ch], 0) << ch;
+    EXPECT_EQ(state.Rack.SlotTable[1].RangeCode[ch], 0x20) << ch;
   }
-  EXPECT_EQ(state.NodeId, 12);
-  EXPECT_EQ(state.BaudCode, 1);
-  EXPECT_EQ(state.FirmwareYear, 2004);
-  EXPECT_EQ(state.FirmwareMonth, 10);
-  EXPECT_EQ(state.FirmwareDay, 7);
-  EXPECT_TRUE(state.RackKnown);
-  EXPECT_FALSE(state.RangesAreListIndices);
-  EXPECT_EQ(state.EepromConfigValid, 0);
+  EXPECT_EQ(state.Rack.NodeId, 12);
+  EXPECT_EQ(state.Rack.BaudCode, 1);
+  EXPECT_EQ(state.Rack.FirmwareYear, 2004);
+  EXPECT_EQ(state.Rack.FirmwareMonth, 10);
+  EXPECT_EQ(state.Rack.FirmwareDay, 7);
+  EXPECT_TRUE(state.Rack.RackKnown);
+  EXPECT_FALSE(state.Rack.RangesAreListIndices);
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
 }
 
 TEST(OfflineSetting, DefaultRangesOfEachModule) {
@@ -173,7 +173,7 @@ TEST(OfflineSetting, DefaultRangesOfEachModule) {
     SharedState state = OpenedWindow(Application::CANopen, 1);
     ApplyOfflineChoice(state, 0, c.model);
     ASSERT_TRUE(SaveOfflineSetting(state, "1", 0).Saved) << c.model;
-    const SlotRecord& r = state.SlotTable[0];
+    const SlotRecord& r = state.Rack.SlotTable[0];
     ASSERT_EQ(r.ChannelCount, c.positions.size()) << c.model;
     for (std::size_t ch = 0; ch < c.positions.size(); ++ch) {
       EXPECT_EQ(r.RangeIndex[ch], c.positions[ch]) << c.model << " channel " << ch;
@@ -187,7 +187,7 @@ TEST(OfflineSetting, AnEarlierChoiceLeavesNoRangesBehind) {
   ApplyOfflineChoice(state, 0, "SX103");
   ApplyOfflineChoice(state, 0, "PX23");
   ASSERT_TRUE(SaveOfflineSetting(state, "1", 0).Saved);
-  for (int ch = 4; ch < 8; ++ch) EXPECT_EQ(state.SlotTable[0].RangeCode[ch], 0) << ch;  // Dir/Pulse
+  for (int ch = 4; ch < 8; ++ch) EXPECT_EQ(state.Rack.SlotTable[0].RangeCode[ch], 0) << ch;  // Dir/Pulse
 }
 
 TEST(OfflineSetting, UnidentifiableModulesAreSavedAsEmptySlots) {
@@ -195,13 +195,13 @@ TEST(OfflineSetting, UnidentifiableModulesAreSavedAsEmptySlots) {
   ApplyOfflineChoice(state, 0, "SX110");
   ApplyOfflineChoice(state, 1, "SX111");  // not offered, but known to the catalogue
   ASSERT_TRUE(SaveOfflineSetting(state, "3", 2).Saved);
-  EXPECT_EQ(state.SlotTable[0].ModuleCode, 255);
-  EXPECT_EQ(state.SlotTable[0].ModuleType, 0);
-  EXPECT_EQ(state.SlotTable[0].ModelName, "");
-  EXPECT_EQ(state.SlotLabel[0], "");
-  EXPECT_EQ(state.SlotTable[1].ModelName, "SX111");
-  EXPECT_EQ(state.SlotTable[1].RangeCode[0], 0x40);
-  EXPECT_EQ(state.InputBlockCount, 1);
+  EXPECT_EQ(state.Rack.SlotTable[0].ModuleCode, 255);
+  EXPECT_EQ(state.Rack.SlotTable[0].ModuleType, 0);
+  EXPECT_EQ(state.Rack.SlotTable[0].ModelName, "");
+  EXPECT_EQ(state.Rack.SlotLabel[0], "");
+  EXPECT_EQ(state.Rack.SlotTable[1].ModelName, "SX111");
+  EXPECT_EQ(state.Rack.SlotTable[1].RangeCode[0], 0x40);
+  EXPECT_EQ(state.Rack.InputBlockCount, 1);
 }
 
 TEST(OfflineSetting, SlotCountChoiceDiscardsEveryChoice) {
@@ -209,28 +209,28 @@ TEST(OfflineSetting, SlotCountChoiceDiscardsEveryChoice) {
   ApplyOfflineChoice(state, 0, "PX01");
   ApplyOfflineChoice(state, 5, "SX101");
   EXPECT_TRUE(ChooseOfflineSlotCount(state, 4));
-  EXPECT_EQ(state.SlotCount, 4);
-  EXPECT_EQ(state.SlotTable[0].ModelName, "");
-  EXPECT_EQ(state.SlotTable[0].RangeIndex[0], 0);
-  EXPECT_EQ(state.SlotTable[5].KindText, "");
+  EXPECT_EQ(state.Rack.SlotCount, 4);
+  EXPECT_EQ(state.Rack.SlotTable[0].ModelName, "");
+  EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[0], 0);
+  EXPECT_EQ(state.Rack.SlotTable[5].KindText, "");
   EXPECT_FALSE(ChooseOfflineSlotCount(state, 3));
-  EXPECT_EQ(state.SlotCount, 4);
+  EXPECT_EQ(state.Rack.SlotCount, 4);
 
   ASSERT_TRUE(SaveOfflineSetting(state, "1", 0).Saved);
-  for (int s = 0; s < 4; ++s) EXPECT_EQ(state.SlotTable[s].ModuleCode, 255) << s;
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(state.Rack.SlotTable[s].ModuleCode, 255) << s;
 }
 
 TEST(OfflineSetting, OpeningResetsTheRackSummary) {
   SharedState state;
-  state.InputBlockCount = 3;
-  state.DiByteCount = 9;
-  state.RxPdoCount = 4;
-  state.SlotCount = 8;
+  state.Rack.InputBlockCount = 3;
+  state.Rack.DiByteCount = 9;
+  state.Settings.RxPdoCount = 4;
+  state.Rack.SlotCount = 8;
   ResetForOfflineSetting(state);
-  EXPECT_EQ(state.InputBlockCount, 0);
-  EXPECT_EQ(state.DiByteCount, 0);
-  EXPECT_EQ(state.RxPdoCount, 0);
-  EXPECT_EQ(state.SlotCount, 1);
+  EXPECT_EQ(state.Rack.InputBlockCount, 0);
+  EXPECT_EQ(state.Rack.DiByteCount, 0);
+  EXPECT_EQ(state.Settings.RxPdoCount, 0);
+  EXPECT_EQ(state.Rack.SlotCount, 1);
 }
 
 }  // namespace

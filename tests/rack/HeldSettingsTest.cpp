@@ -78,23 +78,23 @@ TEST(HeldSettings, TheOtherProtocolsTimesStartAtZero) {
   for (const bool heartbeat : {true, false}) {
     SCOPED_TRACE(heartbeat ? "heartbeat" : "node guarding");
     SharedState state = Opened(CanopenRack(heartbeat), person);
-    state.HeartbeatTime = 700;
-    state.GuardTime = 300;
-    state.LifeTimeFactor = 5;
+    state.Canopen.HeartbeatTime = 700;
+    state.Canopen.GuardTime = 300;
+    state.Canopen.LifeTimeFactor = 5;
     const CanopenParameterView view = OpenCanopenWindow(state);
     EXPECT_EQ(view.HeartbeatText, heartbeat ? "700" : "0");
     EXPECT_EQ(view.GuardTimeText, heartbeat ? "0" : "300");
     EXPECT_EQ(view.LifeFactorText, heartbeat ? "0" : "5");
-    EXPECT_EQ(state.HeartbeatTime, heartbeat ? 700u : 0u);
-    EXPECT_EQ(state.GuardTime, heartbeat ? 0u : 300u);
+    EXPECT_EQ(state.Canopen.HeartbeatTime, heartbeat ? 700u : 0u);
+    EXPECT_EQ(state.Canopen.GuardTime, heartbeat ? 0u : 300u);
   }
 }
 
 TEST(HeldSettings, ASyncWindowWithAFractionShowsAsEntered) {
   SharedState state;
-  state.SyncWindowLength = 2500.5;
+  state.Canopen.SyncWindowLength = 2500.5;
   EXPECT_EQ(ParameterViewOf(state).SyncWindowText, "2500.5");
-  state.SyncWindowLength = 4294967295.0;
+  state.Canopen.SyncWindowLength = 4294967295.0;
   EXPECT_EQ(ParameterViewOf(state).SyncWindowText, "4294967295");
 }
 
@@ -123,22 +123,22 @@ TEST(HeldSettings, TheDeviceNetWindowsOpenWithTheRackFilesSettings) {
 TEST(HeldSettings, WithoutHeldSettingsTheWindowsStartFromTheDefaults) {
   ScriptedOperator person;
   SharedState canopen = Opened(CanopenRack(true), person);
-  canopen.SettingsHeld = false;
+  canopen.Settings.SettingsHeld = false;
   const CanopenParameterView view = OpenCanopenWindow(canopen);
   EXPECT_FALSE(view.Heartbeat);
   EXPECT_EQ(view.SyncWindowText, "0");
-  EXPECT_EQ(canopen.EdsDescription, "");
-  EXPECT_EQ(canopen.SlotTable[2].ErrorMode[0], 255);  // the default of a digital output byte
+  EXPECT_EQ(canopen.Settings.EdsDescription, "");
+  EXPECT_EQ(canopen.Rack.SlotTable[2].ErrorMode[0], 255);  // the default of a digital output byte
 
   SharedState devicenet = Opened(DeviceNetRack(), person);
-  devicenet.SettingsHeld = false;
+  devicenet.Settings.SettingsHeld = false;
   AssemblyEditor editor(devicenet, false);
   ConnectionSettings settings(devicenet);
   const auto messages = OpenDeviceNetWindows(devicenet, settings, editor);
   EXPECT_EQ(editor.Mode(Side::Input), AssemblyMode::Default);
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back().Text, "The Connection Path setting is default value!");
-  EXPECT_EQ(devicenet.EdsDescription, "");
+  EXPECT_EQ(devicenet.Settings.EdsDescription, "");
 
   SharedState edited = Opened(DeviceNetRack(), person);
   AssemblyEditor again(edited, false);
@@ -148,7 +148,7 @@ TEST(HeldSettings, WithoutHeldSettingsTheWindowsStartFromTheDefaults) {
   again.Next();
   ConnectionSettings fresh(edited);
   EXPECT_EQ(fresh.Open().back().Text, "The Connection Path setting is default value!");
-  EXPECT_EQ(edited.ProducedChoice[0], 0);
+  EXPECT_EQ(edited.DeviceNet.ProducedChoice[0], 0);
 }
 
 // The settings held for one layer say nothing about the other: the other
@@ -156,10 +156,10 @@ TEST(HeldSettings, WithoutHeldSettingsTheWindowsStartFromTheDefaults) {
 TEST(HeldSettings, ChangingTheApplicationLayerLetsThemGo) {
   ScriptedOperator person;
   SharedState state = Opened(CanopenRack(true), person);
-  ASSERT_TRUE(state.SettingsHeld);
+  ASSERT_TRUE(state.Settings.SettingsHeld);
   LoadBaudRateText(state, Application::DeviceNet);
   EXPECT_EQ(ChooseConfigurationRoad(state), ConfigurationRoad::DeviceNet);
-  EXPECT_FALSE(state.SettingsHeld);
+  EXPECT_FALSE(state.Settings.SettingsHeld);
   AssemblyEditor editor(state, true);
   editor.Open();
   EXPECT_EQ(editor.Mode(Side::Output), AssemblyMode::Default);
@@ -181,7 +181,7 @@ TEST(HeldSettings, AnErrorValueANewRangeDoesNotHoldStartsOver) {
   ResetAtStartup(reopened);
   EXPECT_TRUE(ApplyRackFile(reopened, saved, RackTarget::Offline, person).Applied());
   OpenCanopenWindow(state);
-  const SlotRecord& px02 = state.SlotTable[0];
+  const SlotRecord& px02 = state.Rack.SlotTable[0];
   EXPECT_EQ(px02.AoErrorValue[0], 0.0f);
   EXPECT_EQ(px02.ErrorMode[0], 0);
   EXPECT_EQ(px02.AoErrorValue[1], 0.0f);
@@ -200,15 +200,15 @@ TEST(HeldSettings, AWriteDoesNotTakeOverAnEarlierFilesSettings) {
   SharedState state;
   ResetAtStartup(state);
   LoadBaudRateText(state, Application::CANopen);
-  Console console(state, controller);
-  ASSERT_EQ(Connect(console, person, 1), OperationResult::Done);
+  Console console(state.Link, controller);
+  ASSERT_EQ(Connect(state, console, person, 1), OperationResult::Done);
   ASSERT_TRUE(ApplyRackFile(state, CanopenRack(true), RackTarget::Controller, person).Applied());
-  ASSERT_EQ(state.SlotTable[2].ErrorMode[0], 15);
+  ASSERT_EQ(state.Rack.SlotTable[2].ErrorMode[0], 15);
   RackFile second = CanopenRack(true);
   second.canopen.outputErrors.erase(2);
   ASSERT_TRUE(ApplyRackFile(state, second, RackTarget::Controller, person).Applied());
-  EXPECT_EQ(state.SlotTable[2].ErrorMode[0], 255);  // the erased controller's default
-  EXPECT_TRUE(state.SettingsHeld);
+  EXPECT_EQ(state.Rack.SlotTable[2].ErrorMode[0], 255);  // the erased controller's default
+  EXPECT_TRUE(state.Settings.SettingsHeld);
 }
 
 }  // namespace

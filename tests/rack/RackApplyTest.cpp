@@ -151,8 +151,8 @@ TEST(RackApply, OnAControllerTheModulesMustMatch) {
     ResetAtStartup(state);
     LoadBaudRateText(state, Application::CANopen);
     ScriptedOperator person;
-    Console console(state, controller);
-    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done);
+    Console console(state.Link, controller);
+    ASSERT_EQ(Connect(state, console, person, 1), OperationResult::Done);
     RackFile rack;
     rack.slotCount = static_cast<int>(c.slots.size());
     rack.modules = c.slots;
@@ -163,7 +163,7 @@ TEST(RackApply, OnAControllerTheModulesMustMatch) {
     if (!applied.Applied()) {
       EXPECT_EQ(applied.outcome, Outcome::Refused);
       EXPECT_EQ(applied.message, c.difference);
-      EXPECT_FALSE(state.SettingsHeld);
+      EXPECT_FALSE(state.Settings.SettingsHeld);
     }
   }
 }
@@ -203,15 +203,15 @@ TEST(RackApply, TheDefaultPathWarningOnlyWhenThePathsAreTheDefaults) {
       EmulatorLink controller(
           FastConfig(8, {"PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", "-"}));
       if (target == RackTarget::Controller) {
-        Console console(state, controller);
-        ASSERT_EQ(Connect(console, person, 1), OperationResult::Done);
+        Console console(state.Link, controller);
+        ASSERT_EQ(Connect(state, console, person, 1), OperationResult::Done);
         person.messages.clear();
       }
       ASSERT_TRUE(ApplyRackFile(state, rack, target, person).Applied());
       const auto texts = person.MessageTexts();
       EXPECT_EQ(std::count(texts.begin(), texts.end(), warning), c.warned ? 1 : 0);
-      EXPECT_EQ(state.ProducedChoice[2], c.produced[2]);
-      EXPECT_EQ(state.ConsumedChoice[0], c.consumed);
+      EXPECT_EQ(state.DeviceNet.ProducedChoice[2], c.produced[2]);
+      EXPECT_EQ(state.DeviceNet.ConsumedChoice[0], c.consumed);
     }
   }
 }

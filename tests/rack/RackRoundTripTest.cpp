@@ -61,17 +61,17 @@ class RackRoundTrip : public ::testing::Test {
     const std::filesystem::path into = folder / name;
     std::filesystem::create_directories(into);
     EmulatorLink unplugged(FastConfig(1, {"-"}));
-    Console console(state, unplugged);
+    Console console(state.Link, unplugged);
     FinishRequest request{false, 1, into, kNow};
-    const bool canopen = state.SelectedApplication == Application::CANopen;
+    const bool canopen = state.Session.SelectedApplication == Application::CANopen;
     if (canopen) {
-      EXPECT_EQ(FinishPDO(console, person, request), FinishResult::Done) << person.LastStatus();
+      EXPECT_EQ(FinishPDO(state, console, person, request), FinishResult::Done) << person.LastStatus();
     } else {
-      request.Description = state.EdsDescription;
-      request.Author = state.EdsCreatedBy;
-      EXPECT_EQ(FinishDeviceNet(console, person, request), FinishResult::Done) << person.LastStatus();
+      request.Description = state.Settings.EdsDescription;
+      request.Author = state.Settings.EdsCreatedBy;
+      EXPECT_EQ(FinishDeviceNet(state, console, person, request), FinishResult::Done) << person.LastStatus();
     }
-    const std::string file = canopen ? CanopenEdsFileName(state.NodeId) : DeviceNetEdsFileName(state);
+    const std::string file = canopen ? CanopenEdsFileName(state.Rack.NodeId) : DeviceNetEdsFileName(state);
     return FileText(into / file);
   }
 
@@ -91,7 +91,7 @@ TEST_F(RackRoundTrip, ApplyThenCaptureGivesTheRackBack) {
   for (const Case& c : Racks()) {
     SCOPED_TRACE(c.name);
     const SharedState state = Applied(c.rack);
-    EXPECT_TRUE(state.SettingsHeld);
+    EXPECT_TRUE(state.Settings.SettingsHeld);
     EXPECT_EQ(CaptureRackFile(state), c.rack);
   }
 }
@@ -113,14 +113,14 @@ TEST_F(RackRoundTrip, ACapturedRackGivesTheSameEdsFile) {
 // the same state whatever the state held before.
 TEST_F(RackRoundTrip, OfflineApplyStartsFromNothing) {
   SharedState used = Applied(DeviceNetRack());
-  used.EepromConfigValid = 1;  // as if a controller's configuration had been read
-  used.PortCount = 3;
-  used.ConsoleTimeoutMs = 900;
+  used.Eeprom.EepromConfigValid = 1;  // as if a controller's configuration had been read
+  used.Link.PortCount = 3;
+  used.Link.ConsoleTimeoutMs = 900;
   ASSERT_TRUE(ApplyRackFile(used, CanopenRack(true), RackTarget::Offline, person).Applied());
   EXPECT_EQ(CaptureRackFile(used), CanopenRack(true));
-  EXPECT_EQ(used.EepromConfigValid, 0);
-  EXPECT_EQ(used.PortCount, 3);  // the port list and the time-out are the windows', not the rack's
-  EXPECT_EQ(used.ConsoleTimeoutMs, 900u);
+  EXPECT_EQ(used.Eeprom.EepromConfigValid, 0);
+  EXPECT_EQ(used.Link.PortCount, 3);  // the port list and the time-out are the windows', not the rack's
+  EXPECT_EQ(used.Link.ConsoleTimeoutMs, 900u);
   SharedState fresh = Applied(CanopenRack(true));
   EXPECT_EQ(OfflineEds(used, "used"), OfflineEds(fresh, "fresh"));
 }
@@ -138,16 +138,16 @@ TEST_F(RackRoundTrip, CapturesWhatTheWindowsLeft) {
   ASSERT_TRUE(SaveOfflineSetting(state, "17", 4).Saved);
   ASSERT_EQ(ChooseConfigurationRoad(state), ConfigurationRoad::Canopen);
   LoadCanopenConfiguration(state);
-  EXPECT_FALSE(state.SettingsHeld);  // loading alone: the defaults
+  EXPECT_FALSE(state.Settings.SettingsHeld);  // loading alone: the defaults
   const RackFile defaults = CaptureRackFile(state);
   EXPECT_FALSE(defaults.canopen.timeStamp);
   EXPECT_EQ(defaults.canopen.guardTime, 0);
   EXPECT_EQ(defaults.canopen.outputErrors.at(0), (std::vector<RackOutputError>(4, {1, 0})));
   CanopenParameterInput input{"0", "300", "7", "2500", false, true};
   ApplyCanopenParameters(state, ValidateCanopenParameters(input));
-  state.EdsDescription = "typed in the window";
+  state.Settings.EdsDescription = "typed in the window";
   const std::string eds = OfflineEds(state, "windows");
-  EXPECT_TRUE(state.SettingsHeld);
+  EXPECT_TRUE(state.Settings.SettingsHeld);
 
   const RackFile captured = CaptureRackFile(state);
   EXPECT_EQ(captured.modules, (std::vector<std::string>{"PX02", "SX105"}));
@@ -185,24 +185,24 @@ TEST_F(RackRoundTrip, CapturesWhatTheControllerHolds) {
     SharedState writer;
     ResetAtStartup(writer);
     LoadBaudRateText(writer, rack.application);
-    Console console(writer, controller);
-    ASSERT_EQ(Connect(console, person, 1), OperationResult::Done) << person.LastStatus();
+    Console console(writer.Link, controller);
+    ASSERT_EQ(Connect(writer, console, person, 1), OperationResult::Done) << person.LastStatus();
     ASSERT_TRUE(ApplyRackFile(writer, rack, RackTarget::Controller, person).Applied());
     FinishRequest request{true, 1, folder, kNow};
-    ASSERT_EQ(rack.application == Application::CANopen ? FinishPDO(console, person, request)
-                                                       : FinishDeviceNet(console, person, request),
+    ASSERT_EQ(rack.application == Application::CANopen ? FinishPDO(writer, console, person, request)
+                                                       : FinishDeviceNet(writer, console, person, request),
               FinishResult::Done)
         << person.LastStatus();
 
     SharedState reader;
     ResetAtStartup(reader);
     LoadBaudRateText(reader, rack.application);
-    Console again(reader, controller);
-    ASSERT_EQ(Connect(again, person, 1), OperationResult::Done) << person.LastStatus();
-    EXPECT_FALSE(reader.SettingsHeld);
+    Console again(reader.Link, controller);
+    ASSERT_EQ(Connect(reader, again, person, 1), OperationResult::Done) << person.LastStatus();
+    EXPECT_FALSE(reader.Settings.SettingsHeld);
     const RackFile captured = CaptureRackFile(reader);
     const SharedState before = reader;
-    EXPECT_EQ(reader.Block2Image, before.Block2Image);  // capture changes nothing
+    EXPECT_EQ(reader.Eeprom.Block2Image, before.Eeprom.Block2Image);  // capture changes nothing
 
     RackFile expected = rack;
     // Each analog error value comes back within a step of the output code.

@@ -94,7 +94,7 @@ SharedState Applied(const RackFile& rack) {
 
 std::string EdsOf(const SharedState& state) {
   std::ostringstream out;
-  if (state.SelectedApplication == Application::CANopen)
+  if (state.Session.SelectedApplication == Application::CANopen)
     WriteCanopenEds(out, state, false, kNow, kNow);
   else
     WriteDeviceNetEds(out, state, "", "", true, kNow);
@@ -136,8 +136,8 @@ std::string HexDigit(int v) {
 void ExpectEveryChannelHasARow(const SharedState& state, const IoMap& map) {
   std::set<std::tuple<int, ChannelKind, int>> rows;
   for (const IoMapRow& row : map.Rows) rows.insert({row.Slot, row.Kind, row.Channel});
-  for (int s = 0; s < state.SlotCount; ++s) {
-    const SlotRecord& r = state.SlotTable[static_cast<std::size_t>(s)];
+  for (int s = 0; s < state.Rack.SlotCount; ++s) {
+    const SlotRecord& r = state.Rack.SlotTable[static_cast<std::size_t>(s)];
     const std::pair<ChannelKind, int> kinds[] = {{ChannelKind::DigitalInput, r.DiChannels},
                                                  {ChannelKind::DigitalOutput, r.DoChannels},
                                                  {ChannelKind::AnalogInput, r.AiChannels},
@@ -153,7 +153,7 @@ void ExpectCanopenMapMatchesEds(const SharedState& state, const IoMap& map, cons
   const auto sections = Sections(eds);
   std::set<std::tuple<std::string, int, int>> objectsInEds;
   for (const bool receive : {false, true}) {
-    const int count = receive ? state.RxPdoCount : state.TxPdoCount;
+    const int count = receive ? state.Settings.RxPdoCount : state.Settings.TxPdoCount;
     for (int v = 0; v < count; ++v) {
       const std::string pdo = (receive ? "RPDO" : "TPDO") + std::to_string(v + 1);
       const std::string comm = (receive ? "140" : "180") + HexDigit(v);
@@ -445,12 +445,12 @@ TEST(IoMap, ConnectionsThatCarryAModulesOwnDataAreWhereTheEdsFileSays) {
     return static_cast<std::uint8_t>(found);
   };
   const std::vector<std::string> produced = ProducedConnectionList(state), consumed = ConsumedConnectionList(state);
-  state.ProducedChoice[ConnectionPoll] = position(produced, "DI", false);
-  state.ProducedChoice[ConnectionStrobe] = position(produced, "AI", false);
-  state.ProducedChoice[ConnectionCosCyclic] = position(produced, "AI", true);
-  state.ConsumedChoice[ConnectionPoll] = position(consumed, "DO", false);
-  for (std::size_t j = 0; j < ConnectionKinds; ++j) ASSERT_GT(state.ProducedChoice[j], 0) << j;
-  ASSERT_GT(state.ConsumedChoice[ConnectionPoll], 0);
+  state.DeviceNet.ProducedChoice[ConnectionPoll] = position(produced, "DI", false);
+  state.DeviceNet.ProducedChoice[ConnectionStrobe] = position(produced, "AI", false);
+  state.DeviceNet.ProducedChoice[ConnectionCosCyclic] = position(produced, "AI", true);
+  state.DeviceNet.ConsumedChoice[ConnectionPoll] = position(consumed, "DO", false);
+  for (std::size_t j = 0; j < ConnectionKinds; ++j) ASSERT_GT(state.DeviceNet.ProducedChoice[j], 0) << j;
+  ASSERT_GT(state.DeviceNet.ConsumedChoice[ConnectionPoll], 0);
   const IoMap map = BuildIoMap(state);
   ExpectEveryChannelHasARow(state, map);
   ExpectDeviceNetMapMatchesEds(map, EdsOf(state));
@@ -466,10 +466,10 @@ TEST(IoMap, TheRacksReachWhatTheyAreMeantTo) {
   // The table above only tests what its racks contain.
   const SharedState beyond =
       Applied(Canopen({"PX03", "PX06", "PX03", "SX109", "PX01", "PX01", "PX04", "SX116"}, 127));
-  EXPECT_GT(beyond.TxPdoCount, 4);
+  EXPECT_GT(beyond.Settings.TxPdoCount, 4);
   const SharedState sixteen = Applied(SixteenAndSixteen());
-  EXPECT_EQ(sixteen.RxPdoCount, 16);
-  EXPECT_EQ(sixteen.TxPdoCount, 16);
+  EXPECT_EQ(sixteen.Settings.RxPdoCount, 16);
+  EXPECT_EQ(sixteen.Settings.TxPdoCount, 16);
   const IoMap map = BuildIoMap(sixteen);
   std::set<std::string> carried;
   for (const IoMapRow& row : map.Rows)

@@ -51,7 +51,7 @@ struct ConfigurationWindows : ::testing::Test {
     main->show();
     Control<QRadioButton>(*main, "ApplicationSelect", road == Road::Canopen ? 0 : 1)->click();
     QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
-    ASSERT_TRUE(state.RackKnown) << person.LastStatus();
+    ASSERT_TRUE(state.Rack.RackKnown) << person.LastStatus();
     Control<QRadioButton>(*main, "ApplicationSelect", road == Road::Canopen ? 0 : 1)->click();
     QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
   }

@@ -186,9 +186,9 @@ void CanopenWindow::Load() {
   for (const std::string& message : loaded.messages) context_.op.ShowMessage(message);
   // The texts chosen earlier (a rack file, a finish), or those the last
   // finish for this node gave its file.
-  EdsTexts texts{state_.EdsDescription, state_.EdsCreatedBy};
+  EdsTexts texts{state_.Settings.EdsDescription, state_.Settings.EdsCreatedBy};
   if (texts.Description.empty() && texts.CreatedBy.empty() && context_.rememberedEdsTexts)
-    texts = context_.rememberedEdsTexts(Application::CANopen, state_.NodeId);
+    texts = context_.rememberedEdsTexts(Application::CANopen, state_.Rack.NodeId);
   edsTextBoxes_[0]->setText(QString::fromStdString(texts.Description));
   edsTextBoxes_[1]->setText(QString::fromStdString(texts.CreatedBy));
   const CanopenParameterView& view = loaded.view;
@@ -220,11 +220,11 @@ void CanopenWindow::ChooseErrorControl(int option) {
   const bool heartbeat = option == 1;
   parameterFrames_[1]->setVisible(heartbeat);
   parameterFrames_[0]->setVisible(!heartbeat);
-  SetFlag(state_.UserDefinedFlags, HeartbeatFlag, heartbeat);
+  SetFlag(state_.Settings.UserDefinedFlags, HeartbeatFlag, heartbeat);
 }
 
 void CanopenWindow::ChooseTimeStamp(int option) {
-  SetFlag(state_.UserDefinedFlags, TimeStampFlag, option == 1);
+  SetFlag(state_.Settings.UserDefinedFlags, TimeStampFlag, option == 1);
 }
 
 void CanopenWindow::Finish() {
@@ -242,8 +242,8 @@ void CanopenWindow::Finish() {
     return;
   }
   ApplyCanopenParameters(state_, check);
-  state_.EdsDescription = edsTextBoxes_[0]->text().toStdString();
-  state_.EdsCreatedBy = edsTextBoxes_[1]->text().toStdString();
+  state_.Settings.EdsDescription = edsTextBoxes_[0]->text().toStdString();
+  state_.Settings.EdsCreatedBy = edsTextBoxes_[1]->text().toStdString();
   // Cancelled at the change list: the window stays as it was.
   if (FinishPDOLoad() == FinishResult::Cancelled) return;
   finished_ = true;
@@ -251,7 +251,7 @@ void CanopenWindow::Finish() {
 }
 
 FinishResult CanopenWindow::FinishPDOLoad() {
-  state_.Busy = false;
+  state_.Session.Busy = false;
   return FinishPDO();
 }
 
@@ -264,22 +264,22 @@ FinishResult CanopenWindow::FinishPDO() {
   setEnabled(false);
   LoggedOperation logged(context_.link, "Finish (CANopen)");
   ProgressOperator op(context_.op, finishProgress_, finishStatus_);
-  Console console(state_, context_.link);
-  const FinishResult result = fieldset::FinishPDO(console, op, request);
+  Console console(state_.Link, context_.link);
+  const FinishResult result = fieldset::FinishPDO(state_, console, op, request);
   logged.Outcome(OutcomeText(result));
   if (context_.finishEnded)
-    context_.finishEnded(result, request.EdsFolder / CanopenEdsFileName(state_.NodeId));
+    context_.finishEnded(result, request.EdsFolder / CanopenEdsFileName(state_.Rack.NodeId));
   setEnabled(true);
   finishing_ = false;
   if (result == FinishResult::Done || result == FinishResult::FileFailed) CloseViews();
   if (result == FinishResult::Done && context_.edsFileWritten)
-    context_.edsFileWritten(request.EdsFolder / CanopenEdsFileName(state_.NodeId));
+    context_.edsFileWritten(request.EdsFolder / CanopenEdsFileName(state_.Rack.NodeId));
   return result;
 }
 
 void CanopenWindow::ProcessError() {
-  Console console(state_, context_.link);
-  ProcessCanopenError(console);
+  Console console(state_.Link, context_.link);
+  ProcessCanopenError(state_, console);
 }
 
 void CanopenWindow::Back() {

@@ -45,9 +45,9 @@ ConnectionWindow* ConnectionWindow::Open(const ConfigurationContext& context) {
   window->Refresh();
   // The texts chosen earlier (a rack file, a finish), or those the last
   // finish for this node gave its file.
-  EdsTexts texts{context.state.EdsDescription, context.state.EdsCreatedBy};
+  EdsTexts texts{context.state.Settings.EdsDescription, context.state.Settings.EdsCreatedBy};
   if (texts.Description.empty() && texts.CreatedBy.empty() && context.rememberedEdsTexts)
-    texts = context.rememberedEdsTexts(Application::DeviceNet, context.state.NodeId);
+    texts = context.rememberedEdsTexts(Application::DeviceNet, context.state.Rack.NodeId);
   window->edsTextBoxes_[0]->setText(QString::fromStdString(texts.Description));
   window->edsTextBoxes_[1]->setText(QString::fromStdString(texts.CreatedBy));
   ResizeAndFitOnScreen(window, window->sizeHint());
@@ -207,7 +207,7 @@ void ConnectionWindow::ChooseConsumed(int kind, int position) {
 
 void ConnectionWindow::Finish() {
   SharedState& state = context_.state;
-  if (state.Busy) return;
+  if (state.Session.Busy) return;
   FinishRequest request = WindowFinishRequest(context_, Application::DeviceNet);
   request.Description = edsTextBoxes_[0]->text().toStdString();
   request.Author = edsTextBoxes_[1]->text().toStdString();
@@ -217,8 +217,8 @@ void ConnectionWindow::Finish() {
   setEnabled(false);
   LoggedOperation logged(context_.link, "Finish (DeviceNet)");
   ProgressOperator op(context_.op, finishProgress_, finishStatus_);
-  Console console(state, context_.link);
-  const FinishResult result = FinishDeviceNet(console, op, request);
+  Console console(state.Link, context_.link);
+  const FinishResult result = FinishDeviceNet(state, console, op, request);
   logged.Outcome(OutcomeText(result));
   if (context_.finishEnded) context_.finishEnded(result, request.EdsFolder / DeviceNetEdsFileName(state));
   setEnabled(true);
@@ -245,7 +245,7 @@ void ConnectionWindow::CloseQuietly() {
 }
 
 void ConnectionWindow::closeEvent(QCloseEvent* event) {
-  if (context_.state.Busy && !quiet_) {
+  if (context_.state.Session.Busy && !quiet_) {
     event->ignore();  // the finish is talking to the controller
     return;
   }

@@ -219,8 +219,8 @@ void OfflineWindow::ShowSlotCount() {
   moduleList_->hide();
   SlotChoice.fill("None");
   for (auto* button : slotButtons_) button->setChecked(false);
-  rack_->ShowPictureFor(state_.SlotCount);
-  for (int s = 0; s < 8; ++s) slotButtons_[s]->setVisible(s < state_.SlotCount);
+  rack_->ShowPictureFor(state_.Rack.SlotCount);
+  for (int s = 0; s < 8; ++s) slotButtons_[s]->setVisible(s < state_.Rack.SlotCount);
   // No slot's list is open any more: the pointer may highlight again.
   GreyAllSlots();
   slotNameLabel_->clear();
@@ -234,7 +234,7 @@ void OfflineWindow::ChooseSlotCount(int option) {
   slotCountButtons_[option]->setChecked(true);
   const auto count = static_cast<std::uint8_t>(kSlotCounts[option]);
   // Pressing the count already chosen keeps the modules applied so far.
-  if (count == state_.SlotCount) return;
+  if (count == state_.Rack.SlotCount) return;
   ChooseOfflineSlotCount(state_, count);
   ShowSlotCount();
 }
@@ -304,7 +304,7 @@ void OfflineWindow::ApplyModule() {
 }
 
 void OfflineWindow::OnSlotHovered(int p) {
-  if (ChoiceOpen == 1 || p < 0 || p >= state_.SlotCount) return;
+  if (ChoiceOpen == 1 || p < 0 || p >= state_.Rack.SlotCount) return;
   slotButtons_[p]->setFocus();
   if (p == PointedSlot) return;
   PlaceLabelBy(p);
@@ -333,7 +333,7 @@ void OfflineWindow::SaveSetting() {
   // The family decides which slots the main window shows; the save replaces
   // it by the identified record, so it is read first.
   std::array<bool, 8> givenModule{};
-  for (int s = 0; s < state_.SlotCount && s < 8; ++s) givenModule[s] = !state_.SlotTable[s].KindText.empty();
+  for (int s = 0; s < state_.Rack.SlotCount && s < 8; ++s) givenModule[s] = !state_.Rack.SlotTable[s].KindText.empty();
   const OfflineSaveResult result =
       SaveOfflineSetting(state_, nodeIdBox_->text().toStdString(), baudList_->currentIndex());
   if (!result.Saved) {

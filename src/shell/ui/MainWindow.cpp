@@ -464,16 +464,16 @@ void MainWindow::StartUp() {
   OnOnlineOfflineSelected(0);
   slotPanel_.Reset();
   rackView_->ShowPictureFor(0);
-  state_.RxPdoCount = 0;
-  state_.TxPdoCount = 0;
+  state_.Settings.RxPdoCount = 0;
+  state_.Settings.TxPdoCount = 0;
   for (int s = 0; s < 8; ++s) {
     slotButtons_[s]->hide();
     slotNameLabels_[s]->hide();
     rangeLabels_[s]->hide();
     rangeLists_[s]->hide();
   }
-  state_.InputBlocks.fill(IoBlock{});
-  state_.OutputBlocks.fill(IoBlock{});
+  state_.Rack.InputBlocks.fill(IoBlock{});
+  state_.Rack.OutputBlocks.fill(IoBlock{});
   rangeLabels_[8]->hide();
   rangeLabels_[9]->hide();
   rangeLists_[8]->hide();
@@ -490,8 +490,8 @@ void MainWindow::StartUp() {
 
 void MainWindow::ListPorts() {
   portList_->clear();
-  state_.PortCount = 0;
-  state_.PortNumbers.fill(0);
+  state_.Link.PortCount = 0;
+  state_.Link.PortNumbers.fill(0);
   QStringList map;
   for (std::uint8_t number = 1; number <= MaxComPorts; ++number) {
     // Each port is judged by its own attempt: nothing carries over from the
@@ -506,7 +506,7 @@ void MainWindow::ListPorts() {
     if (missing && !(PortGiven && PortGiven(number))) continue;
     const QString name = QString::fromStdString("COM" + SignedText(number));
     portList_->addItem(name);
-    state_.PortNumbers[state_.PortCount++] = number;
+    state_.Link.PortNumbers[state_.Link.PortCount++] = number;
     const std::string device = link_.DeviceOf(number);
     if (!device.empty())
       map << name + " = " + QString::fromStdString(device) + (missing ? QString(" (not found)") : QString());
@@ -518,8 +518,8 @@ void MainWindow::ListPorts() {
 
 std::uint8_t MainWindow::SelectedPortNumber() const {
   const int index = portList_->currentIndex();
-  if (index < 0 || index >= state_.PortCount) return 0;
-  return state_.PortNumbers[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= state_.Link.PortCount) return 0;
+  return state_.Link.PortNumbers[static_cast<std::size_t>(index)];
 }
 
 bool MainWindow::OnlineSelected() const {
@@ -547,17 +547,17 @@ void MainWindow::OnApplicationSelected(int index) {
   LoadBaudRateText(state_, chosen);
   ShowRangeRowAvailability();
   const std::uint8_t other = index == 0 ? 1 : 0;
-  if (state_.EepromConfigValid == 1 && state_.StoredApplication == other) baudBox_->setText("0");
+  if (state_.Eeprom.EepromConfigValid == 1 && state_.Eeprom.StoredApplication == other) baudBox_->setText("0");
   // Offline the port stays unusable whatever the layer.
-  if (state_.OfflineMode) connectButton_->setEnabled(false);
+  if (state_.Session.OfflineMode) connectButton_->setEnabled(false);
 }
 
 void MainWindow::OnOnlineOfflineSelected(int index) {
-  state_.RackKnown = false;
+  state_.Rack.RackKnown = false;
   ShowRackSource({});
   ShowRangeNote({});
   rackView_->ShowPictureFor(0);
-  for (int s = 0; s < state_.SlotCount && s < 8; ++s) slotButtons_[s]->hide();
+  for (int s = 0; s < state_.Rack.SlotCount && s < 8; ++s) slotButtons_[s]->hide();
   // Hidden slots can be neither selected nor under the pointer.
   slotPanel_.Reset();
   ApplySlotPanel({});
@@ -572,7 +572,7 @@ void MainWindow::OnOnlineOfflineSelected(int index) {
   }
   SetOptionChecked(modeButtons_[index], modeButtons_[1 - index]);
   if (index == 1) {
-    state_.OfflineMode = true;
+    state_.Session.OfflineMode = true;
     portList_->setEnabled(false);
     connectButton_->setEnabled(false);
     nodeIdBox_->setReadOnly(true);
@@ -580,7 +580,7 @@ void MainWindow::OnOnlineOfflineSelected(int index) {
     for (int r = 0; r < 8; ++r) rangeLists_[r]->setEnabled(false);
     setRangesButton_->setEnabled(false);
   } else {
-    state_.OfflineMode = false;
+    state_.Session.OfflineMode = false;
     portList_->setEnabled(true);
     connectButton_->setEnabled(true);
     if (closeOfflineWindow) closeOfflineWindow(*this);
@@ -609,7 +609,7 @@ void MainWindow::RestoreIdleState() {
   setRangesButton_->setEnabled(true);
   buildEdsButton_->setEnabled(true);
   exitButton_->setEnabled(true);
-  state_.Busy = false;
+  state_.Session.Busy = false;
   connectAction_->setEnabled(true);
   resetEepromAction_->setEnabled(true);
   restoreEepromAction_->setEnabled(true);
@@ -715,7 +715,7 @@ template <typename Operation>
 auto MainWindow::WithEarlierRackNoted(Operation operation) {
   earlierRackNote_.clear();
   earlierRackNoteShown_ = false;
-  if (state_.RackKnown && !state_.OfflineMode && !connectedAt_.isEmpty())
+  if (state_.Rack.RackKnown && !state_.Session.OfflineMode && !connectedAt_.isEmpty())
     earlierRackNote_ = "The rack shown is the one the Connect at " + connectedAt_.toStdString() +
                        " read from " + connectedPort_.toStdString() +
                        "; the controller may have changed since.";
@@ -730,7 +730,7 @@ auto MainWindow::WithEarlierRackNoted(Operation operation) {
 }
 
 bool MainWindow::Connect(ControllerReads* reads) {
-  if (state_.Busy) return false;
+  if (state_.Session.Busy) return false;
   // The reads say which slots named a serial module the catalogue does not know.
   ControllerReads own;
   ControllerReads* used = reads ? reads : &own;
@@ -738,8 +738,8 @@ bool MainWindow::Connect(ControllerReads* reads) {
   const OperationResult result = WithEarlierRackNoted([&] {
     const ProgressEnds ends(progressBar_);
     LoggedOperation logged(link_, "Connect");
-    Console console(state_, link_);
-    const OperationResult r = fieldset::Connect(console, op(), SelectedPortNumber(), used);
+    Console console(state_.Link, link_);
+    const OperationResult r = fieldset::Connect(state_, console, op(), SelectedPortNumber(), used);
     logged.Outcome(OutcomeText(r));
     return r;
   });
@@ -804,12 +804,12 @@ std::string MainWindow::PortName() const {
 }
 
 void MainWindow::OfferNewestBackup() {
-  if (!state_.EepromConfigInvalid || BackupFolder.empty()) return;
-  const auto newest = NewestValidBackup(BackupFoldersToRead(BackupFolder), state_.NodeId, state_.SelectedApplication);
+  if (!state_.Eeprom.EepromConfigInvalid || BackupFolder.empty()) return;
+  const auto newest = NewestValidBackup(BackupFoldersToRead(BackupFolder), state_.Rack.NodeId, state_.Session.SelectedApplication);
   if (!newest) return;
-  const std::string app = state_.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet";
+  const std::string app = state_.Session.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet";
   if (!op().AskYesNo("The controller holds no valid configuration. Restore the newest backup of node " +
-                         std::to_string(state_.NodeId) + " (" + app + ")?\n" + newest->string(),
+                         std::to_string(state_.Rack.NodeId) + " (" + app + ")?\n" + newest->string(),
                      "Restore EEPROM"))
     return;
   RestoreEepromFrom(*newest);
@@ -831,7 +831,7 @@ void MainWindow::ShowConnected() {
   resetEepromAction_->setEnabled(true);
   restoreEepromAction_->setEnabled(true);
   firmwareBox_->setText(QString::fromStdString(FirmwareText(state_)));
-  nodeIdBox_->setText(QString::number(state_.NodeId));
+  nodeIdBox_->setText(QString::number(state_.Rack.NodeId));
   op().SetStatus("Waiting for configuration");
   baudBox_->setText(QString::fromStdString(BaudDisplayText(state_)));
   moduleInfoFrame_->show();
@@ -851,8 +851,8 @@ void MainWindow::ResetEeprom() {
   const OperationResult result = WithEarlierRackNoted([&] {
     const ProgressEnds ends(progressBar_);
     LoggedOperation logged(link_, "Reset EEPROM");
-    Console console(state_, link_);
-    const OperationResult r = fieldset::ResetEeprom(console, op(), SelectedPortNumber(), BackupSaver(),
+    Console console(state_.Link, link_);
+    const OperationResult r = fieldset::ResetEeprom(state_, console, op(), SelectedPortNumber(), BackupSaver(),
                                                     Now ? Now() : LocalDateTime{}, ResetChangeList(), &reads);
     logged.Outcome(OutcomeText(r));
     return r;
@@ -907,13 +907,13 @@ void MainWindow::EdsFileWritten(const std::filesystem::path& file) {
   edsFileLink_->show();
   // The texts typed for this controller's EDS file come back after the next Connect.
   QSettings settings;
-  const QString key = EdsTextsKey(state_.SelectedApplication, state_.NodeId);
-  settings.setValue(key + "/Description", QString::fromStdString(state_.EdsDescription));
-  settings.setValue(key + "/CreatedBy", QString::fromStdString(state_.EdsCreatedBy));
+  const QString key = EdsTextsKey(state_.Session.SelectedApplication, state_.Rack.NodeId);
+  settings.setValue(key + "/Description", QString::fromStdString(state_.Settings.EdsDescription));
+  settings.setValue(key + "/CreatedBy", QString::fromStdString(state_.Settings.EdsCreatedBy));
 }
 
 void MainWindow::RestoreEeprom() {
-  if (state_.Busy || !askBackupFile) return;
+  if (state_.Session.Busy || !askBackupFile) return;
   // The backup saved before the last write is the one a write cut short
   // wants back: the dialog opens with it chosen.
   const std::filesystem::path file = askBackupFile();
@@ -921,7 +921,7 @@ void MainWindow::RestoreEeprom() {
 }
 
 void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
-  if (state_.Busy) return;
+  if (state_.Session.Busy) return;
   // The file is judged whole before anything is sent.
   const EepromBackupFileResult read = ReadEepromBackupFile(file);
   if (!read.backup) {
@@ -937,14 +937,14 @@ void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
     const ProgressEnds ends(progressBar_);
     LoggedOperation logged(link_, "Restore EEPROM");
     LogNote(link_, "backup file " + file.string());
-    Console console(state_, link_);
+    Console console(state_.Link, link_);
     RestoreRequest request;
     request.PortNumber = SelectedPortNumber();
     request.Mismatch = RackMismatch::Ask;
     request.DescribeChanges = RestoreChangeList(*read.backup);
     request.SaveBackup = BackupSaver();
     request.Now = Now ? Now() : LocalDateTime{};
-    RestoreResult r = fieldset::RestoreEeprom(console, op(), *read.backup, request);
+    RestoreResult r = fieldset::RestoreEeprom(state_, console, op(), *read.backup, request);
     logged.Outcome(OutcomeText(r.Result));
     return r;
   });
@@ -953,12 +953,12 @@ void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
   // The status line keeps why nothing was written, or what was.
   const std::string why = statusBox_->text().toStdString();
   RestoreIdleState();
-  if (state_.RackKnown) ShowConnected();
+  if (state_.Rack.RackKnown) ShowConnected();
   if (result == OperationResult::Failed) {
     op().SetStatus(why);
     return;
   }
-  if (result == OperationResult::NotStarted && state_.RackKnown) op().SetStatus("EEPROM is not restored");
+  if (result == OperationResult::NotStarted && state_.Rack.RackKnown) op().SetStatus("EEPROM is not restored");
   if (result == OperationResult::Cancelled) op().SetStatus(why);
   if (result == OperationResult::Done && restored.ClosingConnect != OperationResult::Done) {
     op().SetStatus(restored.ClosingFailure);

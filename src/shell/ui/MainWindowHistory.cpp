@@ -49,8 +49,8 @@ void MainWindow::RecordWrite(const char* operation, WriteOutcome result,
   entry.Port = "COM " + std::to_string(number);
   if (PortDevice)
     if (const auto device = PortDevice(number)) entry.Device = *device;
-  entry.NodeId = state_.NodeId;
-  entry.Application = state_.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet";
+  entry.NodeId = state_.Rack.NodeId;
+  entry.Application = state_.Session.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet";
   entry.Operation = operation;
   entry.Result = result;
   // The status line says why a write stopped.

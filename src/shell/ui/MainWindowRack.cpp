@@ -61,32 +61,32 @@ std::string ReopenFault(const RackFile& rack) {
 }  // namespace
 
 void MainWindow::UpdateRackActions() {
-  const bool idle = !state_.Busy;
+  const bool idle = !state_.Session.Busy;
   openRackAction_->setEnabled(idle);
-  saveRackAction_->setEnabled(idle && state_.RackKnown);
-  writeRackAction_->setEnabled(idle && state_.RackKnown && !state_.OfflineMode && OnlineSelected());
+  saveRackAction_->setEnabled(idle && state_.Rack.RackKnown);
+  writeRackAction_->setEnabled(idle && state_.Rack.RackKnown && !state_.Session.OfflineMode && OnlineSelected());
 }
 
 void MainWindow::OpenRack() {
-  if (state_.Busy || !askRackFile) return;
+  if (state_.Session.Busy || !askRackFile) return;
   const std::filesystem::path file = askRackFile(RackFileQuestion::Open);
   if (!file.empty()) OpenRackFrom(file);
 }
 
 void MainWindow::SaveRackAs() {
-  if (state_.Busy || !state_.RackKnown || !askRackFile) return;
+  if (state_.Session.Busy || !state_.Rack.RackKnown || !askRackFile) return;
   const std::filesystem::path file = askRackFile(RackFileQuestion::Save);
   if (!file.empty()) SaveRackTo(file);
 }
 
 void MainWindow::WriteRackToController() {
-  if (state_.Busy || !askRackFile) return;
+  if (state_.Session.Busy || !askRackFile) return;
   const std::filesystem::path file = askRackFile(RackFileQuestion::Write);
   if (!file.empty()) WriteRackFrom(file);
 }
 
 bool MainWindow::OpenRackFrom(const std::filesystem::path& file) {
-  if (state_.Busy) return false;
+  if (state_.Session.Busy) return false;
   const RackFileResult read = LoadRackFile(file);
   if (!read.rack) {
     op().ShowMessage(kRefused + read.error, kOpenTitle, Operator::Icon::Warning);
@@ -128,8 +128,8 @@ void MainWindow::ShowOpenedRack(const RackFile& rack) {
 }
 
 bool MainWindow::SaveRackTo(const std::filesystem::path& file) {
-  if (state_.Busy) return false;
-  if (!state_.RackKnown) {
+  if (state_.Session.Busy) return false;
+  if (!state_.Rack.RackKnown) {
     op().SetStatus("Connect to Trellis first");
     return false;
   }
@@ -154,7 +154,7 @@ bool MainWindow::SaveRackTo(const std::filesystem::path& file) {
 
 bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
   // Offline there is no controller to write to.
-  if (state_.Busy || !OnlineSelected()) return false;
+  if (state_.Session.Busy || !OnlineSelected()) return false;
   // The file is judged whole before anything is sent.
   const RackFileResult read = LoadRackFile(file);
   if (!read.rack) {
@@ -171,7 +171,7 @@ bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
   // This Connect is the write's own read: the finish reads only what it lacks.
   ControllerReads reads;
   Connect(&reads);
-  if (!state_.RackKnown) return false;
+  if (!state_.Rack.RackKnown) return false;
   if (const std::string difference = RackModuleDifference(state_, rack); !difference.empty()) {
     op().SetStatus(kNotWritten);
     op().ShowMessage(difference, kWriteTitle, Operator::Icon::Warning);
@@ -190,7 +190,7 @@ bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
   SetOptionChecked(applicationButtons_[layer], applicationButtons_[1 - layer]);
   OnApplicationSelected(layer);
   baudBox_->setText(QString::fromStdString(BaudDisplayText(state_)));
-  nodeIdBox_->setText(QString::number(state_.NodeId));
+  nodeIdBox_->setText(QString::number(state_.Rack.NodeId));
 
   // The finish the windows' Finish runs: backup, "Changes to the controller", write, read-back.
   FinishRequest request = WindowFinishRequest(ContextOf(*this), rack.application);
@@ -205,8 +205,8 @@ bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
                                       ? "Write Rack to Controller (CANopen)"
                                       : "Write Rack to Controller (DeviceNet)");
     LogNote(link_, "rack file " + file.string());
-    Console console(state_, link_);
-    result = FinishRack(console, op(), request);
+    Console console(state_.Link, link_);
+    result = FinishRack(state_, console, op(), request);
     logged.Outcome(OutcomeText(result));
   }
   RecordWrite(HistoryWriteRack, HistoryOutcome(result), RackEdsFile(state_, request.EdsFolder));
@@ -223,7 +223,7 @@ bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<const RackFile> MainWindow::SettingsToPutBack() const {
-  if (!state_.SettingsHeld) return nullptr;
+  if (!state_.Settings.SettingsHeld) return nullptr;
   return std::make_shared<const RackFile>(CaptureRackFile(state_));
 }
 
@@ -232,8 +232,8 @@ void MainWindow::ConfigurationLeft() {
   // Nothing held: the windows and "Save Rack As…" load the settings afresh.
   if (!held) return;
   QuietOperator quiet;
-  const RackTarget target = state_.OfflineMode ? RackTarget::Offline : RackTarget::Controller;
-  if (!ApplyRackFile(state_, *held, target, quiet).Applied()) state_.SettingsHeld = false;
+  const RackTarget target = state_.Session.OfflineMode ? RackTarget::Offline : RackTarget::Controller;
+  if (!ApplyRackFile(state_, *held, target, quiet).Applied()) state_.Settings.SettingsHeld = false;
 }
 
 }  // namespace fieldset

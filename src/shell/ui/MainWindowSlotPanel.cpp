@@ -46,7 +46,7 @@ void MainWindow::ApplySlotPanel(const SlotPanelEffects& effects) {
 }
 
 void MainWindow::ShowSlotInformation(int slot) {
-  const SlotRecord& record = state_.SlotTable[static_cast<std::size_t>(slot)];
+  const SlotRecord& record = state_.Rack.SlotTable[static_cast<std::size_t>(slot)];
   moduleTypeBox_->setText(QString::fromStdString(KindNames[ModuleClassOf(record.ModuleType) & 7]));
   channelCountBox_->setText(QString(" %1").arg(record.ChannelCount));
 }
@@ -64,7 +64,7 @@ void MainWindow::ClearRangePanel() {
 void MainWindow::OnSlotPressed(int s, Qt::MouseButton button) {
   if (s < 0 || s >= 8) return;
   ApplySlotPanel(
-      slotPanel_.Press(s, button == Qt::LeftButton, state_.SlotTable[static_cast<std::size_t>(s)]));
+      slotPanel_.Press(s, button == Qt::LeftButton, state_.Rack.SlotTable[static_cast<std::size_t>(s)]));
 }
 
 void MainWindow::OnSlotHovered(int p) {
@@ -87,22 +87,22 @@ void MainWindow::HideRackAndPanel() {
 }
 
 void MainWindow::ShowRack() {
-  rackView_->ShowPictureFor(state_.SlotCount);
+  rackView_->ShowPictureFor(state_.Rack.SlotCount);
   slotPanel_.Reset();
   ApplySlotPanel({});
   for (int s = 0; s < 8; ++s) {
-    const QString model = QString::fromStdString(state_.SlotLabel[static_cast<std::size_t>(s)]);
+    const QString model = QString::fromStdString(state_.Rack.SlotLabel[static_cast<std::size_t>(s)]);
     slotNameLabels_[s]->setText(model);
     // The model the red mark names under the pointer, also for the keyboard
     // and a screen reader.
     slotButtons_[s]->setToolTip(model);
     slotButtons_[s]->setAccessibleDescription(model);
-    slotButtons_[s]->setVisible(s < state_.SlotCount &&
-                                state_.SlotTable[static_cast<std::size_t>(s)].ModuleCode != UnknownModule);
+    slotButtons_[s]->setVisible(s < state_.Rack.SlotCount &&
+                                state_.Rack.SlotTable[static_cast<std::size_t>(s)].ModuleCode != UnknownModule);
     // A serial module that named itself with a name the catalogue does not
     // know shows, under that name, so that selecting it says so.
     const std::string& unknown = unknownSerialNames_[static_cast<std::size_t>(s)];
-    if (s < state_.SlotCount && !unknown.empty()) {
+    if (s < state_.Rack.SlotCount && !unknown.empty()) {
       const QString text = QString::fromStdString(unknown + " (unknown)");
       // The red mark has room for a model name only.
       slotNameLabels_[s]->setText(QString::fromStdString(unknown));
@@ -131,7 +131,7 @@ void MainWindow::ShowOfflineRack(const std::array<bool, 8>& givenModule, const Q
   ShowRack();
   // A slot given a module the catalogue cannot identify (SX110) is saved
   // empty, yet shown, so the main window can say it is not supported.
-  for (int s = 0; s < state_.SlotCount && s < 8; ++s) {
+  for (int s = 0; s < state_.Rack.SlotCount && s < 8; ++s) {
     if (!givenModule[s]) continue;
     slotButtons_[s]->setChecked(false);
     slotButtons_[s]->show();
@@ -140,8 +140,8 @@ void MainWindow::ShowOfflineRack(const std::array<bool, 8>& givenModule, const Q
   setEnabled(true);
   moduleInfoFrame_->show();
   firmwareBox_->setText(firmware);
-  nodeIdBox_->setText(QString::number(state_.NodeId));
-  baudBox_->setText(QString::fromStdString(state_.BaudRateText[state_.BaudCode]));
+  nodeIdBox_->setText(QString::number(state_.Rack.NodeId));
+  baudBox_->setText(QString::fromStdString(state_.Session.BaudRateText[state_.Rack.BaudCode]));
   // What an earlier operation left in the status line is over: the rack is
   // now the offline one, ready for configuration, as after a Connect.
   statusBox_->setToolTip({});
@@ -157,7 +157,7 @@ void MainWindow::ShowChannelRangesFor(int slot) {
     rangeLists_[r]->clear();
   }
   const ChannelRangePanel panel = ShowChannelRanges(state_, slot);
-  const SlotRecord& record = state_.SlotTable[static_cast<std::size_t>(slot)];
+  const SlotRecord& record = state_.Rack.SlotTable[static_cast<std::size_t>(slot)];
   // A module without a range list (SX111) says so instead of an empty panel.
   ShowRangeNote(panel.HasFamily ? QString()
                                 : QString("%1 has no range list: its %2 channels are stored without a range "
@@ -195,7 +195,7 @@ void MainWindow::OnChannelRowChosen(int row) {
   for (int r = 0; r < 10; ++r)
     rows[r] = {std::max(0, rangeLists_[r]->currentIndex()), !rangeLists_[r]->isHidden(),
                rangeLists_[r]->count() > 0};
-  const auto positions = LinkedRowPositions(state_.SlotTable[selected], row, rows);
+  const auto positions = LinkedRowPositions(state_.Rack.SlotTable[selected], row, rows);
   fillingRanges_ = true;
   for (int r = 0; r < 10 && r < static_cast<int>(positions.size()); ++r)
     if (rangeLists_[r]->count() > positions[r]) rangeLists_[r]->setCurrentIndex(positions[r]);
@@ -205,7 +205,7 @@ void MainWindow::OnChannelRowChosen(int row) {
 void MainWindow::OnSetRanges() {
   const std::uint16_t selected = slotPanel_.SelectedSlot;
   if (selected >= NoSlot) return;
-  const SlotRecord& record = state_.SlotTable[selected];
+  const SlotRecord& record = state_.Rack.SlotTable[selected];
   std::vector<int> positions;
   for (int ch = 0; ch < record.ChannelCount && ch < 10; ++ch)
     positions.push_back(std::max(0, rangeLists_[ch]->currentIndex()));

@@ -59,18 +59,18 @@ ReportFacts ReportFactsOf(MainWindow& window) {
   facts.Date = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
   facts.ProgramVersion = FIELDSET_VERSION;
   const std::filesystem::path eds =
-      window.EdsFolder / (state.SelectedApplication == Application::CANopen ? CanopenEdsFileName(state.NodeId)
+      window.EdsFolder / (state.Session.SelectedApplication == Application::CANopen ? CanopenEdsFileName(state.Rack.NodeId)
                                                                             : DeviceNetEdsFileName(state));
   std::error_code error;
   if (std::filesystem::exists(eds, error)) {
     facts.EdsFile = std::filesystem::absolute(eds).string();
     facts.EdsSha256 = FileSha256(eds);
   }
-  facts.ReadBack = state.OfflineMode ? "Offline: nothing written to a controller." : "";
-  if (window.HistoryFile.empty() || state.OfflineMode) return facts;
+  facts.ReadBack = state.Session.OfflineMode ? "Offline: nothing written to a controller." : "";
+  if (window.HistoryFile.empty() || state.Session.OfflineMode) return facts;
   const HistoryRead read = ReadHistory(window.HistoryFile);
   for (auto it = read.Entries.rbegin(); it != read.Entries.rend(); ++it) {
-    if (it->NodeId != state.NodeId || it->Application != ApplicationText(state.SelectedApplication)) continue;
+    if (it->NodeId != state.Rack.NodeId || it->Application != ApplicationText(state.Session.SelectedApplication)) continue;
     facts.Port = it->Port + (it->Device.empty() ? "" : " (" + it->Device + ")");
     facts.BackupFile = it->BackupFile;
     facts.ReadBack = it->Result == WriteOutcome::Done
@@ -126,7 +126,7 @@ void AddRecordFileActions(QMenu& file, MainWindow& window) {
   });
   // A configuration is known after Connect, Open Rack or an offline save.
   QObject::connect(&file, &QMenu::aboutToShow, w, [w, map, report, print] {
-    const bool known = w->state().RackKnown && !w->state().Busy;
+    const bool known = w->state().Rack.RackKnown && !w->state().Session.Busy;
     for (QAction* action : {map, report, print}) action->setEnabled(known);
   });
 }

@@ -15,7 +15,7 @@ TimeOutDialog::TimeOutDialog(SharedState& state, QWidget* mainWindow)
   setObjectName("TimeOut_F");
   setWindowTitle("TimeOut Setting");
   setAttribute(Qt::WA_DeleteOnClose);
-  valueBox_ = new QLineEdit(QString::number(state_.ConsoleTimeoutMs), this);
+  valueBox_ = new QLineEdit(QString::number(state_.Link.ConsoleTimeoutMs), this);
   valueBox_->setObjectName("TimeOutValue");
   // Milliseconds; a fraction is rounded.
   TakeNumbers(valueBox_, NumberKind::Decimal);
@@ -36,7 +36,7 @@ TimeOutDialog::TimeOutDialog(SharedState& state, QWidget* mainWindow)
   okButton_->setDefault(true);
   connect(okButton_, &QPushButton::clicked, this, [this] {
     if (!ApplyTimeOutText(state_, valueBox_->text().toStdString()))
-      valueBox_->setText(QString::number(state_.ConsoleTimeoutMs));
+      valueBox_->setText(QString::number(state_.Link.ConsoleTimeoutMs));
     close();
   });
 }

@@ -78,7 +78,7 @@ struct CanopenWindows : ::testing::Test {
   void Connect() {
     Control<QRadioButton>(*main, "ApplicationSelect_0")->click();
     QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
-    ASSERT_TRUE(state.RackKnown) << person.LastStatus();
+    ASSERT_TRUE(state.Rack.RackKnown) << person.LastStatus();
     // An erased EEPROM names no application; the person picks CANopen again.
     Control<QRadioButton>(*main, "ApplicationSelect_0")->click();
   }
@@ -113,17 +113,17 @@ TEST_F(CanopenWindows, OpensWithEveryControlAndHidesTheMainWindow) {
   for (QLineEdit* box : {Control<QLineEdit>(*w, "SYNC_t"), Control<QLineEdit>(*w, "Heartbeat_T"),
                          Control<QLineEdit>(*w, "GuardTime_T_0"), Control<QLineEdit>(*w, "GuardTime_T_1")})
     EXPECT_EQ(box->text(), "0") << box->objectName().toStdString();
-  EXPECT_EQ(state.TxPdoCount, 4);
+  EXPECT_EQ(state.Settings.TxPdoCount, 4);
 
   Control<QRadioButton>(*w, "ErrControl_1")->click();
   EXPECT_TRUE(Control<QGroupBox>(*w, "ParameterSetting_frame_1")->isVisible());
   EXPECT_FALSE(Control<QGroupBox>(*w, "ParameterSetting_frame_0")->isVisible());
-  EXPECT_EQ(state.UserDefinedFlags & 0x04, 0x04);
+  EXPECT_EQ(state.Settings.UserDefinedFlags & 0x04, 0x04);
   Control<QRadioButton>(*w, "TimeStamp_1")->click();
-  EXPECT_EQ(state.UserDefinedFlags & 0x08, 0x08);
+  EXPECT_EQ(state.Settings.UserDefinedFlags & 0x08, 0x08);
   Control<QRadioButton>(*w, "ErrControl_0")->click();
   Control<QRadioButton>(*w, "TimeStamp_0")->click();
-  EXPECT_EQ(state.UserDefinedFlags, 0);
+  EXPECT_EQ(state.Settings.UserDefinedFlags, 0);
   EXPECT_TRUE(Control<QGroupBox>(*w, "ParameterSetting_frame_0")->isVisible());
 }
 
@@ -197,10 +197,10 @@ TEST_F(CanopenWindows, HeartbeatWrittenByFinishComesBackAfterTheNextConnect) {
   EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_TRUE(FileText(EdsFile()).find("Description=Line 4 dosing rack\r\n") != std::string::npos);
   EXPECT_FALSE(link.IsOpen());
-  EXPECT_FALSE(state.Busy);
+  EXPECT_FALSE(state.Session.Busy);
 
   QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
-  ASSERT_TRUE(state.RackKnown) << person.LastStatus();
+  ASSERT_TRUE(state.Rack.RackKnown) << person.LastStatus();
   EXPECT_TRUE(
       Control<QRadioButton>(*main, "ApplicationSelect_0")->isChecked());  // the stored image is CANopen
   w = BuildEdsFile();
@@ -240,7 +240,7 @@ TEST_F(CanopenWindows, OfflineFinishWritesOnlyTheFile) {
   EXPECT_TRUE(std::filesystem::exists(EdsFile()));
   EXPECT_EQ(link.opens, opens);
   EXPECT_EQ(link.emulator->CommandsReceived(), 0u);
-  EXPECT_EQ(state.EepromConfigValid, 0);
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
 }
 
 // File > EDS Format > Strict: the next finish writes the strict file, the
@@ -305,7 +305,7 @@ TEST_F(CanopenWindows, BackWritesNothingAndClosesTheViews) {
   EXPECT_FALSE(std::filesystem::exists(EdsFile()));
   EXPECT_EQ(link.emulator->CommandsReceived(), commands);
   EXPECT_EQ(link.opens, opens);
-  EXPECT_EQ(state.HeartbeatTime, 0u);
+  EXPECT_EQ(state.Canopen.HeartbeatTime, 0u);
 }
 
 TEST_F(CanopenWindows, PdoViewShowsBothDirections) {

@@ -91,7 +91,7 @@ struct DeviceNetWindows : ::testing::Test {
 
   void ConnectAndBuild() {
     QTest::mouseClick(Control<QPushButton>(*window, "Connect"), Qt::LeftButton);
-    ASSERT_TRUE(state.RackKnown) << person.LastStatus();
+    ASSERT_TRUE(state.Rack.RackKnown) << person.LastStatus();
     QTest::mouseClick(Control<QPushButton>(*window, "WriteEDS"), Qt::LeftButton);
     ASSERT_NE(Editor(), nullptr);
   }
@@ -104,7 +104,7 @@ struct DeviceNetWindows : ::testing::Test {
   void OneHandMadeInputAssembly() {
     AssemblyEditorWindow* editor = Editor();
     Click(Control<QRadioButton>(*editor, "InPara_1"));
-    ASSERT_EQ(state.TxPdoCount, 0);
+    ASSERT_EQ(state.Settings.TxPdoCount, 0);
     ASSERT_EQ(Control<QComboBox>(*editor, "InsType_0")->currentText(), "Input");
     ASSERT_EQ(Control<QComboBox>(*editor, "InsType_1")->currentText(), "New");
     Choose(Control<QComboBox>(*editor, "InsMap_C_0"), 0);  // slot 1, digital
@@ -114,7 +114,7 @@ struct DeviceNetWindows : ::testing::Test {
     Choose(Control<QComboBox>(*editor, "InsMap_C_1"), 2);
     Click(Control<QPushButton>(*editor, "AddPDOMapping"));
     Click(Control<QPushButton>(*editor, "AddPDOPara"));
-    ASSERT_EQ(state.TxPdoCount, 1);
+    ASSERT_EQ(state.Settings.TxPdoCount, 1);
   }
 };
 
@@ -157,7 +157,7 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
   OneHandMadeInputAssembly();
   EXPECT_EQ(Control<QComboBox>(*editor, "InsType_1")->count(), 2);  // "1", "New"
   EXPECT_EQ(Control<QComboBox>(*editor, "InsType_1")->currentText(), "New");
-  EXPECT_EQ(state.TxPdoTable[0].MapCount, 3);
+  EXPECT_EQ(state.Settings.TxPdoTable[0].MapCount, 3);
 
   // The assembly view and the application object view, opened from the editor.
   Click(Control<QPushButton>(*editor, "ShowSettingResult"));
@@ -198,7 +198,7 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
   EXPECT_EQ(connection->objectName(), "DNSEdsSet");
   EXPECT_EQ(connection->windowTitle(), "DNSEDS");
   EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{kDefaultWarning});  // assemblies were edited
-  EXPECT_EQ(state.NextUserDefinedFlags, 2);
+  EXPECT_EQ(state.DeviceNet.NextUserDefinedFlags, 2);
   EXPECT_FALSE(Control<QComboBox>(*connection, "OutPut_1")->isVisibleTo(connection));
   EXPECT_FALSE(Control<QComboBox>(*connection, "OutPut_2")->isVisibleTo(connection));
   EXPECT_TRUE(Control<QComboBox>(*connection, "OutPut_0")->isVisibleTo(connection));
@@ -209,7 +209,7 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
   Choose(Control<QComboBox>(*connection, "OutPut_0"), 1);
   Choose(Control<QComboBox>(*connection, "InpPut_2"), 1);
   Click(Control<QRadioButton>(*connection, "IO_Info_2"));
-  EXPECT_EQ(state.DefaultConnection, 2);
+  EXPECT_EQ(state.DeviceNet.DefaultConnection, 2);
   // Analog input data cannot go over the bit-strobe connection.
   const int analogItem = Control<QComboBox>(*connection, "InpPut_1")->findText("INPUT  04(AI,App.04)");
   ASSERT_GE(analogItem, 0);
@@ -231,10 +231,10 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
   EXPECT_EQ(AssemblyObjectView::Loaded(window->openWindows()), nullptr);
   EXPECT_EQ(ApplicationObjectView::Loaded(window->openWindows()), nullptr);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_FALSE(state.Busy);
+  EXPECT_FALSE(state.Session.Busy);
   EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(state.EepromConfigValid, 1);
-  EXPECT_EQ(state.UserDefinedFlags, 2);
+  EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+  EXPECT_EQ(state.Settings.UserDefinedFlags, 2);
   EXPECT_EQ(link.emulator->ReadLong(1, 4), 0x02040403u);  // poll produces INPUT  02: sequence number 4
 
   const std::string eds = FileText(EdsFile());
@@ -259,22 +259,22 @@ TEST_F(DeviceNetWindows, BackReturnsToTheEditorAsItWasLeft) {
   EXPECT_FALSE(window->isVisible());
   // The hand-made assembly is still there.
   EXPECT_TRUE(Control<QRadioButton>(*editor, "InPara_1")->isChecked());
-  EXPECT_EQ(state.TxPdoCount, 1);
-  EXPECT_EQ(state.TxPdoTable[0].MapCount, 3);
+  EXPECT_EQ(state.Settings.TxPdoCount, 1);
+  EXPECT_EQ(state.Settings.TxPdoTable[0].MapCount, 3);
 
   // Closing the editor now leaves the configuration.
   Click(Control<QPushButton>(*editor, "Command2"));
   Settle();
   EXPECT_EQ(Editor(), nullptr);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(state.RxPdoCount, 0);
-  EXPECT_EQ(state.TxPdoCount, 0);
+  EXPECT_EQ(state.Settings.RxPdoCount, 0);
+  EXPECT_EQ(state.Settings.TxPdoCount, 0);
 }
 
 TEST_F(DeviceNetWindows, ClosingTheEditorWithoutNextShowsTheMainWindow) {
   ConnectAndBuild();
   AssemblyEditorWindow* editor = Editor();
-  ASSERT_GT(state.RxPdoCount, 0);
+  ASSERT_GT(state.Settings.RxPdoCount, 0);
   Click(Control<QPushButton>(*editor, "AppObj"));
   editor->close();
   Settle();
@@ -282,8 +282,8 @@ TEST_F(DeviceNetWindows, ClosingTheEditorWithoutNextShowsTheMainWindow) {
   EXPECT_EQ(Connection(), nullptr);
   EXPECT_EQ(ApplicationObjectView::Loaded(window->openWindows()), nullptr);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(state.RxPdoCount, 0);
-  EXPECT_EQ(state.TxPdoCount, 0);
+  EXPECT_EQ(state.Settings.RxPdoCount, 0);
+  EXPECT_EQ(state.Settings.TxPdoCount, 0);
 }
 
 TEST_F(DeviceNetWindows, FailedFinishGivesTheControlsBack) {
@@ -307,7 +307,7 @@ TEST_F(DeviceNetWindows, FailedFinishGivesTheControlsBack) {
   EXPECT_FALSE(Control<QProgressBar>(*connection, "FinishProgress")->isVisible());
   EXPECT_TRUE(connection->isVisible());
   EXPECT_TRUE(Control<QPushButton>(*connection, "FinishDeviceSet")->isEnabled());
-  EXPECT_FALSE(state.Busy);
+  EXPECT_FALSE(state.Session.Busy);
   EXPECT_FALSE(link.IsOpen());
   EXPECT_FALSE(std::filesystem::exists(EdsFile()));
   EXPECT_FALSE(window->isVisible());
@@ -323,11 +323,11 @@ TEST_F(DeviceNetWindows, FailedFinishGivesTheControlsBack) {
 
 TEST_F(DeviceNetWindows, OfflineTheEditorOnlyShowsTheDefaultAssemblies) {
   QTest::mouseClick(Control<QPushButton>(*window, "Connect"), Qt::LeftButton);
-  ASSERT_TRUE(state.RackKnown);
+  ASSERT_TRUE(state.Rack.RackKnown);
   // The rack as the offline window would hand it over.
   window->openOfflineWindow = [](MainWindow&) {};
   Click(Control<QRadioButton>(*window, "OnOffline_1"));
-  state.RackKnown = true;
+  state.Rack.RackKnown = true;
   const int opens = link.opens;
   QTest::mouseClick(Control<QPushButton>(*window, "WriteEDS"), Qt::LeftButton);
   AssemblyEditorWindow* editor = Editor();
@@ -348,8 +348,8 @@ TEST_F(DeviceNetWindows, OfflineTheEditorOnlyShowsTheDefaultAssemblies) {
     EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
   EXPECT_TRUE(
       Control<QComboBox>(*editor, "InsType_1")->isEnabled());  // the assemblies can still be looked at
-  EXPECT_EQ(state.RxPdoCount, 2);
-  EXPECT_EQ(state.TxPdoCount, 3);
+  EXPECT_EQ(state.Settings.RxPdoCount, 2);
+  EXPECT_EQ(state.Settings.TxPdoCount, 3);
 
   Click(Control<QPushButton>(*editor, "NextButton"));
   ASSERT_NE(Connection(), nullptr);
@@ -370,7 +370,7 @@ TEST_F(DeviceNetWindows, ModeChangesAndDeleteRebuildTheAssemblyView) {
   ASSERT_NE(view, nullptr);
   // Choosing the mode a side already has changes nothing.
   Click(Control<QRadioButton>(*editor, "InPara_1"));
-  EXPECT_EQ(state.TxPdoCount, 1);
+  EXPECT_EQ(state.Settings.TxPdoCount, 1);
 
   Click(Control<QRadioButton>(*editor, "OutPara_1"));  // outputs emptied for definition by hand
   EXPECT_EQ(Control<QTabBar>(*view, "AssObjParaTableTag")->currentIndex(), 0);
@@ -383,7 +383,7 @@ TEST_F(DeviceNetWindows, ModeChangesAndDeleteRebuildTheAssemblyView) {
   Choose(Control<QComboBox>(*editor, "InsType_1"), 0);
   ASSERT_TRUE(Control<QPushButton>(*editor, "DeletePDO")->isEnabled());
   Click(Control<QPushButton>(*editor, "DeletePDO"));
-  EXPECT_EQ(state.TxPdoCount, 0);
+  EXPECT_EQ(state.Settings.TxPdoCount, 0);
   EXPECT_EQ(Control<QTabBar>(*view, "AssObjParaTableTag")->currentIndex(), 1);
   EXPECT_EQ(Control<TextGridView>(*view, "AssObjParaRecord")->Cell(1, 0), "");
   EXPECT_EQ(Control<TextGridView>(*view, "AssObjParaRecord")->Cell(0, 1), "Ins.ID (Hex)");

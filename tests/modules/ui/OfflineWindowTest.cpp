@@ -162,7 +162,7 @@ TEST_F(OfflineWindowFixture, OpensOnOneSlotWithEveryControlAndDisablesTheMainWin
   EXPECT_EQ(Control<QLineEdit>(*w, "FirmwareVer")->text(), "Unknow");
 
   EXPECT_TRUE(Control<QRadioButton>(*w, "SlotNum_3")->isChecked());
-  EXPECT_EQ(state.SlotCount, 1);
+  EXPECT_EQ(state.Rack.SlotCount, 1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Control<RackPictureView>(*w, "Trellis", i)->isVisible(), i == 3) << i;
   for (int s = 0; s < 8; ++s) EXPECT_EQ(Control<QPushButton>(*w, "Slot", s)->isVisible(), s == 0) << s;
   EXPECT_FALSE(Control<QComboBox>(*w, "ModuleSelect")->isVisible());
@@ -221,21 +221,21 @@ TEST_F(OfflineWindowFixture, FourSlotsSavedAndHandedToTheMainWindow) {
   EXPECT_TRUE(person.questions.empty());
   EXPECT_EQ(OfflineWindow::Find(main->openWindows()), nullptr);
   w = nullptr;
-  ASSERT_TRUE(state.RackKnown);
-  EXPECT_EQ(state.SlotTable[0].ModelName, "PX05");
-  EXPECT_EQ(state.SlotTable[1].ModelName, "SX101");
-  EXPECT_EQ(state.SlotTable[2].ModuleCode, UnknownModule);
-  EXPECT_EQ(state.SlotTable[3].ModuleCode, UnknownModule);
-  ASSERT_EQ(state.InputBlockCount, 2);
-  EXPECT_EQ(state.InputBlocks[1].Slot, 1);
-  EXPECT_EQ(state.InputBlocks[1].Size, 4);
-  ASSERT_EQ(state.OutputBlockCount, 1);
-  EXPECT_EQ(state.SlotTable[1].RangeCode[0], 0x20);
-  EXPECT_EQ(state.NodeId, 12);
-  EXPECT_EQ(state.BaudCode, 1);
-  EXPECT_EQ(state.FirmwareYear, 2004);
-  EXPECT_EQ(state.FirmwareMonth, 10);
-  EXPECT_EQ(state.FirmwareDay, 7);
+  ASSERT_TRUE(state.Rack.RackKnown);
+  EXPECT_EQ(state.Rack.SlotTable[0].ModelName, "PX05");
+  EXPECT_EQ(state.Rack.SlotTable[1].ModelName, "SX101");
+  EXPECT_EQ(state.Rack.SlotTable[2].ModuleCode, UnknownModule);
+  EXPECT_EQ(state.Rack.SlotTable[3].ModuleCode, UnknownModule);
+  ASSERT_EQ(state.Rack.InputBlockCount, 2);
+  EXPECT_EQ(state.Rack.InputBlocks[1].Slot, 1);
+  EXPECT_EQ(state.Rack.InputBlocks[1].Size, 4);
+  ASSERT_EQ(state.Rack.OutputBlockCount, 1);
+  EXPECT_EQ(state.Rack.SlotTable[1].RangeCode[0], 0x20);
+  EXPECT_EQ(state.Rack.NodeId, 12);
+  EXPECT_EQ(state.Rack.BaudCode, 1);
+  EXPECT_EQ(state.Rack.FirmwareYear, 2004);
+  EXPECT_EQ(state.Rack.FirmwareMonth, 10);
+  EXPECT_EQ(state.Rack.FirmwareDay, 7);
 
   EXPECT_TRUE(main->isEnabled());
   EXPECT_TRUE(Control<QRadioButton>(*main, "OnOffline_1")->isChecked());
@@ -272,8 +272,8 @@ TEST_F(OfflineWindowFixture, AModuleTheCatalogueCannotIdentifyIsShownAndReported
   Control<QLineEdit>(*w, "CANNodeId")->setText("3");
   Control<QComboBox>(*w, "CANBaudrate")->setCurrentIndex(7);
   Control<QPushButton>(*w, "SetExit")->click();
-  ASSERT_TRUE(state.RackKnown);
-  EXPECT_EQ(state.SlotTable[0].ModuleCode, UnknownModule);
+  ASSERT_TRUE(state.Rack.RackKnown);
+  EXPECT_EQ(state.Rack.SlotTable[0].ModuleCode, UnknownModule);
   EXPECT_TRUE(Control<QPushButton>(*main, "Slot_0")->isVisible());   // given a module, saved empty
   EXPECT_FALSE(Control<QPushButton>(*main, "Slot_1")->isVisible());  // never given one
   EXPECT_EQ(Control<QLineEdit>(*main, "CANBaud")->text(), "1000   Kbps");
@@ -311,9 +311,9 @@ TEST_F(OfflineWindowFixture, ARefusedSaveReachesTheOperatorAndSavesNothing) {
     EXPECT_EQ(OfflineWindow::Find(main->openWindows()), w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->Saved, 0);
-    EXPECT_FALSE(state.RackKnown);
-    EXPECT_EQ(state.InputBlockCount, 0);
-    EXPECT_EQ(state.SlotTable[0].ModelName, "03");  // still the pending choice
+    EXPECT_FALSE(state.Rack.RackKnown);
+    EXPECT_EQ(state.Rack.InputBlockCount, 0);
+    EXPECT_EQ(state.Rack.SlotTable[0].ModelName, "03");  // still the pending choice
     EXPECT_FALSE(main->isEnabled());
     EXPECT_FALSE(Control<QPushButton>(*main, "Slot_0")->isVisible());
     CloseOfflineWindow(OfflineContextOf(*main));
@@ -329,14 +329,14 @@ TEST_F(OfflineWindowFixture, ASlotCountChangeDiscardsTheChoicesPressingItAgainDo
   Apply(5, "SX101");
   ChooseSlots(0);  // the count already chosen
   EXPECT_EQ(w->SlotChoice[5], "SX101");
-  EXPECT_EQ(state.SlotTable[0].ModelName, "03");
+  EXPECT_EQ(state.Rack.SlotTable[0].ModelName, "03");
 
   ClickSlot(2);  // a list left open is closed by the change
   ChooseSlots(1);
-  EXPECT_EQ(state.SlotCount, 4);
+  EXPECT_EQ(state.Rack.SlotCount, 4);
   EXPECT_EQ(SlotChoices(), std::vector<std::string>(8, "None"));
-  EXPECT_EQ(state.SlotTable[0].ModelName, "");
-  EXPECT_EQ(state.SlotTable[5].KindText, "");
+  EXPECT_EQ(state.Rack.SlotTable[0].ModelName, "");
+  EXPECT_EQ(state.Rack.SlotTable[5].KindText, "");
   EXPECT_FALSE(Control<QComboBox>(*w, "ModuleSelect")->isVisible());
   EXPECT_EQ(w->ChoiceOpen, 0);
   for (int s = 0; s < 8; ++s) {
@@ -352,7 +352,7 @@ TEST_F(OfflineWindowFixture, SlotListsOpenCloseAndApplyOnlyToAnOpenSlot) {
   ChooseSlots(1);
   QTest::mouseClick(Control<QPushButton>(*w, "SettingParameter"),
                     Qt::LeftButton);  // nothing open: nothing applied
-  EXPECT_EQ(state.SlotTable[0].KindText, "");
+  EXPECT_EQ(state.Rack.SlotTable[0].KindText, "");
 
   ClickSlot(1);
   EXPECT_TRUE(Control<QPushButton>(*w, "Slot_1")->isChecked());
@@ -371,7 +371,7 @@ TEST_F(OfflineWindowFixture, SlotListsOpenCloseAndApplyOnlyToAnOpenSlot) {
   EXPECT_EQ(w->EditSlot, NoSlot);
   EXPECT_EQ(w->ChoiceOpen, 0);
   QTest::mouseClick(Control<QPushButton>(*w, "SettingParameter"), Qt::LeftButton);
-  EXPECT_EQ(state.SlotTable[2].KindText, "");
+  EXPECT_EQ(state.Rack.SlotTable[2].KindText, "");
 
   ClickSlot(3);
   ClickSlot(3, Qt::RightButton);  // any other button closes the list
@@ -380,8 +380,8 @@ TEST_F(OfflineWindowFixture, SlotListsOpenCloseAndApplyOnlyToAnOpenSlot) {
   EXPECT_FALSE(Red(3));
 
   Apply(3, "PX23");
-  EXPECT_EQ(state.SlotTable[3].ModelName, "61");
-  EXPECT_EQ(state.SlotTable[3].KindText, "PX");
+  EXPECT_EQ(state.Rack.SlotTable[3].ModelName, "61");
+  EXPECT_EQ(state.Rack.SlotTable[3].KindText, "PX");
   EXPECT_FALSE(Control<QPushButton>(*w, "Slot_3")->isChecked());
   EXPECT_FALSE(Control<QComboBox>(*w, "ModuleSelect")->isVisible());
   QTest::mouseClick(Control<QPushButton>(*w, "SettingParameter"),
@@ -434,7 +434,7 @@ TEST_F(OfflineWindowFixture, ClosingUnsavedAsksCancelKeepsEverythingOkGoesBackOn
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->SlotChoice[1], "SX132");
   EXPECT_EQ(Control<QLineEdit>(*w, "CANNodeId")->text(), "7");
-  EXPECT_EQ(state.SlotTable[1].ModelName, "SX132");
+  EXPECT_EQ(state.Rack.SlotTable[1].ModelName, "SX132");
   EXPECT_FALSE(main->isEnabled());
 
   person.answers = {true};
@@ -444,8 +444,8 @@ TEST_F(OfflineWindowFixture, ClosingUnsavedAsksCancelKeepsEverythingOkGoesBackOn
   EXPECT_TRUE(main->isEnabled());
   EXPECT_TRUE(Control<QRadioButton>(*main, "OnOffline_0")->isChecked());
   EXPECT_FALSE(Control<QRadioButton>(*main, "OnOffline_1")->isChecked());
-  EXPECT_FALSE(state.OfflineMode);
-  EXPECT_FALSE(state.RackKnown);
+  EXPECT_FALSE(state.Session.OfflineMode);
+  EXPECT_FALSE(state.Rack.RackKnown);
   EXPECT_TRUE(Control<QComboBox>(*main, "ComPort")->isEnabled());
 }
 

@@ -210,7 +210,7 @@ struct ChangesThroughWindows : ::testing::Test {
   void PressConnect() {
     Control<QRadioButton>(layer_ ? "ApplicationSelect_1" : "ApplicationSelect_0")->click();
     QTest::mouseClick(Control<QPushButton>("Connect"), Qt::LeftButton);
-    ASSERT_TRUE(state.RackKnown) << person.LastStatus();
+    ASSERT_TRUE(state.Rack.RackKnown) << person.LastStatus();
     Control<QRadioButton>(layer_ ? "ApplicationSelect_1" : "ApplicationSelect_0")->click();
   }
   CanopenWindow* OpenCanopen() {
@@ -287,7 +287,7 @@ void ExpectWindowStaysOpen(QWidget* window, MainWindow& main) {
 
 void ExpectMainWindowIdle(ChangesThroughWindows& f) {
   EXPECT_TRUE(f.main->isVisible());
-  EXPECT_TRUE(f.state.RackKnown);
+  EXPECT_TRUE(f.state.Rack.RackKnown);
   for (const char* name : {"Connect", "WriteEDS"})
     EXPECT_TRUE(f.Control<QPushButton>(name)->isEnabled()) << name;
   for (const char* name : {"ResetEEPROMButton", "RestoreEEPROMButton"})
@@ -412,7 +412,7 @@ TEST_F(ChangesThroughWindows, CancelSendsNothingAfterTheReadsAndLeavesEverything
               static_cast<std::ptrdiff_t>(backups))
         << "no backup is taken";
     EXPECT_EQ(Status(), WriteCancelledStatus);
-    EXPECT_FALSE(state.Busy);
+    EXPECT_FALSE(state.Session.Busy);
     EXPECT_FALSE(link->IsOpen());
     c.expectAsItWas(*this);
     person.atChangeList = nullptr;

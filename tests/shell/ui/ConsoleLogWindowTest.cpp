@@ -70,7 +70,7 @@ struct ConsoleLogWindows : ::testing::Test {
   }
   void PressConnect() {
     QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
-    ASSERT_TRUE(state.RackKnown) << person.LastStatus();
+    ASSERT_TRUE(state.Rack.RackKnown) << person.LastStatus();
   }
 };
 
@@ -244,9 +244,9 @@ TEST_F(ConsoleLogWindows, RestoreOntoAnotherRackAsksFirst) {
       EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text().toStdString(),
                 "EEPROM is restored from " + file.string());
     }
-    EXPECT_TRUE(state.RackKnown);
+    EXPECT_TRUE(state.Rack.RackKnown);
     EXPECT_TRUE(Control<QPushButton>(*main, "Connect")->isEnabled());
-    EXPECT_FALSE(state.Busy);
+    EXPECT_FALSE(state.Session.Busy);
   }
   const auto lines = main->consoleLog().Lines();
   EXPECT_EQ(lines.back().Text, "Restore EEPROM: done");

@@ -108,7 +108,7 @@ struct FilesThroughWindows : ::testing::Test {
   void Connect() {
     Control<QRadioButton>(*main, "ApplicationSelect_0")->click();
     QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
-    ASSERT_TRUE(state.RackKnown) << person.LastStatus();
+    ASSERT_TRUE(state.Rack.RackKnown) << person.LastStatus();
   }
   // Build EDS File and the CANopen window's Finish, answered Write.
   void Finish() {

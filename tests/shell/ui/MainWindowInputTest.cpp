@@ -116,16 +116,16 @@ TEST_F(MainWindowInput, ButtonsAndOptionPairsGiveOneResultForEveryInput) {
     Press(Control("ApplicationSelect_0"), input);
     EXPECT_TRUE(Control("ApplicationSelect_0")->isChecked());
     EXPECT_FALSE(Control("ApplicationSelect_1")->isChecked());
-    EXPECT_EQ(state.SelectedApplication, Application::CANopen);
+    EXPECT_EQ(state.Session.SelectedApplication, Application::CANopen);
     // The online/offline pair: Offline opens the offline window, Online closes it.
     int offlineOpened = 0;
     window->openOfflineWindow = [&](MainWindow&) { ++offlineOpened; };
     Press(Control("OnOffline_1"), input);
-    EXPECT_TRUE(state.OfflineMode);
+    EXPECT_TRUE(state.Session.OfflineMode);
     EXPECT_EQ(offlineOpened, 1);
     EXPECT_FALSE(Control("Connect")->isEnabled());
     Press(Control("OnOffline_0"), input);
-    EXPECT_FALSE(state.OfflineMode);
+    EXPECT_FALSE(state.Session.OfflineMode);
     EXPECT_TRUE(Control("Connect")->isEnabled());
     window->close();
     window.reset();
@@ -180,14 +180,14 @@ TEST_F(MainWindowInput, BackOnlineAfterAnOfflineSaveBothApplicationsCanBeChosen)
   offline->findChild<QComboBox*>("CANBaudrate")->setCurrentIndex(0);
   offline->SaveSetting();
   testing::Settle();
-  ASSERT_TRUE(state.RackKnown);
+  ASSERT_TRUE(state.Rack.RackKnown);
   EXPECT_FALSE(Control("ApplicationSelect_0")->isEnabled());
   EXPECT_FALSE(Control("ApplicationSelect_1")->isEnabled());
   Control("OnOffline_0")->click();
   EXPECT_TRUE(Control("ApplicationSelect_0")->isEnabled());
   EXPECT_TRUE(Control("ApplicationSelect_1")->isEnabled());
   Control("ApplicationSelect_0")->click();
-  EXPECT_EQ(state.SelectedApplication, Application::CANopen);
+  EXPECT_EQ(state.Session.SelectedApplication, Application::CANopen);
 }
 
 // What the windows need at least, against a 1024 x 768 screen less a task bar.

@@ -76,11 +76,11 @@ TEST_F(MainWindowFixture, StartsOnlineWithDeviceNetAndEveryDocumentedControl) {
   EXPECT_FALSE(Control<QRadioButton>(*window, "OnOffline_1")->isChecked());
   EXPECT_TRUE(Control<QRadioButton>(*window, "ApplicationSelect_1")->isChecked());
   EXPECT_FALSE(Control<QRadioButton>(*window, "ApplicationSelect_0")->isChecked());
-  EXPECT_EQ(state.SelectedApplication, Application::DeviceNet);
-  EXPECT_EQ(state.BaudRateText[0], "  125   Kbps");
-  EXPECT_EQ(state.ConsoleTimeoutMs, 300u);
-  EXPECT_FALSE(state.RackKnown);
-  EXPECT_FALSE(state.Busy);
+  EXPECT_EQ(state.Session.SelectedApplication, Application::DeviceNet);
+  EXPECT_EQ(state.Session.BaudRateText[0], "  125   Kbps");
+  EXPECT_EQ(state.Link.ConsoleTimeoutMs, 300u);
+  EXPECT_FALSE(state.Rack.RackKnown);
+  EXPECT_FALSE(state.Session.Busy);
   EXPECT_TRUE(Control<QGroupBox>(*window, "ModuleInfo")->isHidden());
   EXPECT_TRUE(Control<QPushButton>(*window, "SettingParameter")->isHidden());
   for (int s = 0; s < 8; ++s) EXPECT_TRUE(Control<QPushButton>(*window, "Slot", s)->isHidden()) << s;
@@ -99,9 +99,9 @@ TEST_F(MainWindowFixture, ProbingListsPresentAndOccupiedPortsOnly) {
   EXPECT_EQ(Control<QComboBox>(*window, "ComPort")->itemText(0), "COM 1");
   EXPECT_EQ(Control<QComboBox>(*window, "ComPort")->itemText(1), "COM 3");
   EXPECT_EQ(Control<QComboBox>(*window, "ComPort")->itemText(2), "COM 7");
-  EXPECT_EQ(state.PortNumbers[0], 1);
-  EXPECT_EQ(state.PortNumbers[1], 3);
-  EXPECT_EQ(state.PortNumbers[2], 7);
+  EXPECT_EQ(state.Link.PortNumbers[0], 1);
+  EXPECT_EQ(state.Link.PortNumbers[1], 3);
+  EXPECT_EQ(state.Link.PortNumbers[2], 7);
   EXPECT_EQ(link.opens, 10);
   EXPECT_FALSE(link.IsOpen());
 }
@@ -114,34 +114,34 @@ TEST_F(MainWindowFixture, NoPortAtAllLeavesAnEmptyList) {
 
 TEST_F(MainWindowFixture, ApplicationChangeShowsZeroBaudForAnImageOfTheOtherLayer) {
   Open();
-  state.EepromConfigValid = 1;
-  state.StoredApplication = 1;  // a DeviceNet image was read
+  state.Eeprom.EepromConfigValid = 1;
+  state.Eeprom.StoredApplication = 1;  // a DeviceNet image was read
   Control<QRadioButton>(*window, "ApplicationSelect_0")->click();
   EXPECT_EQ(Control<QLineEdit>(*window, "CANBaud")->text(), "0");
-  EXPECT_EQ(state.SelectedApplication, Application::CANopen);
-  EXPECT_EQ(state.BaudRateText[7], "1000   Kbps");
+  EXPECT_EQ(state.Session.SelectedApplication, Application::CANopen);
+  EXPECT_EQ(state.Session.BaudRateText[7], "1000   Kbps");
   EXPECT_FALSE(Control<QRadioButton>(*window, "ApplicationSelect_1")->isChecked());
   Control<QLineEdit>(*window, "CANBaud")->clear();
   Control<QRadioButton>(*window, "ApplicationSelect_1")->click();
   EXPECT_EQ(Control<QLineEdit>(*window, "CANBaud")->text(),
             "");  // the image is DeviceNet: nothing to warn about
-  EXPECT_EQ(state.BaudRateText[0], "  125   Kbps");
-  EXPECT_EQ(state.BaudRateText[3], "  125   Kbps");
+  EXPECT_EQ(state.Session.BaudRateText[0], "  125   Kbps");
+  EXPECT_EQ(state.Session.BaudRateText[3], "  125   Kbps");
 }
 
 TEST_F(MainWindowFixture, OfflineThenOnlineLeavesTheRackUnknown) {
   Open();
   int offlineOpened = 0;
   window->openOfflineWindow = [&](MainWindow&) { ++offlineOpened; };
-  state.RackKnown = true;
+  state.Rack.RackKnown = true;
   Control<QRadioButton>(*window, "OnOffline_1")->click();
-  EXPECT_TRUE(state.OfflineMode);
+  EXPECT_TRUE(state.Session.OfflineMode);
   EXPECT_FALSE(Control<QComboBox>(*window, "ComPort")->isEnabled());
   EXPECT_FALSE(Control<QPushButton>(*window, "Connect")->isEnabled());
   EXPECT_EQ(offlineOpened, 1);
   Control<QRadioButton>(*window, "OnOffline_0")->click();
-  EXPECT_FALSE(state.OfflineMode);
-  EXPECT_FALSE(state.RackKnown);
+  EXPECT_FALSE(state.Session.OfflineMode);
+  EXPECT_FALSE(state.Rack.RackKnown);
   EXPECT_TRUE(Control<QPushButton>(*window, "Connect")->isEnabled());
   EXPECT_TRUE(Control<QRadioButton>(*window, "OnOffline_0")->isChecked());
   EXPECT_FALSE(Control<QRadioButton>(*window, "OnOffline_1")->isChecked());
@@ -170,7 +170,7 @@ TEST_F(MainWindowFixture, TimeOutDialogAcceptsOnlyValuesItsLabelAllows) {
   for (auto c : cases) {
     SharedState s;
     EXPECT_EQ(ApplyTimeOutText(s, c.text), c.after != 300) << c.text;
-    EXPECT_EQ(s.ConsoleTimeoutMs, c.after) << c.text;
+    EXPECT_EQ(s.Link.ConsoleTimeoutMs, c.after) << c.text;
   }
 }
 
@@ -187,7 +187,7 @@ TEST_F(MainWindowFixture, TimeOutDialogReenablesTheMainWindowWhenClosed) {
   dialog->close();  // the close box: nothing changes
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window->isEnabled());
-  EXPECT_EQ(state.ConsoleTimeoutMs, 300u);
+  EXPECT_EQ(state.Link.ConsoleTimeoutMs, 300u);
 
   Control<QAction>(*window, "TimeOutSetting")->trigger();
   dialog = window->findChild<TimeOutDialog*>("TimeOut_F");
@@ -195,7 +195,7 @@ TEST_F(MainWindowFixture, TimeOutDialogReenablesTheMainWindowWhenClosed) {
   Control<QLineEdit>(*dialog, "TimeOutValue")->setText("250");
   QTest::mouseClick(Control<QPushButton>(*dialog, "OKButton"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(state.ConsoleTimeoutMs, 250u);
+  EXPECT_EQ(state.Link.ConsoleTimeoutMs, 250u);
   EXPECT_TRUE(window->isEnabled());
 }
 

@@ -97,7 +97,7 @@ TEST_F(MessageOwner, TheOfflineWindowsMessagesBelongToIt) {
 TEST_F(MessageOwner, TheCanopenWindowsMessagesBelongToIt) {
   Control<QRadioButton>(*main, "ApplicationSelect", 0)->click();
   QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
-  ASSERT_TRUE(state.RackKnown);
+  ASSERT_TRUE(state.Rack.RackKnown);
   Control<QRadioButton>(*main, "ApplicationSelect", 0)->click();
   QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
   CanopenWindow* canopen = CanopenWindow::Find(main->openWindows());

@@ -106,7 +106,7 @@ TEST_F(MessagesThroughWindows, TimeoutKeepsItsWordAndSaysWhatTheLineMet) {
   auto config = Rack();
   config.silentAfter = 6;  // the controller stops answering during the switch reads
   Start(config);
-  state.ConsoleTimeoutMs = 300;
+  state.Link.ConsoleTimeoutMs = 300;
   PressConnect();
   ASSERT_EQ(person.messages.size(), 1u);
   EXPECT_EQ(person.messages[0].text, "Timeout");
@@ -121,7 +121,7 @@ TEST_F(MessagesThroughWindows, TimeoutKeepsItsWordAndSaysWhatTheLineMet) {
 TEST_F(MessagesThroughWindows, AfterOccupiedTheWindowSaysTheRackShownIsTheEarlierConnects) {
   Start(Rack());
   PressConnect();
-  ASSERT_TRUE(state.RackKnown);
+  ASSERT_TRUE(state.Rack.RackKnown);
   auto* source = Control<QLabel>(*main, "RackSource");
   EXPECT_EQ(source->text(), "Read by Connect at 14:35:07 from COM 1");
   EXPECT_TRUE(source->isVisible());
@@ -153,7 +153,7 @@ TEST_F(MessagesThroughWindows, AfterOccupiedTheWindowSaysTheRackShownIsTheEarlie
 TEST_F(MessagesThroughWindows, AnErasedControllersChangeListListsWhatTheWriteStores) {
   Start(Rack());
   PressConnect();
-  ASSERT_TRUE(state.EepromConfigInvalid) << "a controller never written holds no configuration";
+  ASSERT_TRUE(state.Eeprom.EepromConfigInvalid) << "a controller never written holds no configuration";
   QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
   CanopenWindow* canopen = CanopenWindow::Find(main->openWindows());
   ASSERT_NE(canopen, nullptr);
@@ -189,7 +189,7 @@ TEST_F(MessagesThroughWindows, ResetEepromsQuestionGoesOnWithErase) {
   Start(Rack(), &seer);
   seer.parent = main.get();
   PressConnect();
-  ASSERT_TRUE(state.RackKnown);
+  ASSERT_TRUE(state.Rack.RackKnown);
   testing::ChangesDialogHand hand(testing::ChangesDialogHand::Click("CancelButton"));
   main->findChild<QAction*>("ResetEEPROMButton")->trigger();
   ASSERT_EQ(hand.buttons.size(), 1u);
@@ -262,7 +262,7 @@ TEST_F(MessagesThroughWindows, EachKindOfMessageBoxHasItsIcon) {
     c.silentAfter = 2;
     return c;
   }());
-  state.ConsoleTimeoutMs = 50;
+  state.Link.ConsoleTimeoutMs = 50;
   main->SelectOnline();
   PressConnect();
   const std::vector<std::pair<std::string, QMessageBox::Icon>> expected = {
@@ -289,7 +289,7 @@ TEST_F(MessagesThroughWindows, EachKindOfMessageBoxHasItsIcon) {
 TEST_F(MessagesThroughWindows, AnUnknownSerialModuleAndAModuleWithoutRangesSaySo) {
   Start(Rack({"PX05", "SX999", "SX111", "-"}));
   PressConnect();
-  ASSERT_TRUE(state.RackKnown);
+  ASSERT_TRUE(state.Rack.RackKnown);
   // The slot whose module named itself "SX999" shows, under that name.
   auto* unknown = Control<QPushButton>(*main, "Slot_1");
   EXPECT_TRUE(unknown->isVisible()) << "not an empty slot";
@@ -417,7 +417,7 @@ TEST(MessagesOnARealPort, TimeoutNamesThePortItsDeviceAndWhatWasAsked) {
   ScriptedOperator person;
   auto main = std::make_unique<MainWindow>(state, cable, person, map.Describe());
   main->show();
-  state.ConsoleTimeoutMs = 200;
+  state.Link.ConsoleTimeoutMs = 200;
   QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
   ASSERT_EQ(person.messages.size(), 1u);
   EXPECT_EQ(person.messages[0].text, "Timeout");

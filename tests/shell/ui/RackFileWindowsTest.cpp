@@ -156,7 +156,7 @@ struct RackFileWindows : ::testing::Test {
   }
   void Connect(Program& p) {
     Press(Control<QPushButton>(*p.main, "Connect"));
-    ASSERT_TRUE(p.state.RackKnown) << person.LastStatus();
+    ASSERT_TRUE(p.state.Rack.RackKnown) << person.LastStatus();
   }
   std::string Status(Program& p) {
     return Control<QLineEdit>(*p.main, "CommunicationState")->text().toStdString();
@@ -281,7 +281,7 @@ TEST_P(RackFileRoads, SaveThenOpenGivesTheSameWindowsAndEdsFile) {
   const bool canopen = given.application == Application::CANopen;
   EXPECT_TRUE(Control<QRadioButton>(*online.main, "ApplicationSelect", canopen ? 0 : 1)->isChecked());
   EXPECT_EQ(Control<QLineEdit>(*online.main, "CANBaud")->text().toStdString(),
-            online.state.BaudRateText[static_cast<std::size_t>(given.baudCode)]);
+            online.state.Session.BaudRateText[static_cast<std::size_t>(given.baudCode)]);
 
   // A person's session on that controller: Connect, a range, the windows, Finish.
   Connect(online);
@@ -329,7 +329,7 @@ TEST_P(RackFileRoads, SaveThenOpenGivesTheSameWindowsAndEdsFile) {
   EXPECT_EQ(Control<QLineEdit>(*second.main, "CANNodeId")->text().toStdString(),
             std::to_string(given.nodeId));
   EXPECT_EQ(Control<QLineEdit>(*second.main, "CANBaud")->text().toStdString(),
-            second.state.BaudRateText[static_cast<std::size_t>(given.baudCode)]);
+            second.state.Session.BaudRateText[static_cast<std::size_t>(given.baudCode)]);
   EXPECT_FALSE(Control<QComboBox>(*second.main, "ComPort")->isEnabled());
   EXPECT_TRUE(Control<QPushButton>(*second.main, "Slot", road.rangeSlot)->isVisible());
   Snapshot opened;
@@ -402,8 +402,8 @@ TEST_F(RackFileWindows, ARefusedFileChangesNothing) {
     Snapshot after;
     Add(after, *p.main, "main.");
     EXPECT_EQ(after, before);
-    EXPECT_TRUE(p.state.RackKnown);
-    EXPECT_FALSE(p.state.OfflineMode);
+    EXPECT_TRUE(p.state.Rack.RackKnown);
+    EXPECT_FALSE(p.state.Session.OfflineMode);
     EXPECT_EQ(Json(CaptureRackFile(p.state)), Json(held));
   }
 }
@@ -421,7 +421,7 @@ TEST_F(RackFileWindows, AFileWithoutFormatAndVersionOpens) {
     Program& p = Start(FastConfig(1, {"-"}));
     Use(p, "OpenRack", file);
     EXPECT_TRUE(person.messages.empty()) << person.messages[0].text;
-    EXPECT_TRUE(p.state.OfflineMode);
+    EXPECT_TRUE(p.state.Session.OfflineMode);
     EXPECT_EQ(Json(CaptureRackFile(p.state)), Json(rack));
   }
 }
@@ -546,7 +546,7 @@ TEST_F(RackFileWindows, TheNodeIdFollowsTheApplicationTheRackIsShownUnder) {
   Connect(p);
   EXPECT_TRUE(Control<QRadioButton>(*p.main, "ApplicationSelect_0")->isChecked());
   EXPECT_EQ(Control<QLineEdit>(*p.main, "CANNodeId")->text(), "18");
-  EXPECT_EQ(p.state.NodeId, 18);
+  EXPECT_EQ(p.state.Rack.NodeId, 18);
 
   RackFile devicenet;
   devicenet.application = Application::DeviceNet;
@@ -587,7 +587,7 @@ TEST_F(RackFileWindows, BackKeepsNothingOfTheWindows) {
   ChooseText(Control<QComboBox>(*editor, "InsType_0"), "Input");
   ChooseText(Control<QComboBox>(*editor, "InsType_1"), "1");
   Press(Control<QPushButton>(*editor, "DeletePDO"));
-  ASSERT_EQ(online.state.TxPdoCount, 2);
+  ASSERT_EQ(online.state.Settings.TxPdoCount, 2);
   Back(online);
   const fs::path saved = folder / "saved.json";
   Use(online, "SaveRackAs", saved);

@@ -58,7 +58,7 @@ struct SlotPanelFixture : ::testing::Test {
 TEST_F(SlotPanelFixture, ConnectShowsTheRackAndTheHardwareState) {
   Control<QPushButton>(*window, "Connect")->click();  // the keyboard and accessibility road
   QTest::mouseClick(Control<QPushButton>(*window, "Connect"), Qt::RightButton);
-  ASSERT_TRUE(state.RackKnown) << (person.messages.empty() ? "" : person.messages[0].text);
+  ASSERT_TRUE(state.Rack.RackKnown) << (person.messages.empty() ? "" : person.messages[0].text);
   EXPECT_EQ(Control<QLineEdit>(*window, "FirmwareVer")->text(), "1.02---2007/11/05");
   EXPECT_EQ(Control<QLineEdit>(*window, "CANNodeId")->text(), "5");
   // An erased EEPROM names no application: DeviceNet, chosen at start, stays,
@@ -93,7 +93,7 @@ TEST_F(SlotPanelFixture, AnErasedControllerKeepsTheChosenApplication) {
     Control<QRadioButton>(*window, "ApplicationSelect", choice.option)->click();
     for (int connect = 0; connect < 2; ++connect) {
       QTest::mouseClick(Control<QPushButton>(*window, "Connect"), Qt::LeftButton);
-      ASSERT_TRUE(state.RackKnown) << (person.messages.empty() ? "" : person.messages[0].text);
+      ASSERT_TRUE(state.Rack.RackKnown) << (person.messages.empty() ? "" : person.messages[0].text);
       EXPECT_TRUE(Control<QRadioButton>(*window, "ApplicationSelect", choice.option)->isChecked());
       EXPECT_FALSE(Control<QRadioButton>(*window, "ApplicationSelect", 1 - choice.option)->isChecked());
       EXPECT_EQ(Control<QLineEdit>(*window, "CANBaud")->text(), choice.baud);
@@ -108,7 +108,7 @@ TEST_F(SlotPanelFixture, AnErasedControllerKeepsTheChosenApplication) {
 
 TEST_F(SlotPanelFixture, SelectingSlotsShowsTheirRangesAndSetStoresThem) {
   QTest::mouseClick(Control<QPushButton>(*window, "Connect"), Qt::LeftButton);
-  ASSERT_TRUE(state.RackKnown);
+  ASSERT_TRUE(state.Rack.RackKnown);
   ClickSlot(2);  // PX01: eight rows
   EXPECT_EQ(window->slotPanel().SelectedSlot, 2);
   EXPECT_EQ(Control<QLineEdit>(*window, "ModuleTypeText")->text(), "AI");
@@ -122,9 +122,9 @@ TEST_F(SlotPanelFixture, SelectingSlotsShowsTheirRangesAndSetStoresThem) {
   ChooseRow(3, 4);  // PX01 rows are independent
   EXPECT_EQ(Control<QComboBox>(*window, "ChannelValue_2")->currentIndex(), 0);
   QTest::mouseClick(Control<QPushButton>(*window, "SettingParameter"), Qt::LeftButton);
-  EXPECT_EQ(state.SlotTable[2].RangeIndex[3], 4);
-  EXPECT_EQ(state.SlotTable[2].RangeCode[3], 0x04);
-  EXPECT_EQ(state.SlotTable[2].CurrentRange[3], 1);
+  EXPECT_EQ(state.Rack.SlotTable[2].RangeIndex[3], 4);
+  EXPECT_EQ(state.Rack.SlotTable[2].RangeCode[3], 0x04);
+  EXPECT_EQ(state.Rack.SlotTable[2].CurrentRange[3], 1);
   EXPECT_EQ(Control<QLineEdit>(*window, "CommunicationState")->text(), "Setting Ok");
 
   ClickSlot(5);  // PX03: a digital module, no range panel
@@ -141,7 +141,7 @@ TEST_F(SlotPanelFixture, SelectingSlotsShowsTheirRangesAndSetStoresThem) {
 TEST_F(SlotPanelFixture, ChannelsEightAndNineOfATenChannelModuleFollowTheApplication) {
   link.emulator = std::make_unique<sim::ControllerEmulator>(FastConfig(4, {"PX05", "SX109", "-", "-"}));
   QTest::mouseClick(Control<QPushButton>(*window, "Connect"), Qt::LeftButton);
-  ASSERT_TRUE(state.RackKnown);
+  ASSERT_TRUE(state.Rack.RackKnown);
   ASSERT_TRUE(
       Control<QRadioButton>(*window, "ApplicationSelect_1")->isChecked());  // erased EEPROM: DeviceNet
   ClickSlot(1);
@@ -176,7 +176,7 @@ TEST_F(SlotPanelFixture, LinkedRowsOfASharedRangeModuleAndOfTheCounter) {
   for (int r = 0; r < 8; ++r)
     EXPECT_EQ(Control<QComboBox>(*window, "ChannelValue", r)->currentIndex(), 3) << r;
   QTest::mouseClick(Control<QPushButton>(*window, "SettingParameter"), Qt::LeftButton);
-  for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(state.SlotTable[1].RangeCode[ch], 0x0B) << ch;
+  for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(state.Rack.SlotTable[1].RangeCode[ch], 0x0B) << ch;
 
   ClickSlot(4);  // PX23: counters in pairs
   ChooseRow(2, 0);

@@ -88,7 +88,7 @@ struct PressCase {
 };
 
 std::string Flag(const SharedState& state, int bit) {
-  return (state.UserDefinedFlags >> bit) & 1 ? "set" : "clear";
+  return (state.Settings.UserDefinedFlags >> bit) & 1 ? "set" : "clear";
 }
 
 const PressCase kPresses[] = {
@@ -141,7 +141,7 @@ const PressCase kPresses[] = {
        return Control<QRadioButton>(*f.Editor(), "InPara_1");
      },
      [](WindowInput& f) {
-       return std::to_string(f.state.TxPdoCount) + " " +
+       return std::to_string(f.state.Settings.TxPdoCount) + " " +
               Control<QComboBox>(*f.Editor(), "InsType_1")->currentText().toStdString();
      },
      "0 New"},
@@ -160,7 +160,7 @@ const PressCase kPresses[] = {
        Control<QPushButton>(*f.Editor(), "NextButton")->click();
        return Control<QRadioButton>(*ConnectionWindow::Find(f.main->openWindows()), "IO_Info_2");
      },
-     [](WindowInput& f) { return std::to_string(f.state.DefaultConnection); }, "2"},
+     [](WindowInput& f) { return std::to_string(f.state.DeviceNet.DefaultConnection); }, "2"},
     {"DeviceNet Finish",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::DeviceNet);
@@ -181,7 +181,7 @@ const PressCase kPresses[] = {
        return Control<QPushButton>(*dialog, "OKButton");
      },
      [](WindowInput& f) {
-       return std::to_string(f.state.ConsoleTimeoutMs) +
+       return std::to_string(f.state.Link.ConsoleTimeoutMs) +
               (f.main->findChild<TimeOutDialog*>("TimeOut_F") ? " open" : "");
      },
      "250"},
