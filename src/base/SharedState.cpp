@@ -38,8 +38,7 @@ void ClearSlotTable(SharedState& state) {
 void ResetAtStartup(SharedState& state) {
   state.Rack.RackKnown = false;
   state.Eeprom.EepromConfigInvalid = false;
-  state.Session.Busy = false;
-  state.Eeprom.EepromBlock = 0;
+  state.Operation.Busy = false;
   state.Eeprom.EepromConfigValid = 0;
   state.Link.ConsoleTimeoutMs = 300;
   state.Session.OfflineMode = false;
@@ -52,18 +51,19 @@ void ResetAtStartup(SharedState& state) {
 }
 
 void ResetForConnect(SharedState& state) {
-  state.Session.Busy = true;
+  state.Operation.Busy = true;
   state.Rack.RackKnown = false;
   state.Eeprom.EepromConfigInvalid = false;
   state.Rack.RangesAreListIndices = false;
   state.Eeprom.EepromConfigValid = 0;
   state.Settings.SettingsHeld = false;
-  state.Eeprom.EepromBlock = 0;
   state.Rack.SlotCount = 0;
   state.Settings.RxPdoCount = 0;
   state.Settings.TxPdoCount = 0;
   ClearRackSummary(state);
 }
+
+void ForgetStoredConfiguration(SharedState& state) { state.Eeprom.EepromConfigValid = 0; }
 
 std::string BaudDisplayText(const SharedState& state) {
   if (state.Rack.BaudCode == 9) return "Initial Mode";

@@ -27,13 +27,18 @@ struct LinkSettings {
   std::uint32_t ConsoleTimeoutMs = 300;
 };
 
-// What the program is doing: the application chosen in the main window, the
-// offline option, and whether an operation is running.
+// The person's choices in the main window: the application and the
+// offline option.
 struct SessionState {
   Application SelectedApplication = Application::DeviceNet;
   std::array<std::string, 8> BaudRateText{};
-  bool Busy = false;
   bool OfflineMode = false;
+};
+
+// An operation on the controller runs from its start to its end; a second
+// one (Connect clicked while a finish writes) is refused meanwhile.
+struct OperationState {
+  bool Busy = false;
 };
 
 // The rack: the controller head as identified (node, baud, slot count,
@@ -89,7 +94,6 @@ struct EepromImages {
   std::int32_t Block0Size = 0;
   std::int32_t Block1Size = 0;
   std::int32_t Block2Size = 0;
-  std::uint8_t EepromBlock = 0;
   std::int16_t ConfigYear = 0;
   std::uint8_t ConfigMonth = 0;
   std::uint8_t ConfigDay = 0;
@@ -143,6 +147,7 @@ struct DeviceNetSettings {
 struct SharedState {
   LinkSettings Link;
   SessionState Session;
+  OperationState Operation;
   RackRecord Rack;
   EepromImages Eeprom;
   ApplicationSettings Settings;
@@ -164,6 +169,10 @@ void ClearSlotTable(SharedState& state);
 
 // The reset at the start of Connect.
 void ResetForConnect(SharedState& state);
+
+// The stored images no longer describe the rack in the state (a rack built
+// offline): the windows must not preload their settings from them.
+void ForgetStoredConfiguration(SharedState& state);
 
 // Baud text shown for the current BaudCode and the selected layer:
 // "Initial Mode" for 9, "Error" beyond the layer's codes.

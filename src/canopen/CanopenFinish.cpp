@@ -10,6 +10,8 @@
 #include "link/Connect.h"
 #include "link/EdsReplace.h"
 #include "link/EepromTransfer.h"
+#include "link/OperationState.h"
+#include "link/StoredImages.h"
 #include "link/WriteSequence.h"
 
 namespace fieldset {
@@ -25,14 +27,11 @@ constexpr const char* kOnlineOk = "Produce .EDS file is OK";
 // then block 0 whose word 1 carries the sizes of blocks 1 and 2, and the
 // three parameter words of block 2.
 void PrepareCanopenImages(SharedState& state, const LocalDateTime& now) {
-  state.Eeprom.EepromBlock = 0;
-  state.Eeprom.Block2Size = CanopenBlock2Size;
   // The generated PDOs are not stored: the controller builds them again.
   state.Settings.UserDefinedFlags = static_cast<std::uint8_t>(state.Settings.UserDefinedFlags & ~0x03u);
   BuildCanopenBlock1Image(state);
+  StoreBlock2Image(state, BuildCanopenBlock2Image(state), CanopenBlock2Size);
   StoreBlock0Image(state, Application::CANopen, now);
-  state.Eeprom.Block2Image = BuildCanopenBlock2Image(state);
-  state.Eeprom.Block2ImageCopy = state.Eeprom.Block2Image;
 }
 
 namespace {
@@ -56,7 +55,7 @@ FinishResult FinishOffline(SharedState& state, Operator& op, const FinishRequest
   EdsWriteReport report;
   const std::optional<FileWriteResult> file = WriteEdsFile(state, op, request, report);
   state.Canopen.OutputErrorBytes.clear();
-  state.Session.Busy = false;
+  OperationEnds(state);
   if (!file) return FinishResult::FileFailed;
   const FileWriteResult& written = *file;
   if (!written.Ok) {
@@ -72,11 +71,11 @@ FinishResult FinishOffline(SharedState& state, Operator& op, const FinishRequest
 
 void ProcessCanopenError(SharedState& state, Console& console) {
   if (console.link().IsOpen()) console.link().Close();
-  state.Session.Busy = false;
+  OperationEnds(state);
 }
 
 FinishResult FinishPDO(SharedState& state, Console& console, Operator& op, const FinishRequest& request) {
-  if (state.Session.Busy) return FinishResult::NotStarted;
+  if (state.Operation.Busy) return FinishResult::NotStarted;
   // What the finish takes is what the person chose: a rack file saved now
   // captures it.
   state.Settings.SettingsHeld = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/NumberText.h"
+#include "link/StoredImages.h"
 
 namespace fieldset {
 
@@ -212,9 +213,10 @@ void BuildCanopenBlock1Image(SharedState& state) {
   }
 
   const std::int32_t needed = static_cast<std::int32_t>(4 * words.size());
-  if (state.Eeprom.Block1Size < needed) state.Eeprom.Block1Size = needed < 16 ? 28 : needed + 12;
-  words.resize(static_cast<std::size_t>(state.Eeprom.Block1Size / 4), 0);
-  state.Eeprom.Block1Image = std::move(words);
+  std::int32_t size = state.Eeprom.Block1Size;
+  if (size < needed) size = needed < 16 ? 28 : needed + 12;
+  words.resize(static_cast<std::size_t>(size / 4), 0);
+  StoreBlock1Image(state, std::move(words), size);
 }
 
 }  // namespace fieldset

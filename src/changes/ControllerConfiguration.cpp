@@ -14,6 +14,7 @@
 #include "devicenet/DeviceNetFinish.h"
 #include "link/Block0Decode.h"
 #include "link/Block0Image.h"
+#include "link/StoredImages.h"
 #include "modules/Catalogue.h"
 #include "modules/ChannelRanges.h"
 #include "modules/RangeFamilies.h"
@@ -236,7 +237,6 @@ void CollectOutputErrors(SharedState& scratch, std::vector<SlotConfiguration>& s
 
 DeviceNetConfiguration DeviceNetSettingsOf(SharedState& scratch, const std::vector<std::uint32_t>& block1) {
   DeviceNetConfiguration d;
-  scratch.Eeprom.EepromConfigValid = 1;
   scratch.Settings.UserDefinedFlags = StoredAssemblyFlags(scratch);
   d.OutputsUserDefined = (scratch.Settings.UserDefinedFlags & UserDefinedBit(Side::Output)) != 0;
   d.InputsUserDefined = (scratch.Settings.UserDefinedFlags & UserDefinedBit(Side::Input)) != 0;
@@ -289,7 +289,7 @@ ControllerConfiguration DecodeConfiguration(const ConfigurationImages& images,
   ControllerConfiguration config;
   SharedState scratch;
   ResetAtStartup(scratch);
-  scratch.Eeprom.Block0Image = images.Block0;
+  TakeBlock0ToDecode(scratch, images.Block0);
   const std::uint32_t storedSlots = ByteOf(WordOf(images.Block0, 4), 0);
   if (storedSlots > MaxSlots) return config;
   scratch.Rack.SlotCount = static_cast<std::uint8_t>(storedSlots);
@@ -298,9 +298,7 @@ ControllerConfiguration DecodeConfiguration(const ConfigurationImages& images,
 
   config.Stored = true;
   config.App = scratch.Eeprom.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
-  const std::uint8_t storedApplication = scratch.Eeprom.StoredApplication;
   LoadBaudRateText(scratch, config.App);
-  scratch.Eeprom.StoredApplication = storedApplication;
   scratch.Rack.BaudCode = static_cast<std::uint8_t>(ByteOf(WordOf(images.Block0, 2), 0));
   config.BaudCode = scratch.Rack.BaudCode;
   config.BaudText = CollapseBlanks(BaudDisplayText(scratch));
@@ -347,10 +345,7 @@ ControllerConfiguration DecodeConfiguration(const ConfigurationImages& images,
 
   config.SettingsKnown = images.SettingsKnown;
   if (!images.SettingsKnown) return config;
-  scratch.Eeprom.EepromConfigValid = 1;
-  scratch.Eeprom.Block1Image = images.Block1;
-  scratch.Eeprom.Block2Image = images.Block2;
-  scratch.Eeprom.Block2ImageCopy = images.Block2;
+  TakeSettingsToDecode(scratch, images.Block1, images.Block2);
   if (config.App == Application::CANopen) {
     CollectOutputErrors(scratch, config.Slots);
     config.Canopen = CanopenSettingsOf(scratch);
@@ -388,14 +383,13 @@ ConfigurationImages IncomingImages(const SharedState& state, Application applica
                                    const LocalDateTime& now) {
   SharedState copy = state;
   ConfigurationImages images;
-  copy.Eeprom.EepromBlock = 0;
   if (application == Application::CANopen) {
     PrepareCanopenImages(copy, now);
     images.Block0 = copy.Eeprom.Block0Image;
     images.Block1 = copy.Eeprom.Block1Image;
     images.Block2 = copy.Eeprom.Block2Image;
   } else {
-    copy.Eeprom.StoredApplication = 1;
+    SetStoredApplication(copy, 1);
     PrepareDeviceNetImages(copy);
     images.Block0 = BuildBlock0Image(copy, Application::DeviceNet, now);
     images.Block1 = copy.Eeprom.Block1Image;

@@ -35,6 +35,7 @@
 #include "rack/RackApply.h"
 #include "rack/RackCapture.h"
 #include "rack/RackFinish.h"
+#include "shell/SessionSettings.h"
 
 namespace fieldset {
 
@@ -746,7 +747,7 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   const std::filesystem::path folder = CommandLineEdsFolder(o.out);
 
   SharedState state;
-  state.Link.ConsoleTimeoutMs = o.timeout ? *TimeoutMs(*o.timeout) : context.timeoutMs;
+  SetConsoleTimeout(state, o.timeout ? *TimeoutMs(*o.timeout) : context.timeoutMs);
   StreamOperator op(err, !o.keepOld || *o.keepOld == "yes", context.progressToTerminal);
   // diff and --dry-run print the change list and stop before anything is
   // written; write and restore list it on standard error first.

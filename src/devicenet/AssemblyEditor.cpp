@@ -5,6 +5,7 @@
 #include "base/NumberText.h"
 #include "devicenet/AssemblySection.h"
 #include "devicenet/DefaultAssemblies.h"
+#include "link/OperationState.h"
 
 namespace fieldset {
 
@@ -80,7 +81,7 @@ EditorOutcome AssemblyEditor::Open() {
   EditorOutcome outcome;
   state_.DeviceNet.ModeClickCount = 0;
   leavingForward_ = false;
-  state_.Session.Busy = false;
+  OperationEnds(state_);
   state_.DeviceNet.AssembliesEdited = 0;
   visibleCaption_ = -1;
 
@@ -403,7 +404,7 @@ AfterEditorClose AssemblyEditor::Close() {
 }
 
 void AssemblyEditor::ProcessError() {
-  state_.Session.Busy = false;
+  OperationEnds(state_);
 }
 
 void AssemblyEditor::HoverIndicator(int indicator) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/StoredImages.h"
+
 namespace fieldset {
 
 bool ConnectionChoices::AreDefaults() const {
@@ -94,7 +96,7 @@ std::vector<UserMessage> ConnectionSettings::Open(const std::optional<Connection
   if (storedDefault < DefaultConnectionCount) {
     SelectDefault(static_cast<int>(storedDefault));
   } else {
-    state_.Eeprom.EepromConfigInvalid = true;
+    MarkStoredConfigurationInvalid(state_);
   }
   if (state_.Eeprom.EepromConfigInvalid) {
     messages.push_back({"This is a new Setting for KDN-X ", ""});

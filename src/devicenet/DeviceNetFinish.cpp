@@ -2,16 +2,15 @@
 
 #include "devicenet/AssemblySection.h"
 #include "devicenet/ConnectionPaths.h"
+#include "link/StoredImages.h"
 
 namespace fieldset {
 
 void PrepareDeviceNetImages(SharedState& state) {
   state.Settings.UserDefinedFlags = state.DeviceNet.NextUserDefinedFlags;
-  state.Eeprom.Block1Size = DeviceNetBlock1Size;
-  state.Eeprom.Block1Image = DeviceNetBlock1Image(state);
-  state.Eeprom.Block2ImageCopy = EncodeAssemblySection(state);
+  StoreBlock1Image(state, DeviceNetBlock1Image(state), DeviceNetBlock1Size);
   // The size the transfer uses is that of the section just encoded.
-  state.Eeprom.Block2Size = static_cast<std::int32_t>(state.Eeprom.Block2ImageCopy.size() * 4);
+  StoreAssemblySection(state, EncodeAssemblySection(state));
 }
 
 }  // namespace fieldset

@@ -9,6 +9,8 @@
 #include "link/Connect.h"
 #include "link/EdsReplace.h"
 #include "link/EepromTransfer.h"
+#include "link/OperationState.h"
+#include "link/StoredImages.h"
 #include "link/WriteSequence.h"
 
 namespace fieldset {
@@ -42,14 +44,14 @@ FinishResult WriteEds(const SharedState& state, Operator& op, const FinishReques
 FinishResult FinishOffline(SharedState& state, Console& console, Operator& op, const FinishRequest& request) {
   if (console.link().IsOpen()) console.link().Close();
   const FinishResult result = WriteEds(state, op, request, EdsFailedStatus);
-  state.Session.Busy = false;
+  OperationEnds(state);
   return result;
 }
 
 }  // namespace
 
 FinishResult FinishDeviceNet(SharedState& state, Console& console, Operator& op, const FinishRequest& request) {
-  if (request.Online && state.Session.Busy) return FinishResult::NotStarted;
+  if (request.Online && state.Operation.Busy) return FinishResult::NotStarted;
   // What the finish takes is what the person chose: a rack file saved now
   // captures it, texts included.
   state.Settings.EdsDescription = request.Description;
@@ -61,8 +63,7 @@ FinishResult FinishDeviceNet(SharedState& state, Console& console, Operator& op,
   // the controller held. Block 1 and block 2 first: word 1 of block 0
   // carries their sizes.
   const auto build = [&request](SharedState& target) {
-    target.Eeprom.EepromBlock = 0;
-    target.Eeprom.StoredApplication = 1;
+    SetStoredApplication(target, 1);
     PrepareDeviceNetImages(target);
     StoreBlock0Image(target, Application::DeviceNet, request.Now);
   };

@@ -11,6 +11,7 @@
 #include "link/ControllerReads.h"
 #include "link/EepromBackup.h"
 #include "link/EepromTransfer.h"
+#include "link/OperationState.h"
 #include "link/Progress.h"
 #include "link/WriteSequence.h"
 #include "modules/Catalogue.h"
@@ -349,7 +350,6 @@ class ConnectRun {
       state_.Eeprom.EepromConfigValid = 0;
     }
     state_.Eeprom.Block2Image.clear();
-    state_.Eeprom.EepromBlock = 2;
     if (!Need(2, 0, static_cast<std::size_t>(state_.Eeprom.Block2Size / 4), state_.Eeprom.Block2Image))
       return kTimeoutFailure;
     state_.Eeprom.Block2ImageCopy = state_.Eeprom.Block2Image;
@@ -380,7 +380,7 @@ OperationResult Fail(SharedState& state, Console& console, Operator& op, const F
     op.ShowMessageWithDetail(failure.message, ExchangeFailureDetail(console, portNumber), {},
                              Operator::Icon::Error);
   if (console.link().IsOpen()) console.link().Close();
-  state.Session.Busy = false;
+  OperationEnds(state);
   return OperationResult::Failed;
 }
 
@@ -448,10 +448,10 @@ std::optional<ConnectFailure> IdentifyController(SharedState& state, Console& co
 }
 
 OperationResult Connect(SharedState& state, Console& console, Operator& op, std::uint8_t portNumber, ControllerReads* reads) {
-  if (state.Session.Busy) return OperationResult::NotStarted;
+  if (state.Operation.Busy) return OperationResult::NotStarted;
   const OperationResult opened = OpenControllerPort(console.link(), op, portNumber);
   if (opened == OperationResult::Failed) {
-    state.Session.Busy = false;
+    OperationEnds(state);
     return OperationResult::Failed;
   }
   if (opened != OperationResult::Done) return opened;
@@ -465,7 +465,7 @@ OperationResult Connect(SharedState& state, Console& console, Operator& op, std:
   if (const auto failure = run.Run()) return Fail(state, console, op, *failure, portNumber);
   console.link().Close();
   state.Rack.RackKnown = true;
-  state.Session.Busy = false;
+  OperationEnds(state);
   return OperationResult::Done;
 }
 
@@ -495,9 +495,8 @@ OperationResult ResetEeprom(SharedState& state, Console& console, Operator& op, 
                             const DescribeChangesFunction& describeChanges, ControllerReads* reads) {
   if (!op.AskOkCancel(
           "Are you sure to delete data stored in TrellisCAN EEPROM, and reconnect to TrellisCAN") ||
-      state.Session.Busy)
+      state.Operation.Busy)
     return OperationResult::NotStarted;
-  state.Eeprom.EepromBlock = 0;
   // Zero from address 40 on: the header and the module arrangement, so the
   // next Connect finds no valid image. How far depends on the slot count
   // known before the reset.

@@ -48,7 +48,7 @@ std::optional<RackDifference> FirstRackDifference(const EepromBackup& backup, co
 RestoreResult RestoreEeprom(SharedState& state, Console& console, Operator& op, const EepromBackup& backup,
                             const RestoreRequest& request) {
   RestoreResult result;
-  if (state.Session.Busy) return result;
+  if (state.Operation.Busy) return result;
 
   WriteSteps steps;
   steps.App = backup.App;
@@ -101,7 +101,8 @@ RestoreResult RestoreEeprom(SharedState& state, Console& console, Operator& op, 
   result.Result = OperationResult::Done;
   // What the controller now holds is known word for word: the Connect that
   // shows it reads only what neither phase has read.
-  state.Session.SelectedApplication = backup.App;
+  LoadBaudRateText(state, Application::CANopen);
+  LoadBaudRateText(state, backup.App);
   StatusKeeper keeper(op);
   result.ClosingConnect = Connect(state, console, keeper, request.PortNumber, &written.Reads);
   if (result.ClosingConnect == OperationResult::Done) {

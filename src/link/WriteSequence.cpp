@@ -6,6 +6,7 @@
 #include "link/Block0Image.h"
 #include "link/Connect.h"
 #include "link/OperationLog.h"
+#include "link/OperationState.h"
 #include "link/Progress.h"
 
 namespace fieldset {
@@ -232,7 +233,7 @@ WriteSequenceResult RunWriteSequence(SharedState& state, Console& console, Opera
                                      const WriteContext& context) {
   SerialLink& link = console.link();
   WriteSequenceResult result;
-  if (state.Session.Busy) return result;
+  if (state.Operation.Busy) return result;
   if (context.Reads) result.Reads = *context.Reads;
   switch (OpenControllerPort(link, op, context.PortNumber)) {
     case OperationResult::Done:
@@ -244,10 +245,10 @@ WriteSequenceResult RunWriteSequence(SharedState& state, Console& console, Opera
     case OperationResult::Cancelled:
       return result;
   }
-  state.Session.Busy = true;
+  OperationStarts(state);
   const auto end = [&](WriteOutcome outcome) {
     if (link.IsOpen()) link.Close();
-    state.Session.Busy = false;
+    OperationEnds(state);
     result.Outcome = outcome;
     return result;
   };
@@ -263,7 +264,6 @@ WriteSequenceResult RunWriteSequence(SharedState& state, Console& console, Opera
   if (!result.Reads.KnowsController(steps.App)) {
     SharedState scratch;
     ResetAtStartup(scratch);
-    scratch.Session.SelectedApplication = steps.App;
     LoadBaudRateText(scratch, steps.App);
     const auto failure = IdentifyController(scratch, console, op, result.Reads);
     if (failure) {

@@ -164,7 +164,7 @@ OfflineSaveResult SaveOfflineSetting(SharedState& state, std::string_view nodeId
   state.Rack.RackKnown = true;
   // An offline rack has no stored configuration: whatever a Connect read
   // before belongs to another controller and must not preload the windows.
-  state.Eeprom.EepromConfigValid = 0;
+  ForgetStoredConfiguration(state);
   return {true, {}, {}};
 }
 

@@ -18,6 +18,7 @@
 #include "link/Connect.h"
 #include "modules/ChannelRanges.h"
 #include "modules/OfflineSetting.h"
+#include "shell/SessionSettings.h"
 
 namespace fieldset {
 
@@ -81,7 +82,7 @@ Step ApplyRanges(SharedState& state, const RackFile& rack) {
 
 Step BuildOfflineRack(SharedState& state, const RackFile& rack) {
   SelectApplication(state, rack.application);
-  state.Session.OfflineMode = true;
+  ChooseOffline(state, true);
   state.Rack.RackKnown = false;
   ResetForOfflineSetting(state);
   ChooseOfflineSlotCount(state, static_cast<std::uint8_t>(rack.slotCount));
@@ -316,9 +317,7 @@ RackApplyResult ApplyRackFile(SharedState& state, const RackFile& rack, RackTarg
   SharedState scratch;
   if (target == RackTarget::Offline) {
     ResetAtStartup(scratch);
-    scratch.Link.PortNumbers = state.Link.PortNumbers;
-    scratch.Link.PortCount = state.Link.PortCount;
-    scratch.Link.ConsoleTimeoutMs = state.Link.ConsoleTimeoutMs;
+    KeepLinkSettings(scratch, state);
   } else {
     scratch = state;
     // Settings the file does not name come from the controller's stored

@@ -3,6 +3,7 @@
 #include "link/Operator.h"
 #include "rack/RackApply.h"
 #include "rack/RackCapture.h"
+#include "shell/SessionSettings.h"
 
 namespace fieldset {
 
@@ -30,7 +31,7 @@ SharedState ConfigurationForRecord(const SharedState& state) {
   if (ApplyRackFile(applied, CaptureRackFile(state), target, quiet).Applied()) {
     // An offline apply starts from a fresh state: what the rack was read
     // from stays the state's own.
-    applied.Session.OfflineMode = state.Session.OfflineMode;
+    ChooseOffline(applied, state.Session.OfflineMode);
     applied.Rack.FirmwareMajor = state.Rack.FirmwareMajor;
     applied.Rack.FirmwareMinor = state.Rack.FirmwareMinor;
     applied.Rack.FirmwareYear = state.Rack.FirmwareYear;

@@ -1,6 +1,7 @@
 #include "shell/TimeOutSetting.h"
 
 #include "base/NumberText.h"
+#include "shell/SessionSettings.h"
 
 namespace fieldset {
 
@@ -10,7 +11,7 @@ bool ApplyTimeOutText(SharedState& state, const std::string& text) {
   if (value >= 100000 || !(value > 0)) return false;
   const double rounded = RoundHalfEven(value);
   if (rounded < 1) return false;  // 0.3 would round to a time-out of nothing
-  state.Link.ConsoleTimeoutMs = static_cast<std::uint32_t>(rounded);
+  SetConsoleTimeout(state, static_cast<std::uint32_t>(rounded));
   return true;
 }
 

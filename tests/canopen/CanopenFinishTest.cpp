@@ -185,7 +185,7 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
                          "[6207sub1]\r\nParameterName=Number of Outputs 1h to 8h\r\nObjectType=0x7\r\n"
                          "DataType=0x0005\r\nAccessType=rw\r\nDefaultValue=0xA5\r\n"));
     EXPECT_FALSE(link.IsOpen());
-    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_FALSE(state.Operation.Busy);
     EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
     EXPECT_EQ(state.Eeprom.ConfigYear, 2026);
     EXPECT_TRUE(state.Canopen.OutputErrorBytes.empty());
@@ -287,13 +287,13 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
     config.silentAfter = c.silentFrom;
     link.Replace(config);
     std::filesystem::remove(EdsFile());
-    state.Session.Busy = false;
+    state.Operation.Busy = false;
     state.Eeprom.EepromConfigValid = 0;
     person.messages.clear();
 
     const FinishResult result = Finish(kHeartbeatInput);
     EXPECT_FALSE(link.IsOpen());
-    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_FALSE(state.Operation.Busy);
     EXPECT_TRUE(state.Canopen.OutputErrorBytes.empty());
     if (!c.message) {
       EXPECT_EQ(result, FinishResult::Done);
@@ -334,7 +334,7 @@ TEST_F(CanopenFinish, PortThatCannotBeOpenedWritesNothing) {
     EXPECT_EQ(person.messages[0].title, c.title);
     EXPECT_EQ(link.emulator->CommandsReceived(), before);
     EXPECT_FALSE(std::filesystem::exists(EdsFile()));
-    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_FALSE(state.Operation.Busy);
     EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
   }
 }
@@ -348,7 +348,7 @@ TEST_F(CanopenFinish, OfflineFinishWritesOnlyTheFile) {
   EXPECT_EQ(person.LastStatus(), kOfflineOk);
   EXPECT_EQ(link.opens, opens);
   EXPECT_EQ(link.emulator->CommandsReceived(), before);
-  EXPECT_FALSE(state.Session.Busy);
+  EXPECT_FALSE(state.Operation.Busy);
   const std::string text = FileText(EdsFile());
   // Offline the digital output error defaults are written, not the settings.
   EXPECT_TRUE(Contains(text,
@@ -412,7 +412,7 @@ TEST_F(CanopenFinish, UnwritableFileIsReportedWithItsPathAndReason) {
     EXPECT_EQ(person.LastStatus(), c.status);
     EXPECT_EQ(person.messages[0].statusShown, c.status);  // written before the message box opens
     for (const std::string& status : person.statuses) EXPECT_FALSE(Contains(status, "is OK")) << status;
-    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_FALSE(state.Operation.Busy);
     EXPECT_FALSE(link.IsOpen());
     // Online the EEPROM write itself succeeded and counts as stored.
     EXPECT_EQ(state.Eeprom.EepromConfigValid, c.online ? 1 : 0);

@@ -266,7 +266,7 @@ WriteRun RunWrite(const WriteCase& c, Question question) {
   run.backupsTaken = r.backupsTaken;
   run.lists = r.person.changeLists;
   run.status = r.person.LastStatus();
-  run.busy = r.state.Session.Busy;
+  run.busy = r.state.Operation.Busy;
   run.open = r.link->IsOpen();
   return run;
 }
@@ -366,7 +366,7 @@ TEST(ChangeQuestion, ARackOtherThanConnectReadIsRefused) {
                                          "SX105, the controller has SX101. Nothing was written; Connect again."}));
   EXPECT_EQ(Snapshot(*r.link->emulator), before);
   EXPECT_EQ(r.backupsTaken, 0);
-  EXPECT_FALSE(r.state.Session.Busy);
+  EXPECT_FALSE(r.state.Operation.Busy);
   EXPECT_FALSE(r.link->IsOpen());
 }
 

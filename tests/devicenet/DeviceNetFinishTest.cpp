@@ -174,7 +174,7 @@ TEST_P(FinishAcrossBlocks, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   ASSERT_EQ(Finish(), FinishResult::Done) << person.LastStatus();
   EXPECT_TRUE(person.messages.empty());
   EXPECT_EQ(person.LastStatus(), kEdsOk);
-  EXPECT_FALSE(state.Session.Busy);
+  EXPECT_FALSE(state.Operation.Busy);
   EXPECT_FALSE(link.IsOpen());
   EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
   EXPECT_EQ(state.Settings.UserDefinedFlags, 3);
@@ -255,7 +255,7 @@ TEST_P(FinishAcrossBlocks, FailureAtAnyLineOfACrossingIsATimeoutAndClaimsNothing
       EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Timeout"});
       EXPECT_EQ(person.LastStatus(), "Timeout");
       EXPECT_EQ(EdsFilesWritten(), 0u);
-      EXPECT_FALSE(state.Session.Busy);
+      EXPECT_FALSE(state.Operation.Busy);
       EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
       // The image marker goes in last: the controller holds no configuration.
       EXPECT_NE(link.emulator->ReadLong(0, 40) >> 16, 436u);
@@ -280,7 +280,7 @@ TEST_F(FinishFixture, SilenceDuringTheWriteIsATimeoutAndWritesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(EdsFile()));
     EXPECT_EQ(EdsFilesWritten(), 0u);
     EXPECT_FALSE(link.IsOpen());
-    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_FALSE(state.Operation.Busy);
     EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
   }
 }
@@ -299,7 +299,7 @@ TEST_F(FinishFixture, UnwritableFolderIsReportedAndNeverCalledProduced) {
     EXPECT_EQ(person.LastStatus(), offline ? EdsFailedStatus : EepromWrittenEdsFailedStatus);
     EXPECT_EQ(person.messages[0].statusShown, person.LastStatus());  // before the message box opens
     for (const auto& status : person.statuses) EXPECT_NE(status, kEdsOk);
-    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_FALSE(state.Operation.Busy);
     EXPECT_FALSE(link.IsOpen());
   }
   // Online the EEPROM was written all the same.
@@ -356,7 +356,7 @@ TEST_P(FinishPort, OpenFailureEndsTheFinishBeforeAnythingIsSent) {
     EXPECT_TRUE(person.statuses.empty());
   }
   EXPECT_TRUE(link.sent.empty());
-  EXPECT_FALSE(state.Session.Busy);
+  EXPECT_FALSE(state.Operation.Busy);
   EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
   EXPECT_EQ(EdsFilesWritten(), 0u);
 }
@@ -415,10 +415,10 @@ TEST_F(FinishFixture, StrictFormatReachesTheFile) {
 TEST_F(FinishFixture, SecondStartWhileBusyDoesNothing) {
   ConnectTo(state);
   DefaultConfiguration();
-  state.Session.Busy = true;
+  state.Operation.Busy = true;
   link.sent.clear();
   EXPECT_EQ(Finish(), FinishResult::NotStarted);
-  EXPECT_TRUE(state.Session.Busy);
+  EXPECT_TRUE(state.Operation.Busy);
   EXPECT_TRUE(link.sent.empty());
   EXPECT_TRUE(person.messages.empty());
 }

@@ -198,7 +198,7 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
   EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_TRUE(window_->isVisible());
   EXPECT_FALSE(link_->IsOpen());
-  EXPECT_FALSE(state_.Session.Busy);
+  EXPECT_FALSE(state_.Operation.Busy);
   testing::ExpectSameAsFixture("canopen_online_rack8_node9.eds", ReadFile(folder_ / "COPn9.eds"));
 
   // The controller is switched off and on; a new run of the program finds it.

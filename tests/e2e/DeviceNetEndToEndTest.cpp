@@ -128,7 +128,7 @@ TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
   EXPECT_TRUE(std::filesystem::exists(folder_ / "TAVODNS 23.eds"));
   EXPECT_TRUE(window_->isVisible());
   EXPECT_FALSE(link_->IsOpen());
-  EXPECT_FALSE(state_.Session.Busy);
+  EXPECT_FALSE(state_.Operation.Busy);
 
   // Connect again: the editor opens on the stored assemblies, the connection
   // window on the stored connections, without a word.

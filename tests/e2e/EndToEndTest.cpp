@@ -59,7 +59,7 @@ TEST_F(EndToEnd, ConnectOverAPseudoTerminal) {
   EXPECT_EQ(state_.Rack.SlotTable[3].ModelName, "PX01");
   EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Waiting for configuration");
   EXPECT_FALSE(link_->IsOpen());
-  EXPECT_FALSE(state_.Session.Busy);
+  EXPECT_FALSE(state_.Operation.Busy);
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ class FaultEndToEnd : public ::testing::Test {
 
   // Whatever failed, the person can start again.
   void ExpectControlsBack() {
-    EXPECT_FALSE(state_.Session.Busy);
+    EXPECT_FALSE(state_.Operation.Busy);
     EXPECT_FALSE(link_->IsOpen());
     for (QWidget* w : std::initializer_list<QWidget*>{
              Control<QPushButton>(*window_, "Connect"), Control<QComboBox>(*window_, "ComPort"),
@@ -442,7 +442,7 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     EXPECT_TRUE(connection->isVisible());
     EXPECT_TRUE(connection->isEnabled());
     EXPECT_TRUE(Control<QPushButton>(*connection, "FinishDeviceSet")->isEnabled());
-    EXPECT_FALSE(state_.Session.Busy);
+    EXPECT_FALSE(state_.Operation.Busy);
     EXPECT_FALSE(link_->IsOpen());
     EXPECT_FALSE(std::filesystem::exists(eds));
     EXPECT_LT(elapsed, kTimeoutMs + 1000) << "ms";

@@ -255,7 +255,7 @@ TEST(RealKeyboard, AWholeCanopenFinishAndBackByTheKeyboardAlone) {
 
     ASSERT_TRUE(TabTo({"Connect"})) << FocusName().toStdString();
     Key("space");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.Rack.RackKnown && !state.Session.Busy; }, 10000)) << person.LastStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.Rack.RackKnown && !state.Operation.Busy; }, 10000)) << person.LastStatus();
     ASSERT_TRUE(Control<QRadioButton>(main, "ApplicationSelect", 0)->isChecked());
 
     const auto buildEdsFile = [&]() -> CanopenWindow* {
@@ -286,7 +286,7 @@ TEST(RealKeyboard, AWholeCanopenFinishAndBackByTheKeyboardAlone) {
     });
     ASSERT_TRUE(TabTo({"FinishButton"})) << FocusName().toStdString();
     Key("space");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hand.shown.size() == 1 && !state.Session.Busy; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hand.shown.size() == 1 && !state.Operation.Busy; }, 20000))
         << "no \"Changes to the controller\" after Finish";
     EXPECT_TRUE(dialogActive) << "the dialog did not take the keyboard";
     ASSERT_TRUE(QTest::qWaitFor([&] { return CanopenWindow::Find(main.openWindows()) == nullptr; }, 20000))

@@ -140,7 +140,7 @@ TEST_F(SafetyEndToEnd, RestoreEepromBringsBackTheRangesOfABackupMadeBefore) {
             "EEPROM is restored from " + backup.string());
   EXPECT_TRUE(state_.Rack.RackKnown);
   EXPECT_FALSE(link_->IsOpen());
-  EXPECT_FALSE(state_.Session.Busy);
+  EXPECT_FALSE(state_.Operation.Busy);
   EXPECT_EQ(RangeRows(2), first);
   const auto lines = window_->consoleLog().Lines();
   EXPECT_EQ(lines.back().Text, "Restore EEPROM: done");

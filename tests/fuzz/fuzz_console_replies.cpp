@@ -209,7 +209,7 @@ void WholeConnect(FuzzInput& in, fieldset::SharedState& state, bool echo, std::u
                  state.Eeprom.Block2Image.size(), in.Left());
   }
   Require(!link.IsOpen());
-  Require(!state.Session.Busy);
+  Require(!state.Operation.Busy);
   if (result == fieldset::OperationResult::Failed) {
     Require(!person.messages.empty());
   } else {

@@ -65,7 +65,7 @@ Found RunConnect(EmulatorLink& link) {
   f.timing = {link.NowMs() - start, console.ExchangeCount(), link.emulator->CommandsReceived()};
   f.messages = person.MessageTexts();
   f.status = person.LastStatus();
-  f.busy = state.Session.Busy;
+  f.busy = state.Operation.Busy;
   f.open = link.IsOpen();
   f.rackKnown = state.Rack.RackKnown;
   f.road = ChooseConfigurationRoad(state);

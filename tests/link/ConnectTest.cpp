@@ -49,7 +49,7 @@ TEST_F(ConnectFixture, ErasedEepromGivesDefaultsWithoutArrangementMessage) {
   Rack(8, {"PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", "-"});
   ASSERT_EQ(RunConnect(), OperationResult::Done);
   EXPECT_TRUE(state.Rack.RackKnown);
-  EXPECT_FALSE(state.Session.Busy);
+  EXPECT_FALSE(state.Operation.Busy);
   EXPECT_FALSE(link->IsOpen());
   EXPECT_EQ(state.Rack.NodeId, 5);
   EXPECT_EQ(state.Rack.BaudCode, 3);
@@ -192,7 +192,7 @@ TEST_F(ConnectFixture, BadRepliesAndSilenceFailWithTheirMessages) {
     EXPECT_EQ(RunConnect(), OperationResult::Failed) << c.name;
     EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{c.message}) << c.name;
     EXPECT_EQ(person.LastStatus(), c.status) << c.name;
-    EXPECT_FALSE(state.Session.Busy) << c.name;
+    EXPECT_FALSE(state.Operation.Busy) << c.name;
     EXPECT_FALSE(state.Rack.RackKnown) << c.name;
     EXPECT_FALSE(link->IsOpen()) << c.name;
   }
@@ -220,7 +220,7 @@ TEST_F(ConnectFixture, PortOpeningFailuresAreReported) {
     ASSERT_EQ(person.messages.size(), 1u);
     EXPECT_EQ(person.messages[0].text, c.message);
     EXPECT_EQ(person.messages[0].title, c.title);
-    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_FALSE(state.Operation.Busy);
   }
   person = {};
   Console console(state.Link, *link);

@@ -468,7 +468,7 @@ TEST_F(BackupFixture, ResetReadsItsZerosBackUnderEveryEditorEnd) {
       EXPECT_EQ(person.messages[0].title, "Error");
       EXPECT_EQ(person.LastStatus(), text);
       EXPECT_FALSE(link->IsOpen());
-      EXPECT_FALSE(state.Session.Busy);
+      EXPECT_FALSE(state.Operation.Busy);
       EXPECT_EQ(link->emulator->ReadLong(0, 40), 0u);
       RunConnect();
       EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
@@ -530,7 +530,7 @@ TEST_F(BackupFixture, ResetBacksUpWhatItZeroesOrStopsBeforeIt) {
       EXPECT_NE(person.messages[0].text.find("/data/backups/b.json: Permission denied"), std::string::npos);
       EXPECT_EQ(Snapshot(*link->emulator), before);
       EXPECT_FALSE(link->IsOpen());
-      EXPECT_FALSE(state.Session.Busy);
+      EXPECT_FALSE(state.Operation.Busy);
     }
   }
 }

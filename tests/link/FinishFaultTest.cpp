@@ -491,7 +491,7 @@ TYPED_TEST(FinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConfigu
 
       const FinishResult result =
           TypeParam::Finish(state, console, p, TypeParam::Request(this->folder, TypeParam::kSecond));
-      EXPECT_FALSE(state.Session.Busy);
+      EXPECT_FALSE(state.Operation.Busy);
       EXPECT_FALSE(this->link.IsOpen());
       TypeParam::ExpectCleanState(state);
       const char* expected = ExpectedEnd(line, this->lines);
@@ -556,7 +556,7 @@ TYPED_TEST(FinishFaults, GarbledOrLateRepliesFromAnyLineEndInTimeoutOrAWholeWrit
 
       const FinishResult result =
           TypeParam::Finish(state, console, p, TypeParam::Request(this->folder, TypeParam::kSecond));
-      EXPECT_FALSE(state.Session.Busy);
+      EXPECT_FALSE(state.Operation.Busy);
       EXPECT_FALSE(this->link.IsOpen());
       if (result == FinishResult::Done) {
         EXPECT_EQ(p.LastStatus(), "Produce .EDS file is OK");
@@ -645,7 +645,7 @@ TYPED_TEST(FinishFaults, AWordChangedOnTheLineFailsTheVerifyUnderEveryEditorEnd)
       EXPECT_EQ(p.messages[0].title, "Error");
       EXPECT_EQ(p.LastStatus(), text);
       EXPECT_EQ(this->FilesIn(this->folder), 0u);
-      EXPECT_FALSE(state.Session.Busy);
+      EXPECT_FALSE(state.Operation.Busy);
       EXPECT_FALSE(line.IsOpen());
       EXPECT_EQ(state.Eeprom.EepromConfigValid, this->prepared.Eeprom.EepromConfigValid);
       // The next Connect finds no stored configuration.
@@ -738,7 +738,7 @@ TYPED_TEST(FinishFaults, ABackupThatCannotBeSavedStopsTheFinishBeforeAnyStore) {
       ASSERT_EQ(line.emulator->ReadLong(block, address), this->oldEeprom->ReadLong(block, address))
           << block << "/" << address;
   EXPECT_EQ(this->FilesIn(this->folder), 0u);
-  EXPECT_FALSE(state.Session.Busy);
+  EXPECT_FALSE(state.Operation.Busy);
   EXPECT_FALSE(line.IsOpen());
   EXPECT_EQ(state.Eeprom.EepromConfigValid, this->prepared.Eeprom.EepromConfigValid);
 }

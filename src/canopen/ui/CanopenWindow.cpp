@@ -16,6 +16,7 @@
 #include "canopen/ui/DeviceObjectView.h"
 #include "canopen/ui/PdoResultView.h"
 #include "link/OperationLog.h"
+#include "link/OperationState.h"
 #include "modules/ui/ModuleInfoWindow.h"
 #include "widgets/LayoutControls.h"
 #include "widgets/NumberBox.h"
@@ -251,7 +252,7 @@ void CanopenWindow::Finish() {
 }
 
 FinishResult CanopenWindow::FinishPDOLoad() {
-  state_.Session.Busy = false;
+  OperationEnds(state_);
   return FinishPDO();
 }
 

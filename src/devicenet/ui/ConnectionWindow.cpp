@@ -207,7 +207,7 @@ void ConnectionWindow::ChooseConsumed(int kind, int position) {
 
 void ConnectionWindow::Finish() {
   SharedState& state = context_.state;
-  if (state.Session.Busy) return;
+  if (state.Operation.Busy) return;
   FinishRequest request = WindowFinishRequest(context_, Application::DeviceNet);
   request.Description = edsTextBoxes_[0]->text().toStdString();
   request.Author = edsTextBoxes_[1]->text().toStdString();
@@ -245,7 +245,7 @@ void ConnectionWindow::CloseQuietly() {
 }
 
 void ConnectionWindow::closeEvent(QCloseEvent* event) {
-  if (context_.state.Session.Busy && !quiet_) {
+  if (context_.state.Operation.Busy && !quiet_) {
     event->ignore();  // the finish is talking to the controller
     return;
   }

@@ -37,10 +37,12 @@
 #include "link/ComPortMap.h"
 #include "link/Connect.h"
 #include "link/OperationLog.h"
+#include "link/OperationState.h"
 #include "link/RestoreOperation.h"
 #include "modules/ui/OfflineWindow.h"
 #include "modules/ui/RackPictureView.h"
 #include "modules/ui/RackView.h"
+#include "shell/SessionSettings.h"
 #include "shell/ui/AboutWindow.h"
 #include "shell/ui/ConsoleLogWindow.h"
 #include "shell/ui/EdsFolder.h"
@@ -572,7 +574,7 @@ void MainWindow::OnOnlineOfflineSelected(int index) {
   }
   SetOptionChecked(modeButtons_[index], modeButtons_[1 - index]);
   if (index == 1) {
-    state_.Session.OfflineMode = true;
+    ChooseOffline(state_, true);
     portList_->setEnabled(false);
     connectButton_->setEnabled(false);
     nodeIdBox_->setReadOnly(true);
@@ -580,7 +582,7 @@ void MainWindow::OnOnlineOfflineSelected(int index) {
     for (int r = 0; r < 8; ++r) rangeLists_[r]->setEnabled(false);
     setRangesButton_->setEnabled(false);
   } else {
-    state_.Session.OfflineMode = false;
+    ChooseOffline(state_, false);
     portList_->setEnabled(true);
     connectButton_->setEnabled(true);
     if (closeOfflineWindow) closeOfflineWindow(*this);
@@ -609,7 +611,7 @@ void MainWindow::RestoreIdleState() {
   setRangesButton_->setEnabled(true);
   buildEdsButton_->setEnabled(true);
   exitButton_->setEnabled(true);
-  state_.Session.Busy = false;
+  OperationEnds(state_);
   connectAction_->setEnabled(true);
   resetEepromAction_->setEnabled(true);
   restoreEepromAction_->setEnabled(true);
@@ -730,7 +732,7 @@ auto MainWindow::WithEarlierRackNoted(Operation operation) {
 }
 
 bool MainWindow::Connect(ControllerReads* reads) {
-  if (state_.Session.Busy) return false;
+  if (state_.Operation.Busy) return false;
   // The reads say which slots named a serial module the catalogue does not know.
   ControllerReads own;
   ControllerReads* used = reads ? reads : &own;
@@ -913,7 +915,7 @@ void MainWindow::EdsFileWritten(const std::filesystem::path& file) {
 }
 
 void MainWindow::RestoreEeprom() {
-  if (state_.Session.Busy || !askBackupFile) return;
+  if (state_.Operation.Busy || !askBackupFile) return;
   // The backup saved before the last write is the one a write cut short
   // wants back: the dialog opens with it chosen.
   const std::filesystem::path file = askBackupFile();
@@ -921,7 +923,7 @@ void MainWindow::RestoreEeprom() {
 }
 
 void MainWindow::RestoreEepromFrom(const std::filesystem::path& file) {
-  if (state_.Session.Busy) return;
+  if (state_.Operation.Busy) return;
   // The file is judged whole before anything is sent.
   const EepromBackupFileResult read = ReadEepromBackupFile(file);
   if (!read.backup) {

@@ -61,32 +61,32 @@ std::string ReopenFault(const RackFile& rack) {
 }  // namespace
 
 void MainWindow::UpdateRackActions() {
-  const bool idle = !state_.Session.Busy;
+  const bool idle = !state_.Operation.Busy;
   openRackAction_->setEnabled(idle);
   saveRackAction_->setEnabled(idle && state_.Rack.RackKnown);
   writeRackAction_->setEnabled(idle && state_.Rack.RackKnown && !state_.Session.OfflineMode && OnlineSelected());
 }
 
 void MainWindow::OpenRack() {
-  if (state_.Session.Busy || !askRackFile) return;
+  if (state_.Operation.Busy || !askRackFile) return;
   const std::filesystem::path file = askRackFile(RackFileQuestion::Open);
   if (!file.empty()) OpenRackFrom(file);
 }
 
 void MainWindow::SaveRackAs() {
-  if (state_.Session.Busy || !state_.Rack.RackKnown || !askRackFile) return;
+  if (state_.Operation.Busy || !state_.Rack.RackKnown || !askRackFile) return;
   const std::filesystem::path file = askRackFile(RackFileQuestion::Save);
   if (!file.empty()) SaveRackTo(file);
 }
 
 void MainWindow::WriteRackToController() {
-  if (state_.Session.Busy || !askRackFile) return;
+  if (state_.Operation.Busy || !askRackFile) return;
   const std::filesystem::path file = askRackFile(RackFileQuestion::Write);
   if (!file.empty()) WriteRackFrom(file);
 }
 
 bool MainWindow::OpenRackFrom(const std::filesystem::path& file) {
-  if (state_.Session.Busy) return false;
+  if (state_.Operation.Busy) return false;
   const RackFileResult read = LoadRackFile(file);
   if (!read.rack) {
     op().ShowMessage(kRefused + read.error, kOpenTitle, Operator::Icon::Warning);
@@ -128,7 +128,7 @@ void MainWindow::ShowOpenedRack(const RackFile& rack) {
 }
 
 bool MainWindow::SaveRackTo(const std::filesystem::path& file) {
-  if (state_.Session.Busy) return false;
+  if (state_.Operation.Busy) return false;
   if (!state_.Rack.RackKnown) {
     op().SetStatus("Connect to Trellis first");
     return false;
@@ -154,7 +154,7 @@ bool MainWindow::SaveRackTo(const std::filesystem::path& file) {
 
 bool MainWindow::WriteRackFrom(const std::filesystem::path& file) {
   // Offline there is no controller to write to.
-  if (state_.Session.Busy || !OnlineSelected()) return false;
+  if (state_.Operation.Busy || !OnlineSelected()) return false;
   // The file is judged whole before anything is sent.
   const RackFileResult read = LoadRackFile(file);
   if (!read.rack) {

@@ -126,7 +126,7 @@ void AddRecordFileActions(QMenu& file, MainWindow& window) {
   });
   // A configuration is known after Connect, Open Rack or an offline save.
   QObject::connect(&file, &QMenu::aboutToShow, w, [w, map, report, print] {
-    const bool known = w->state().Rack.RackKnown && !w->state().Session.Busy;
+    const bool known = w->state().Rack.RackKnown && !w->state().Operation.Busy;
     for (QAction* action : {map, report, print}) action->setEnabled(known);
   });
 }

@@ -197,7 +197,7 @@ TEST_F(CanopenWindows, HeartbeatWrittenByFinishComesBackAfterTheNextConnect) {
   EXPECT_EQ(Control<QLineEdit>(*main, "CommunicationState")->text(), "Produce .EDS file is OK");
   EXPECT_TRUE(FileText(EdsFile()).find("Description=Line 4 dosing rack\r\n") != std::string::npos);
   EXPECT_FALSE(link.IsOpen());
-  EXPECT_FALSE(state.Session.Busy);
+  EXPECT_FALSE(state.Operation.Busy);
 
   QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
   ASSERT_TRUE(state.Rack.RackKnown) << person.LastStatus();

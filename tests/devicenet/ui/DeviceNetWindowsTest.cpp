@@ -231,7 +231,7 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
   EXPECT_EQ(AssemblyObjectView::Loaded(window->openWindows()), nullptr);
   EXPECT_EQ(ApplicationObjectView::Loaded(window->openWindows()), nullptr);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_FALSE(state.Session.Busy);
+  EXPECT_FALSE(state.Operation.Busy);
   EXPECT_FALSE(link.IsOpen());
   EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
   EXPECT_EQ(state.Settings.UserDefinedFlags, 2);
@@ -307,7 +307,7 @@ TEST_F(DeviceNetWindows, FailedFinishGivesTheControlsBack) {
   EXPECT_FALSE(Control<QProgressBar>(*connection, "FinishProgress")->isVisible());
   EXPECT_TRUE(connection->isVisible());
   EXPECT_TRUE(Control<QPushButton>(*connection, "FinishDeviceSet")->isEnabled());
-  EXPECT_FALSE(state.Session.Busy);
+  EXPECT_FALSE(state.Operation.Busy);
   EXPECT_FALSE(link.IsOpen());
   EXPECT_FALSE(std::filesystem::exists(EdsFile()));
   EXPECT_FALSE(window->isVisible());

@@ -412,7 +412,7 @@ TEST_F(ChangesThroughWindows, CancelSendsNothingAfterTheReadsAndLeavesEverything
               static_cast<std::ptrdiff_t>(backups))
         << "no backup is taken";
     EXPECT_EQ(Status(), WriteCancelledStatus);
-    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_FALSE(state.Operation.Busy);
     EXPECT_FALSE(link->IsOpen());
     c.expectAsItWas(*this);
     person.atChangeList = nullptr;

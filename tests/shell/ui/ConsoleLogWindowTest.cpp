@@ -246,7 +246,7 @@ TEST_F(ConsoleLogWindows, RestoreOntoAnotherRackAsksFirst) {
     }
     EXPECT_TRUE(state.Rack.RackKnown);
     EXPECT_TRUE(Control<QPushButton>(*main, "Connect")->isEnabled());
-    EXPECT_FALSE(state.Session.Busy);
+    EXPECT_FALSE(state.Operation.Busy);
   }
   const auto lines = main->consoleLog().Lines();
   EXPECT_EQ(lines.back().Text, "Restore EEPROM: done");

@@ -80,7 +80,7 @@ TEST_F(MainWindowFixture, StartsOnlineWithDeviceNetAndEveryDocumentedControl) {
   EXPECT_EQ(state.Session.BaudRateText[0], "  125   Kbps");
   EXPECT_EQ(state.Link.ConsoleTimeoutMs, 300u);
   EXPECT_FALSE(state.Rack.RackKnown);
-  EXPECT_FALSE(state.Session.Busy);
+  EXPECT_FALSE(state.Operation.Busy);
   EXPECT_TRUE(Control<QGroupBox>(*window, "ModuleInfo")->isHidden());
   EXPECT_TRUE(Control<QPushButton>(*window, "SettingParameter")->isHidden());
   for (int s = 0; s < 8; ++s) EXPECT_TRUE(Control<QPushButton>(*window, "Slot", s)->isHidden()) << s;
