@@ -1,5 +1,7 @@
 #include "base/SharedState.h"
 
+#include <utility>
+
 namespace fieldset {
 
 namespace {
@@ -61,6 +63,18 @@ void ResetForConnect(SharedState& state) {
   state.Settings.RxPdoCount = 0;
   state.Settings.TxPdoCount = 0;
   ClearRackSummary(state);
+}
+
+void HoldChosenSettings(SharedState& state, bool held) { state.Settings.SettingsHeld = held; }
+
+void ChooseEdsTexts(SharedState& state, std::string description, std::string author) {
+  state.Settings.EdsDescription = std::move(description);
+  state.Settings.EdsCreatedBy = std::move(author);
+}
+
+void ClearPdoCounts(SharedState& state) {
+  state.Settings.RxPdoCount = 0;
+  state.Settings.TxPdoCount = 0;
 }
 
 void ForgetStoredConfiguration(SharedState& state) { state.Eeprom.EepromConfigValid = 0; }

@@ -170,6 +170,16 @@ void ClearSlotTable(SharedState& state);
 // The reset at the start of Connect.
 void ResetForConnect(SharedState& state);
 
+// Whether the settings of the selected application are the ones the person
+// chose (a rack file or a finish), or those of the stored configuration.
+void HoldChosenSettings(SharedState& state, bool held);
+
+// The EDS texts the person typed, or empty ones.
+void ChooseEdsTexts(SharedState& state, std::string description, std::string author);
+
+// No PDO (assembly) in either table: they are rebuilt for a new rack.
+void ClearPdoCounts(SharedState& state);
+
 // The stored images no longer describe the rack in the state (a rack built
 // offline): the windows must not preload their settings from them.
 void ForgetStoredConfiguration(SharedState& state);

@@ -237,7 +237,7 @@ void CollectOutputErrors(SharedState& scratch, std::vector<SlotConfiguration>& s
 
 DeviceNetConfiguration DeviceNetSettingsOf(SharedState& scratch, const std::vector<std::uint32_t>& block1) {
   DeviceNetConfiguration d;
-  scratch.Settings.UserDefinedFlags = StoredAssemblyFlags(scratch);
+  TakeStoredAssemblyFlags(scratch);
   d.OutputsUserDefined = (scratch.Settings.UserDefinedFlags & UserDefinedBit(Side::Output)) != 0;
   d.InputsUserDefined = (scratch.Settings.UserDefinedFlags & UserDefinedBit(Side::Input)) != 0;
   // Sides not stored are the ones the controller derives from its modules.

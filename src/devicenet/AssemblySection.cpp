@@ -82,6 +82,8 @@ void EmptyStoredRecord(PdoRecord& record) {
 
 }  // namespace
 
+void TakeStoredAssemblyFlags(SharedState& state) { state.Settings.UserDefinedFlags = StoredAssemblyFlags(state); }
+
 std::uint8_t StoredAssemblyFlags(const SharedState& state) {
   return state.Eeprom.Block2ImageCopy.empty() ? 0 : static_cast<std::uint8_t>(state.Eeprom.Block2ImageCopy[0] >> 24);
 }

@@ -19,6 +19,9 @@ inline constexpr std::size_t AssemblyRecordWords = 10;
 // image holds no word.
 std::uint8_t StoredAssemblyFlags(const SharedState& state);
 
+// UserDefinedFlags taken from the stored section, as the editor restores them.
+void TakeStoredAssemblyFlags(SharedState& state);
+
 // Restores the user-defined assemblies of the direction (received: outputs,
 // transmitted: inputs) from Block2ImageCopy, when the direction's bit of
 // UserDefinedFlags is set (otherwise nothing changes). A stored count of 0

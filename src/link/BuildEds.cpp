@@ -10,7 +10,7 @@ ConfigurationRoad ChooseConfigurationRoad(SharedState& state) {
   // other application layer: neither is taken into this one.
   if (state.Eeprom.StoredApplication != layer) {
     state.Eeprom.EepromConfigValid = 0;
-    state.Settings.SettingsHeld = false;
+    HoldChosenSettings(state, false);
   }
   state.Eeprom.StoredApplication = layer;
   if (state.Rack.NodeId > 127) return ConfigurationRoad::NodeIdError;

@@ -88,9 +88,8 @@ std::vector<std::string> OfflineBaudChoices(const SharedState& state) {
 }
 
 void ResetForOfflineSetting(SharedState& state) {
-  state.Settings.SettingsHeld = false;
-  state.Settings.RxPdoCount = 0;
-  state.Settings.TxPdoCount = 0;
+  HoldChosenSettings(state, false);
+  ClearPdoCounts(state);
   ClearRackSummary(state);
   state.Rack.SlotCount = 0;
   ChooseOfflineSlotCount(state, 1);

@@ -163,8 +163,7 @@ Step ApplyCanopen(SharedState& state, const RackFile& rack, Operator& op) {
   if (!check.Ok()) return Bad(ParameterPath(check.Message) + ": " + check.Message);
   ApplyCanopenParameters(state, check);
   if (auto failed = ApplyOutputErrors(state, rack)) return failed;
-  state.Settings.EdsDescription = c.description;
-  state.Settings.EdsCreatedBy = c.createdBy;
+  ChooseEdsTexts(state, c.description, c.createdBy);
   return std::nullopt;
 }
 
@@ -260,8 +259,7 @@ Step ApplyDeviceNet(SharedState& state, const RackFile& rack, Operator& op) {
   else if (d.consumed != 0)
     return Bad("$.devicenet.consumed: the consumed list is not available");
   settings.SelectDefault(d.defaultConnection);
-  state.Settings.EdsDescription = d.description;
-  state.Settings.EdsCreatedBy = d.createdBy;
+  ChooseEdsTexts(state, d.description, d.createdBy);
   return std::nullopt;
 }
 
@@ -322,10 +320,10 @@ RackApplyResult ApplyRackFile(SharedState& state, const RackFile& rack, RackTarg
     scratch = state;
     // Settings the file does not name come from the controller's stored
     // configuration (or the defaults), never from an earlier file or finish.
-    scratch.Settings.SettingsHeld = false;
+    HoldChosenSettings(scratch, false);
   }
   if (auto failed = Apply(scratch, rack, target, op)) return *failed;
-  scratch.Settings.SettingsHeld = true;
+  HoldChosenSettings(scratch, true);
   state = std::move(scratch);
   return {};
 }

@@ -37,8 +37,7 @@ void LoadAsWindowsOpen(SharedState& state) {
     editor.Next();
     ConnectionSettings connections(state);
     connections.Open();
-    state.Settings.EdsDescription.clear();
-    state.Settings.EdsCreatedBy.clear();
+    ChooseEdsTexts(state, {}, {});
   }
 }
 

@@ -16,6 +16,7 @@ cd "$1/src"
 owners='
 Link       shell
 Session    shell
+Settings   canopen devicenet
 Operation  link
 Eeprom     link
 Canopen    canopen

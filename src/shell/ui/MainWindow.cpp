@@ -466,16 +466,12 @@ void MainWindow::StartUp() {
   OnOnlineOfflineSelected(0);
   slotPanel_.Reset();
   rackView_->ShowPictureFor(0);
-  state_.Settings.RxPdoCount = 0;
-  state_.Settings.TxPdoCount = 0;
   for (int s = 0; s < 8; ++s) {
     slotButtons_[s]->hide();
     slotNameLabels_[s]->hide();
     rangeLabels_[s]->hide();
     rangeLists_[s]->hide();
   }
-  state_.Rack.InputBlocks.fill(IoBlock{});
-  state_.Rack.OutputBlocks.fill(IoBlock{});
   rangeLabels_[8]->hide();
   rangeLabels_[9]->hide();
   rangeLists_[8]->hide();

@@ -233,7 +233,7 @@ void MainWindow::ConfigurationLeft() {
   if (!held) return;
   QuietOperator quiet;
   const RackTarget target = state_.Session.OfflineMode ? RackTarget::Offline : RackTarget::Controller;
-  if (!ApplyRackFile(state_, *held, target, quiet).Applied()) state_.Settings.SettingsHeld = false;
+  if (!ApplyRackFile(state_, *held, target, quiet).Applied()) HoldChosenSettings(state_, false);
 }
 
 }  // namespace fieldset
