@@ -5,6 +5,7 @@
 
 #include "base/NumberText.h"
 #include "link/StoredImages.h"
+#include "modules/RackChanges.h"
 
 namespace fieldset {
 
@@ -42,12 +43,11 @@ std::size_t AnalogOutputChannelsOf(const SlotRecord& record) {
 
 void SetDefaults(SharedState& state) {
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    SlotRecord& record = state.Rack.SlotTable[slot];
+    const SlotRecord& record = state.Rack.SlotTable[slot];
     const std::uint8_t mode = HasDigitalOutputBytes(ModuleClassOf(record.ModuleType)) ? 255 : 1;
     for (std::size_t entry = 0; entry < 8; ++entry) {
-      record.DoErrorValue[entry] = 0;
-      record.ErrorMode[entry] = mode;
-      record.AoErrorValue[entry] = DefaultAnalogValue(record, entry);
+      SetDigitalOutputError(state, slot, entry, mode, 0);
+      SetAnalogOutputError(state, slot, entry, mode, DefaultAnalogValue(record, entry));
     }
   }
 }
@@ -58,35 +58,32 @@ void RestoreFromBlock1(SharedState& state) {
   const std::vector<std::uint32_t>& words = state.Eeprom.Block1Image;
   std::size_t next = 0;
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    SlotRecord& record = state.Rack.SlotTable[slot];
+    const SlotRecord& record = state.Rack.SlotTable[slot];
     for (std::size_t ch = 0; ch < AnalogOutputChannelsOf(record); ++ch) {
       // A module added since the configuration was stored has no words; its
       // value starts inside its range, like a rack without stored settings.
       if (state.Rack.SlotIsNew[slot] || next >= words.size()) {
-        record.ErrorMode[ch] = 1;
-        record.AoErrorValue[ch] = DefaultAnalogValue(record, ch);
+        SetAnalogOutputError(state, slot, ch, 1, DefaultAnalogValue(record, ch));
         continue;
       }
       const AnalogErrorSetting setting =
           DecodeAnalogErrorWord(record.ModelName, words[next++], record.RangeMin[ch], record.RangeSpan[ch]);
-      record.ErrorMode[ch] = setting.Mode;
-      record.AoErrorValue[ch] = setting.Value;
+      SetAnalogOutputError(state, slot, ch, setting.Mode, setting.Value);
     }
   }
   std::size_t half = 2 * next;
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    SlotRecord& record = state.Rack.SlotTable[slot];
-    const int bytes = DigitalOutputBytesOf(record);
+    const int bytes = DigitalOutputBytesOf(state.Rack.SlotTable[slot]);
     for (int g = 0; g < bytes; ++g) {
+      const auto byte = static_cast<std::size_t>(g);
       const std::size_t word = half / 2;
       if (state.Rack.SlotIsNew[slot] || word >= words.size()) {
-        record.ErrorMode[g] = 255;
-        record.DoErrorValue[g] = 0;
+        SetDigitalOutputError(state, slot, byte, 255, 0);
         continue;
       }
       const std::uint32_t bits = half % 2 == 0 ? words[word] >> 16 : words[word] & 0xFFFF;
-      record.ErrorMode[g] = static_cast<std::uint8_t>(bits >> 8);
-      record.DoErrorValue[g] = static_cast<std::uint8_t>(bits & 0xFF);
+      SetDigitalOutputError(state, slot, byte, static_cast<std::uint8_t>(bits >> 8),
+                            static_cast<std::uint8_t>(bits & 0xFF));
       ++half;
     }
   }
@@ -170,7 +167,7 @@ void PrepareErrorSettings(SharedState& state) {
 
 void KeepErrorValuesInRange(SharedState& state) {
   for (int slot = 0; slot < UsedSlots(state); ++slot) {
-    SlotRecord& record = state.Rack.SlotTable[slot];
+    const SlotRecord& record = state.Rack.SlotTable[slot];
     for (std::size_t ch = 0; ch < AnalogOutputChannelsOf(record); ++ch) {
       // A channel without a range has no code to spill.
       if (record.RangeSpan[ch] == 0) continue;
@@ -180,7 +177,7 @@ void KeepErrorValuesInRange(SharedState& state) {
       const double slack = 1e-6 * std::max({1.0, std::fabs(low), std::fabs(high)});
       const double value = record.AoErrorValue[ch];
       if (!(value >= low - slack && value <= high + slack))
-        record.AoErrorValue[ch] = DefaultAnalogValue(record, ch);
+        SetAnalogOutputError(state, slot, ch, record.ErrorMode[ch], DefaultAnalogValue(record, ch));
     }
   }
 }

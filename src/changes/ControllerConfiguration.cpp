@@ -17,6 +17,7 @@
 #include "link/StoredImages.h"
 #include "modules/Catalogue.h"
 #include "modules/ChannelRanges.h"
+#include "modules/RackChanges.h"
 #include "modules/RangeFamilies.h"
 
 namespace fieldset {
@@ -292,14 +293,14 @@ ControllerConfiguration DecodeConfiguration(const ConfigurationImages& images,
   TakeBlock0ToDecode(scratch, images.Block0);
   const std::uint32_t storedSlots = ByteOf(WordOf(images.Block0, 4), 0);
   if (storedSlots > MaxSlots) return config;
-  scratch.Rack.SlotCount = static_cast<std::uint8_t>(storedSlots);
+  TakeSlotCount(scratch, static_cast<std::uint8_t>(storedSlots));
   DecodeBlock0Header(scratch);
   if (scratch.Eeprom.EepromConfigInvalid) return config;
 
   config.Stored = true;
   config.App = scratch.Eeprom.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
   LoadBaudRateText(scratch, config.App);
-  scratch.Rack.BaudCode = static_cast<std::uint8_t>(ByteOf(WordOf(images.Block0, 2), 0));
+  TakeBaudCode(scratch, static_cast<std::uint8_t>(ByteOf(WordOf(images.Block0, 2), 0)));
   config.BaudCode = scratch.Rack.BaudCode;
   config.BaudText = CollapseBlanks(BaudDisplayText(scratch));
   config.SlotCount = scratch.Rack.SlotCount;

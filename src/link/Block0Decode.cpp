@@ -5,6 +5,7 @@
 
 #include "link/Block0Image.h"
 #include "modules/ChannelRanges.h"
+#include "modules/RackChanges.h"
 
 namespace fieldset {
 
@@ -20,31 +21,21 @@ std::uint32_t Byte(std::uint32_t word, int b) {
   return (word >> (8 * b)) & 0xFF;
 }
 
-// Slots whose channels carry a range code in the image. The serial counter
-// module (class 6) keeps its counting mode there too, so it is restored and
-// reset with the analog modules; leaving it out would let the next finish
-// overwrite its stored mode with 0.
-bool IsAnalog(const SlotRecord& record) {
-  const std::uint8_t cls = ModuleClassOf(record.ModuleType);
-  return cls == ClassAnalogInput || cls == ClassAnalogOutput || cls == ClassCounterWithOutputs;
-}
-
 }  // namespace
 
 void DecodeFirmwareWords(SharedState& state, std::uint32_t long0, std::uint32_t long4) {
-  state.Rack.FirmwareMajor = static_cast<std::uint8_t>(Byte(long0, 1));
-  state.Rack.FirmwareMinor = static_cast<std::uint8_t>(Byte(long0, 0));
-  state.Rack.FirmwareYear = static_cast<std::int16_t>(long4 >> 16);
-  state.Rack.FirmwareMonth = static_cast<std::uint8_t>(Byte(long4, 1));
-  state.Rack.FirmwareDay = static_cast<std::uint8_t>(Byte(long4, 0));
-  if (state.Rack.FirmwareMonth > 12) {
-    state.Rack.FirmwareMonth = 0;
+  auto month = static_cast<std::uint8_t>(Byte(long4, 1));
+  auto day = static_cast<std::uint8_t>(Byte(long4, 0));
+  if (month > 12) {
+    month = 0;
     state.Eeprom.EepromConfigInvalid = true;
   }
-  if (state.Rack.FirmwareDay > 31) {
-    state.Rack.FirmwareDay = 0;
+  if (day > 31) {
+    day = 0;
     state.Eeprom.EepromConfigInvalid = true;
   }
+  SetFirmware(state, static_cast<std::uint8_t>(Byte(long0, 1)), static_cast<std::uint8_t>(Byte(long0, 0)),
+              static_cast<std::int16_t>(long4 >> 16), month, day);
 }
 
 void DecodeBlock0Header(SharedState& state) {
@@ -81,7 +72,7 @@ void DecodeBlock0Header(SharedState& state) {
 
 ModuleComparison CompareStoredModules(SharedState& state) {
   ModuleComparison result;
-  state.Rack.SlotIsNew.fill(false);
+  ClearNewSlots(state);
   if (!state.Eeprom.EepromConfigInvalid) state.Eeprom.EepromConfigValid = 1;
   if (Word(state, 0) == 0) return result;
 
@@ -96,14 +87,16 @@ ModuleComparison CompareStoredModules(SharedState& state) {
     bool changed = false;
     if (storedCode != record.ModuleCode) {
       if (storedCode == UnknownModule) {
-        state.Rack.SlotIsNew[s] = result.NewModulesFound = true;
+        MarkSlotNew(state, s);
+        result.NewModulesFound = true;
       } else {
         changed = true;
       }
     }
     if (!changed && storedType != record.ModuleType) {
       if (storedType == 0) {
-        state.Rack.SlotIsNew[s] = result.NewModulesFound = true;
+        MarkSlotNew(state, s);
+        result.NewModulesFound = true;
       } else {
         changed = true;
       }
@@ -135,15 +128,6 @@ std::int32_t Block1SizeAfterConnect(const SharedState& state, StoredConfigOutcom
   }
 }
 
-void ResetAnalogRanges(SharedState& state) {
-  for (int s = 0; s < UsedSlots(state); ++s) {
-    SlotRecord& record = state.Rack.SlotTable[s];
-    if (!IsAnalog(record)) continue;
-    std::fill_n(record.RangeIndex.begin(), 8, 0);
-    ApplyChannelRanges(state, s);
-  }
-}
-
 void RestoreRangesFromBlock0(SharedState& state) {
   // The image says which layout it was written with: a stored DeviceNet
   // image has the extra counter word before its ranges and four range words
@@ -152,16 +136,16 @@ void RestoreRangesFromBlock0(SharedState& state) {
   const Application stored = state.Eeprom.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
   const Block0Layout layout = Block0LayoutFor(state.Rack.SlotCount, stored);
   const int channels = StoredRangeChannels(stored);
-  state.Rack.RangesAreListIndices = false;
+  UseStoredRangeCodes(state);
   for (int s = 0; s < UsedSlots(state); ++s) {
-    SlotRecord& record = state.Rack.SlotTable[s];
-    if (!IsAnalog(record)) continue;
+    if (!HasChannelRanges(state.Rack.SlotTable[s])) continue;
+    std::array<std::uint8_t, 16> indices{};
     for (int ch = 0; ch < 16; ++ch) {
       const std::uint32_t word = Word(state, layout.RangeWords + channels / 4 * s + ch / 4);
       const bool kept = !state.Rack.SlotIsNew[s] && ch < channels;
-      record.RangeIndex[ch] = kept ? static_cast<std::uint8_t>(Byte(word, 3 - ch % 4)) : 0;
+      indices[static_cast<std::size_t>(ch)] = kept ? static_cast<std::uint8_t>(Byte(word, 3 - ch % 4)) : 0;
     }
-    ApplyChannelRanges(state, s);
+    RestoreSlotRanges(state, s, indices);
   }
 }
 

@@ -51,10 +51,6 @@ enum class StoredConfigOutcome {
 // Block1DataBytes).
 std::int32_t Block1SizeAfterConnect(const SharedState& state, StoredConfigOutcome outcome);
 
-// Analog slots (class 2 or 3) go back to the first range of their list on
-// channels 0..7.
-void ResetAnalogRanges(SharedState& state);
-
 // Analog slots take their 16 range codes from the range section of
 // state.Eeprom.Block0Image (laid out for the image's own application); a slot marked
 // new starts from the first range of its list instead. Codes are converted

@@ -15,6 +15,7 @@
 #include "link/Progress.h"
 #include "link/WriteSequence.h"
 #include "modules/Catalogue.h"
+#include "modules/RackChanges.h"
 
 namespace fieldset {
 
@@ -111,12 +112,7 @@ class ConnectRun {
 
  private:
   void TakeIdentity(const ControllerIdentity& identity) {
-    state_.Rack.NodeId = identity.NodeId;
-    state_.Rack.NodeSwitches = identity.NodeSwitches;
-    state_.Rack.BaudCode = identity.BaudCode;
-    state_.Rack.SlotCount = identity.SlotCount;
-    ClearSlotTable(state_);
-    ClearRackSummary(state_);
+    TakeControllerHead(state_, identity.NodeSwitches, identity.NodeId, identity.BaudCode, identity.SlotCount);
     keys_ = identity.Keys;
     emptyParallel_ = identity.SerialSlot;
     confirmed_ = identity.Confirmed;
@@ -170,19 +166,19 @@ class ConnectRun {
     if (auto f = PortRead("inp 0x3a0", data)) return f;
     // The node-ID switches print their two digits in reverse order.
     const auto nodeValue = HexTextToNumber(TrimSpaces(CharAt(data, 2) + CharAt(data, 1)));
-    state_.Rack.NodeSwitches = static_cast<std::uint8_t>((255u - nodeValue) & 0xFF);
-    const unsigned node = DecodeNodeSwitches(state_.Rack.NodeSwitches, state_.Session.SelectedApplication);
-    state_.Rack.NodeId = static_cast<std::uint8_t>(node);
+    const auto switches = static_cast<std::uint8_t>((255u - nodeValue) & 0xFF);
+    const unsigned node = DecodeNodeSwitches(switches, state_.Session.SelectedApplication);
+    TakeNodeSwitches(state_, switches, static_cast<std::uint8_t>(node));
     if (node >= 128) return kNodeFailure;
 
     if (auto f = PortRead("inp 0x3c0", data)) return f;
     const auto baudValue = HexTextToNumber(TrimSpaces(CharAt(data, 1) + CharAt(data, 2)));
     const unsigned baud = (255u - baudValue) & 0xFF;
-    state_.Rack.BaudCode = static_cast<std::uint8_t>(baud);
+    TakeBaudCode(state_, static_cast<std::uint8_t>(baud));
     if (baud > 15) return kNodeFailure;
 
     if (auto f = PortRead("inp 0x1c0", data)) return f;
-    state_.Rack.SlotCount = LeadingNumber(CharAt(data, 1) + CharAt(data, 2)) == 50 ? 8 : 4;
+    TakeSlotCount(state_, LeadingNumber(CharAt(data, 1) + CharAt(data, 2)) == 50 ? 8 : 4);
     ClearSlotTable(state_);
     ClearRackSummary(state_);
     return std::nullopt;
@@ -458,13 +454,13 @@ OperationResult Connect(SharedState& state, Console& console, Operator& op, std:
   op.OperationStarted();
   op.SetStatus("Connecting");
   ResetForConnect(state);
-  state.Rack.SlotIsNew.fill(false);
+  ClearNewSlots(state);
   state.Eeprom.StoredImageDamage.clear();
 
   ConnectRun run(state, console, op, reads);
   if (const auto failure = run.Run()) return Fail(state, console, op, *failure, portNumber);
   console.link().Close();
-  state.Rack.RackKnown = true;
+  MarkRackKnown(state, true);
   OperationEnds(state);
   return OperationResult::Done;
 }
@@ -483,7 +479,7 @@ void SelectConnectedApplication(SharedState& state, Application application) {
   if (application == state.Session.SelectedApplication) return;
   LoadBaudRateText(state, Application::CANopen);
   LoadBaudRateText(state, application);
-  state.Rack.NodeId = static_cast<std::uint8_t>(DecodeNodeSwitches(state.Rack.NodeSwitches, application));
+  SetNodeId(state, static_cast<std::uint8_t>(DecodeNodeSwitches(state.Rack.NodeSwitches, application)));
 }
 
 int ResetEepromWordLimit(std::uint8_t slotCount) {

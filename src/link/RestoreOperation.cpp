@@ -1,6 +1,7 @@
 #include "link/RestoreOperation.h"
 
 #include "link/WriteSequence.h"
+#include "modules/RackChanges.h"
 
 namespace fieldset {
 
@@ -40,8 +41,7 @@ class StatusKeeper : public Operator {
 
 std::optional<RackDifference> FirstRackDifference(const EepromBackup& backup, const ControllerIdentity& found) {
   SharedState rack;
-  rack.Rack.SlotCount = found.SlotCount;
-  for (std::size_t s = 0; s < found.Models.size() && s < MaxSlots; ++s) rack.Rack.SlotTable[s].ModelName = found.Models[s];
+  TakeModelNames(rack, found.SlotCount, found.Models);
   return FirstRackDifference(backup, rack);
 }
 
@@ -92,7 +92,7 @@ RestoreResult RestoreEeprom(SharedState& state, Console& console, Operator& op, 
       return result;
     case WriteOutcome::Failed:
       if (!written.PartlyWritten) op.SetStatus("EEPROM is not restored");
-      state.Rack.RackKnown = false;
+      MarkRackKnown(state, false);
       result.Result = OperationResult::Failed;
       return result;
     case WriteOutcome::Written:
@@ -108,7 +108,7 @@ RestoreResult RestoreEeprom(SharedState& state, Console& console, Operator& op, 
   if (result.ClosingConnect == OperationResult::Done) {
     op.SetStatus(RestoredStatus);
   } else {
-    state.Rack.RackKnown = false;
+    MarkRackKnown(state, false);
     result.ClosingFailure = "EEPROM is restored and verified; the Connect after it failed" +
                             (keeper.last.empty() ? std::string() : ": " + keeper.last);
     op.SetStatus(result.ClosingFailure);

@@ -18,6 +18,7 @@
 #include "link/Connect.h"
 #include "modules/ChannelRanges.h"
 #include "modules/OfflineSetting.h"
+#include "modules/RackChanges.h"
 #include "shell/SessionSettings.h"
 
 namespace fieldset {
@@ -83,7 +84,7 @@ Step ApplyRanges(SharedState& state, const RackFile& rack) {
 Step BuildOfflineRack(SharedState& state, const RackFile& rack) {
   SelectApplication(state, rack.application);
   ChooseOffline(state, true);
-  state.Rack.RackKnown = false;
+  MarkRackKnown(state, false);
   ResetForOfflineSetting(state);
   ChooseOfflineSlotCount(state, static_cast<std::uint8_t>(rack.slotCount));
   for (int s = 0; s < rack.slotCount; ++s)
@@ -108,7 +109,7 @@ std::string ParameterPath(const std::string& message) {
 Step ApplyOutputErrors(SharedState& state, const RackFile& rack) {
   for (const auto& [slot, settings] : rack.canopen.outputErrors) {
     const std::string path = SlotPath("$.canopen.outputErrors", slot);
-    SlotRecord& record = state.Rack.SlotTable[static_cast<std::size_t>(slot)];
+    const SlotRecord& record = state.Rack.SlotTable[static_cast<std::size_t>(slot)];
     const int bytes = DigitalOutputBytesOf(record);
     const bool analog = bytes == 0 && record.ModuleCode != UnknownModule &&
                         ModuleClassOf(record.ModuleType) == ClassAnalogOutput;
@@ -127,7 +128,7 @@ Step ApplyOutputErrors(SharedState& state, const RackFile& rack) {
           return Bad(Item(path, i) + ".mode: must be " + ranges::DigitalErrorMode.Text());
         if (!ranges::DigitalErrorValue.Holds(e.value) || std::floor(e.value) != e.value)
           return Bad(valuePath + ": must be a bit pattern " + ranges::DigitalErrorValue.Text());
-        record.DoErrorValue[i] = static_cast<std::uint8_t>(e.value);
+        SetDigitalOutputError(state, slot, i, static_cast<std::uint8_t>(e.mode), static_cast<std::uint8_t>(e.value));
       } else {
         if (!ranges::AnalogErrorMode.Holds(e.mode))
           return Bad(Item(path, i) + ".mode: must be " + ranges::AnalogErrorMode.Text() +
@@ -139,9 +140,8 @@ Step ApplyOutputErrors(SharedState& state, const RackFile& rack) {
         if (record.RangeSpan[i] != 0 && (e.value < low - slack || e.value > high + slack))
           return Bad(valuePath + ": must be from " + Decimal(low) + " to " + Decimal(high) +
                      (record.CurrentRange[i] != 0 ? " mA" : " V"));
-        record.AoErrorValue[i] = static_cast<float>(e.value);
+        SetAnalogOutputError(state, slot, i, static_cast<std::uint8_t>(e.mode), static_cast<float>(e.value));
       }
-      record.ErrorMode[i] = static_cast<std::uint8_t>(e.mode);
     }
   }
   return std::nullopt;

@@ -1,6 +1,7 @@
 #include "record/RecordState.h"
 
 #include "link/Operator.h"
+#include "modules/RackChanges.h"
 #include "rack/RackApply.h"
 #include "rack/RackCapture.h"
 #include "shell/SessionSettings.h"
@@ -32,11 +33,7 @@ SharedState ConfigurationForRecord(const SharedState& state) {
     // An offline apply starts from a fresh state: what the rack was read
     // from stays the state's own.
     ChooseOffline(applied, state.Session.OfflineMode);
-    applied.Rack.FirmwareMajor = state.Rack.FirmwareMajor;
-    applied.Rack.FirmwareMinor = state.Rack.FirmwareMinor;
-    applied.Rack.FirmwareYear = state.Rack.FirmwareYear;
-    applied.Rack.FirmwareMonth = state.Rack.FirmwareMonth;
-    applied.Rack.FirmwareDay = state.Rack.FirmwareDay;
+    CopyFirmware(applied, state);
     return applied;
   }
   return copy;

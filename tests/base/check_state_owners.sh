@@ -21,6 +21,7 @@ Operation  link
 Eeprom     link
 Canopen    canopen
 DeviceNet  devicenet
+Rack       modules
 '
 
 index='(\[[^]]*\])*'

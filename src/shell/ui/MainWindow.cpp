@@ -39,6 +39,7 @@
 #include "link/OperationLog.h"
 #include "link/OperationState.h"
 #include "link/RestoreOperation.h"
+#include "modules/RackChanges.h"
 #include "modules/ui/OfflineWindow.h"
 #include "modules/ui/RackPictureView.h"
 #include "modules/ui/RackView.h"
@@ -551,7 +552,7 @@ void MainWindow::OnApplicationSelected(int index) {
 }
 
 void MainWindow::OnOnlineOfflineSelected(int index) {
-  state_.Rack.RackKnown = false;
+  MarkRackKnown(state_, false);
   ShowRackSource({});
   ShowRangeNote({});
   rackView_->ShowPictureFor(0);
