@@ -39,9 +39,8 @@ void ClearSlotTable(SharedState& state) {
 
 void ResetAtStartup(SharedState& state) {
   state.Rack.RackKnown = false;
-  state.Eeprom.EepromConfigInvalid = false;
   state.Operation.Busy = false;
-  state.Eeprom.EepromConfigValid = 0;
+  state.Eeprom.Validity = ImageValidity::NotUsed;
   state.Link.ConsoleTimeoutMs = 300;
   state.Session.OfflineMode = false;
   state.Settings.SettingsHeld = false;
@@ -55,9 +54,8 @@ void ResetAtStartup(SharedState& state) {
 void ResetForConnect(SharedState& state) {
   state.Operation.Busy = true;
   state.Rack.RackKnown = false;
-  state.Eeprom.EepromConfigInvalid = false;
   state.Rack.RangesAreListIndices = false;
-  state.Eeprom.EepromConfigValid = 0;
+  state.Eeprom.Validity = ImageValidity::NotUsed;
   state.Settings.SettingsHeld = false;
   state.Rack.SlotCount = 0;
   state.Settings.RxPdoCount = 0;
@@ -77,7 +75,9 @@ void ClearPdoCounts(SharedState& state) {
   state.Settings.TxPdoCount = 0;
 }
 
-void ForgetStoredConfiguration(SharedState& state) { state.Eeprom.EepromConfigValid = 0; }
+void ForgetStoredConfiguration(SharedState& state) {
+  if (state.Eeprom.Validity == ImageValidity::Usable) state.Eeprom.Validity = ImageValidity::NotUsed;
+}
 
 std::string BaudDisplayText(const SharedState& state) {
   if (state.Rack.BaudCode == 9) return "Initial Mode";

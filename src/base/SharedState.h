@@ -78,12 +78,19 @@ struct RackRecord {
   std::uint16_t CounterByteCount = 0;
 };
 
+// What the stored configuration is worth to the windows. Usable: the header
+// passed every check and matches the modules found (or the person kept it),
+// and the configuration windows preload their settings from it. Damaged: a
+// header, date or slot-count check failed. NotUsed: nothing read yet, or an
+// image that passed but is not to be used (the arrangement changed, the
+// person declined it, it was written for the other application).
+enum class ImageValidity : std::uint8_t { NotUsed, Usable, Damaged };
+
 // The configuration the controller EEPROM holds, as its three block images,
 // and whether it can be used.
 struct EepromImages {
   std::uint8_t StoredApplication = 0;
-  std::uint8_t EepromConfigValid = 0;
-  bool EepromConfigInvalid = false;
+  ImageValidity Validity = ImageValidity::NotUsed;
   // Set by Connect when the stored header passed its checks but a size word
   // is one no configuration can have: what is damaged, for the person.
   std::string StoredImageDamage;

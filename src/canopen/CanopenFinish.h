@@ -13,7 +13,7 @@ namespace fieldset {
 // The finish step. Online: builds the three images from the shared state
 // (block 1 first, since block 0 records its size), writes them through the
 // console, and only then counts them as the stored configuration
-// (EepromConfigValid 1, configuration date). OutputErrorBytes, filled for the
+// (Validity Usable, configuration date). OutputErrorBytes, filled for the
 // EDS file, is empty again afterwards.
 FinishResult FinishPDO(SharedState& state, Console& console, Operator& op, const FinishRequest& request);
 

@@ -41,7 +41,7 @@ CanopenParameterView ParameterViewOf(const SharedState& state) {
 
 CanopenParameterView LoadCanopenParameters(SharedState& state) {
   CanopenParameterView view;
-  if (state.Eeprom.EepromConfigValid != 1) {
+  if (state.Eeprom.Validity != ImageValidity::Usable) {
     state.Settings.UserDefinedFlags = 0;
     state.Canopen.HeartbeatTime = 0;
     state.Canopen.GuardTime = 0;

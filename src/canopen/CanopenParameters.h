@@ -25,7 +25,7 @@ struct CanopenParameterView {
 };
 
 // Loads the parameters as the CANopen window opens. With a kept stored
-// configuration (EepromConfigValid 1) they come from Block2Image: flags from
+// configuration (Validity Usable) they come from Block2Image: flags from
 // word 0 b3, the heartbeat or guard time from bits 23..8, the life-time
 // factor from b0 (guarding only), the synchronous window from word 1; the
 // time of the protocol not chosen becomes 0. Otherwise everything is 0 and

@@ -159,7 +159,7 @@ int DigitalOutputBytesOf(const SlotRecord& record) {
 }
 
 void PrepareErrorSettings(SharedState& state) {
-  if (state.Eeprom.EepromConfigValid == 1)
+  if (state.Eeprom.Validity == ImageValidity::Usable)
     RestoreFromBlock1(state);
   else
     SetDefaults(state);

@@ -48,7 +48,7 @@ long long ErrorValueIntegerPart(float value);
 int DigitalOutputBytesOf(const SlotRecord& record);
 
 // Fills ErrorMode, DoErrorValue and AoErrorValue of every slot: from
-// Block1Image when EepromConfigValid is 1 (slots marked SlotIsNew take the
+// Block1Image when Validity is Usable (slots marked SlotIsNew take the
 // defaults and consume no stored word), otherwise from the defaults (mode
 // 255 for digital output bytes and 1 for everything else, value 0, analog
 // value at the bottom of its range when that is not negative, else 0).

@@ -295,7 +295,7 @@ ControllerConfiguration DecodeConfiguration(const ConfigurationImages& images,
   if (storedSlots > MaxSlots) return config;
   TakeSlotCount(scratch, static_cast<std::uint8_t>(storedSlots));
   DecodeBlock0Header(scratch);
-  if (scratch.Eeprom.EepromConfigInvalid) return config;
+  if (scratch.Eeprom.Validity == ImageValidity::Damaged) return config;
 
   config.Stored = true;
   config.App = scratch.Eeprom.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
@@ -366,7 +366,7 @@ std::vector<std::string> RackModelNames(const SharedState& state) {
 ConfigurationImages StoredImages(const SharedState& state) {
   ConfigurationImages images;
   images.Block0 = state.Eeprom.Block0Image;
-  images.SettingsKnown = state.Eeprom.EepromConfigValid == 1;
+  images.SettingsKnown = state.Eeprom.Validity == ImageValidity::Usable;
   if (images.SettingsKnown) {
     images.Block1 = state.Eeprom.Block1Image;
     images.Block2 = state.Eeprom.Block2ImageCopy;

@@ -129,7 +129,7 @@ std::vector<std::string> RackModelNames(const SharedState& state);
 // What the controller holds, as Connect read it (and as a finish leaves it
 // after a successful write): Block0Image, Block1Image and Block2ImageCopy.
 // Blocks 1 and 2 count only when the stored configuration was kept
-// (EepromConfigValid 1); otherwise only block 0 is known. Call it before a
+// (Validity Usable); otherwise only block 0 is known. Call it before a
 // finish builds its images: they replace the ones read.
 ConfigurationImages StoredImages(const SharedState& state);
 ControllerConfiguration StoredConfiguration(const SharedState& state);

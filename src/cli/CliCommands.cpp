@@ -274,8 +274,8 @@ int Finish(std::optional<Failure> failure, std::ostream& err) {
 }
 
 std::string StoredConfigurationText(const SharedState& state) {
-  if (state.Eeprom.EepromConfigInvalid) return "none (no valid image)";
-  if (state.Eeprom.EepromConfigValid == 1) return "kept";
+  if (state.Eeprom.Validity == ImageValidity::Damaged) return "none (no valid image)";
+  if (state.Eeprom.Validity == ImageValidity::Usable) return "kept";
   if (!state.Eeprom.StoredImageDamage.empty()) return "discarded (" + state.Eeprom.StoredImageDamage + ")";
   return "discarded (the modules changed)";
 }
@@ -286,13 +286,13 @@ std::string StoredConfigurationText(const SharedState& state) {
 void PrintScanJson(const SharedState& state, std::ostream& out, std::ostream& err) {
   RackFile rack = CaptureRackFile(state);
   rack.controller = RackControllerNotes{FirmwareText(state), TrimSpaces(BaudDisplayText(state)),
-                                        state.Eeprom.EepromConfigInvalid      ? "none"
-                                        : state.Eeprom.EepromConfigValid == 1 ? "kept"
+                                        state.Eeprom.Validity == ImageValidity::Damaged      ? "none"
+                                        : state.Eeprom.Validity == ImageValidity::Usable ? "kept"
                                                                        : "discarded"};
   const std::string text = RackFileJson(rack);
   out << text;
   const Application stored = state.Eeprom.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
-  if (state.Eeprom.EepromConfigValid == 1 && stored != state.Session.SelectedApplication)
+  if (state.Eeprom.Validity == ImageValidity::Usable && stored != state.Session.SelectedApplication)
     err << "The controller stores a " << (stored == Application::CANopen ? "CANopen" : "DeviceNet")
         << " configuration; scan --app " << (stored == Application::CANopen ? "canopen" : "devicenet")
         << " reads it\n";
@@ -535,7 +535,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
     if (Connect(state, console, op, kPort, &reads) != OperationResult::Done) return kFailed;
     if (!o.app) AdoptStoredApplication(state, reads);
-    if (!o.app && state.Eeprom.EepromConfigInvalid) err << UnknownApplicationText(state);
+    if (!o.app && state.Eeprom.Validity == ImageValidity::Damaged) err << UnknownApplicationText(state);
     op.EndProgressLine();
     return WriteRecordOutput(ConfigurationForRecord(state), ReadOnlyReportFacts(*o.port, context.now), record,
                              context);
@@ -545,7 +545,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     SelectApplication(state, o.app && *o.app == "canopen" ? Application::CANopen : Application::DeviceNet);
     if (Connect(state, console, op, kPort, &reads) != OperationResult::Done) return kFailed;
     if (!o.app) AdoptStoredApplication(state, reads);
-    const bool applicationUnknown = !o.app && state.Eeprom.EepromConfigInvalid;
+    const bool applicationUnknown = !o.app && state.Eeprom.Validity == ImageValidity::Damaged;
     op.EndProgressLine();
     PrintScan(state, o.json, applicationUnknown, context.out, err);
     return kDone;

@@ -85,7 +85,7 @@ EditorOutcome AssemblyEditor::Open() {
   state_.DeviceNet.AssembliesEdited = 0;
   visibleCaption_ = -1;
 
-  const bool storedDeviceNet = state_.Eeprom.EepromConfigValid == 1 && state_.Eeprom.StoredApplication == 1;
+  const bool storedDeviceNet = state_.Eeprom.Validity == ImageValidity::Usable && state_.Eeprom.StoredApplication == 1;
   state_.Settings.UserDefinedFlags = storedDeviceNet ? StoredAssemblyFlags(state_) : 0;
   const bool held = state_.Settings.SettingsHeld;
   // The EDS texts are not stored in the controller.
@@ -134,7 +134,7 @@ void AssemblyEditor::RunModeHandling(Side side, AssemblyMode mode, EditorOutcome
     if (!result.Complete) outcome.Messages.push_back({result.LeftOut, ""});
   } else if (keepHeld_) {
     // The assemblies the person composed (or a rack file gave) stay.
-  } else if ((state_.Settings.UserDefinedFlags & UserDefinedBit(side)) && state_.Eeprom.EepromConfigValid == 1) {
+  } else if ((state_.Settings.UserDefinedFlags & UserDefinedBit(side)) && state_.Eeprom.Validity == ImageValidity::Usable) {
     if (!LoadStoredAssemblies(state_, direction)) {
       outcome.Messages.push_back(
           {side == Side::Output ? "The stored output assemblies are damaged; what could be read is shown."
@@ -330,7 +330,7 @@ EditorOutcome AssemblyEditor::Add() {
     outcome.Messages.push_back({"Mapping Objects must be more than one", ""});
     return outcome;
   }
-  state_.Settings.UserDefinedFlags = state_.Eeprom.EepromConfigValid == 1 ? StoredAssemblyFlags(state_) : 0;
+  state_.Settings.UserDefinedFlags = state_.Eeprom.Validity == ImageValidity::Usable ? StoredAssemblyFlags(state_) : 0;
   state_.DeviceNet.AssembliesEdited = 1;
 
   const std::size_t position = static_cast<std::size_t>(insTypeSelected_[1]);

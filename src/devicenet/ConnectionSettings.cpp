@@ -20,7 +20,7 @@ bool ConnectionSettings::AssembliesUnchanged() const {
 }
 
 bool ConnectionSettings::StoredSettingsApply() const {
-  return state_.Eeprom.EepromConfigValid == 1 && AssembliesUnchanged();
+  return state_.Eeprom.Validity == ImageValidity::Usable && AssembliesUnchanged();
 }
 
 bool ConnectionSettings::Restore(std::uint8_t defaultConnection,
@@ -93,16 +93,14 @@ std::vector<UserMessage> ConnectionSettings::Open(const std::optional<Connection
     return index < state_.Eeprom.Block1Image.size() ? state_.Eeprom.Block1Image[index] : 0;
   };
   const std::uint32_t storedDefault = word(0) / 65536;
-  if (storedDefault < DefaultConnectionCount) {
-    SelectDefault(static_cast<int>(storedDefault));
-  } else {
-    MarkStoredConfigurationInvalid(state_);
-  }
-  if (state_.Eeprom.EepromConfigInvalid) {
+  // A default connection beyond the list is a setting no configuration can
+  // hold: the stored connections are not taken.
+  if (storedDefault >= DefaultConnectionCount) {
     messages.push_back({"This is a new Setting for KDN-X ", ""});
     ResetToDefaults();
     return messages;
   }
+  SelectDefault(static_cast<int>(storedDefault));
 
   std::array<std::uint32_t, ConnectionKinds> produced{};
   bool beyondLists = false;

@@ -14,7 +14,7 @@ inline constexpr std::int32_t DeviceNetBlock1Size = 28;
 // UserDefinedFlags and builds the two images the online finish writes:
 // Block1Image / Block1Size (the connection choices) and Block2ImageCopy /
 // Block2Size (the assembly section). Block 0 is built apart. The
-// configuration becomes valid (EepromConfigValid) only once the EEPROM
+// configuration becomes usable (Validity) only once the EEPROM
 // holds these images, which the caller knows after the write.
 void PrepareDeviceNetImages(SharedState& state);
 

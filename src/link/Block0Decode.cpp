@@ -28,11 +28,11 @@ void DecodeFirmwareWords(SharedState& state, std::uint32_t long0, std::uint32_t 
   auto day = static_cast<std::uint8_t>(Byte(long4, 0));
   if (month > 12) {
     month = 0;
-    state.Eeprom.EepromConfigInvalid = true;
+    state.Eeprom.Validity = ImageValidity::Damaged;
   }
   if (day > 31) {
     day = 0;
-    state.Eeprom.EepromConfigInvalid = true;
+    state.Eeprom.Validity = ImageValidity::Damaged;
   }
   SetFirmware(state, static_cast<std::uint8_t>(Byte(long0, 1)), static_cast<std::uint8_t>(Byte(long0, 0)),
               static_cast<std::int16_t>(long4 >> 16), month, day);
@@ -41,13 +41,13 @@ void DecodeFirmwareWords(SharedState& state, std::uint32_t long0, std::uint32_t 
 void DecodeBlock0Header(SharedState& state) {
   const std::uint32_t word0 = Word(state, 0);
   if (word0 == 0) {
-    state.Eeprom.EepromConfigInvalid = true;
+    state.Eeprom.Validity = ImageValidity::Damaged;
     return;
   }
-  if (word0 >> 16 != Block0Marker || (word0 & 0xFFFF) == 0) state.Eeprom.EepromConfigInvalid = true;
+  if (word0 >> 16 != Block0Marker || (word0 & 0xFFFF) == 0) state.Eeprom.Validity = ImageValidity::Damaged;
 
   state.Eeprom.StoredApplication = static_cast<std::uint8_t>(Byte(Word(state, 2), 1));
-  if (state.Eeprom.StoredApplication > 2) state.Eeprom.EepromConfigInvalid = true;
+  if (state.Eeprom.StoredApplication > 2) state.Eeprom.Validity = ImageValidity::Damaged;
 
   // Each date field is taken only within its limits; a field beyond them
   // marks the image invalid, and an invalid image has its date cleared later.
@@ -55,7 +55,7 @@ void DecodeBlock0Header(SharedState& state) {
   const std::uint32_t word4 = Word(state, 4);
   auto check = [&state](std::uint32_t value, std::uint32_t limit, auto& field) {
     if (value > limit) {
-      state.Eeprom.EepromConfigInvalid = true;
+      state.Eeprom.Validity = ImageValidity::Damaged;
     } else {
       field = static_cast<std::remove_reference_t<decltype(field)>>(value);
     }
@@ -67,13 +67,13 @@ void DecodeBlock0Header(SharedState& state) {
   check(Byte(word4, 2), 60, state.Eeprom.ConfigMinute);
   check(Byte(word4, 1), 60, state.Eeprom.ConfigSecond);
 
-  if (Byte(word4, 0) != state.Rack.SlotCount) state.Eeprom.EepromConfigInvalid = true;
+  if (Byte(word4, 0) != state.Rack.SlotCount) state.Eeprom.Validity = ImageValidity::Damaged;
 }
 
 ModuleComparison CompareStoredModules(SharedState& state) {
   ModuleComparison result;
   ClearNewSlots(state);
-  if (!state.Eeprom.EepromConfigInvalid) state.Eeprom.EepromConfigValid = 1;
+  if (state.Eeprom.Validity != ImageValidity::Damaged) state.Eeprom.Validity = ImageValidity::Usable;
   if (Word(state, 0) == 0) return result;
 
   const Block0Layout layout = Block0LayoutFor(state.Rack.SlotCount, state.Session.SelectedApplication);
@@ -103,7 +103,7 @@ ModuleComparison CompareStoredModules(SharedState& state) {
     }
     if (changed) {
       result.ArrangementChanged = true;
-      state.Eeprom.EepromConfigValid = 0;
+      ForgetStoredConfiguration(state);
       break;
     }
   }

@@ -17,7 +17,7 @@ namespace fieldset {
 void DecodeFirmwareWords(SharedState& state, std::uint32_t long0, std::uint32_t long4);
 
 // Checks the header of state.Eeprom.Block0Image. Every failed check sets
-// EepromConfigInvalid and the checks go on; a word 0 of 0 (an erased or
+// Validity to Damaged and the checks go on; a word 0 of 0 (an erased or
 // never-written image) stops the decoding there. Sets StoredApplication and
 // the configuration date fields (a field beyond its limit is not taken).
 void DecodeBlock0Header(SharedState& state);
@@ -27,11 +27,11 @@ struct ModuleComparison {
   bool ArrangementChanged = false;  // a module differs or was removed
 };
 
-// Clears SlotIsNew, sets EepromConfigValid to 1 when the header passed, then
+// Clears SlotIsNew, makes Validity Usable when the header passed, then
 // compares the stored entries with the slot table slot by slot. A slot stored
 // empty that now holds a module is marked new; any other difference is a
-// changed arrangement, which stops the comparison and sets EepromConfigValid
-// to 0. Nothing is compared when word 0 is 0.
+// changed arrangement, which stops the comparison and makes Validity NotUsed.
+// Nothing is compared when word 0 is 0.
 ModuleComparison CompareStoredModules(SharedState& state);
 
 // Bytes of the CANopen block-1 data for the current totals: the digital

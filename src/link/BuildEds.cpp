@@ -9,7 +9,7 @@ ConfigurationRoad ChooseConfigurationRoad(SharedState& state) {
   // The stored configuration and the settings chosen earlier belong to the
   // other application layer: neither is taken into this one.
   if (state.Eeprom.StoredApplication != layer) {
-    state.Eeprom.EepromConfigValid = 0;
+    ForgetStoredConfiguration(state);
     HoldChosenSettings(state, false);
   }
   state.Eeprom.StoredApplication = layer;

@@ -306,20 +306,20 @@ class ConnectRun {
     if (!Need(0, Block0ImageAddress, words, state_.Eeprom.Block0Image)) return kTimeoutFailure;
     DecodeBlock0Header(state_);
     // Names read in this operation already were read on this same line.
-    if (!state_.Eeprom.EepromConfigInvalid && !identityTaken_) {
+    if (state_.Eeprom.Validity != ImageValidity::Damaged && !identityTaken_) {
       if (auto f = ConfirmChangedSerialSlots()) return f;
     }
     const ModuleComparison comparison = CompareStoredModules(state_);
 
     StoredConfigOutcome outcome = StoredConfigOutcome::Kept;
-    if (state_.Eeprom.EepromConfigInvalid) {
+    if (state_.Eeprom.Validity == ImageValidity::Damaged) {
       outcome = StoredConfigOutcome::Invalid;
     } else {
-      if (state_.Eeprom.EepromConfigValid == 1 && comparison.NewModulesFound &&
+      if (state_.Eeprom.Validity == ImageValidity::Usable && comparison.NewModulesFound &&
           !op_.AskYesNo(
               "New additional Modules have been detected. Do you want to reserve the old information?"))
-        state_.Eeprom.EepromConfigValid = 0;
-      if (state_.Eeprom.EepromConfigValid != 1) {
+        ForgetStoredConfiguration(state_);
+      if (state_.Eeprom.Validity != ImageValidity::Usable) {
         op_.ShowMessage("Module Arrangement has benn changed!", {}, Operator::Icon::Warning);
         outcome = StoredConfigOutcome::Discarded;
       }
@@ -343,7 +343,7 @@ class ConnectRun {
                                  std::to_string(state_.Eeprom.Block2Size) + " bytes, at most " +
                                  std::to_string(kLongestBlock2) + " are possible)";
       state_.Eeprom.Block2Size = 0;
-      state_.Eeprom.EepromConfigValid = 0;
+      ForgetStoredConfiguration(state_);
     }
     state_.Eeprom.Block2Image.clear();
     if (!Need(2, 0, static_cast<std::size_t>(state_.Eeprom.Block2Size / 4), state_.Eeprom.Block2Image))
@@ -471,7 +471,7 @@ unsigned DecodeNodeSwitches(std::uint8_t switches, Application application) {
 }
 
 Application ApplicationAfterConnect(const SharedState& state) {
-  if (state.Eeprom.EepromConfigInvalid) return state.Session.SelectedApplication;
+  if (state.Eeprom.Validity == ImageValidity::Damaged) return state.Session.SelectedApplication;
   return state.Eeprom.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
 }
 

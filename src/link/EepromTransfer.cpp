@@ -243,8 +243,7 @@ ImageWriteResult WriteAndVerifyStateImages(const SharedState& state, Console& co
 }
 
 void RecordStoredConfiguration(SharedState& state, const LocalDateTime& now) {
-  state.Eeprom.EepromConfigValid = 1;
-  state.Eeprom.EepromConfigInvalid = false;
+  state.Eeprom.Validity = ImageValidity::Usable;
   state.Eeprom.ConfigYear = static_cast<std::int16_t>(now.Year);
   state.Eeprom.ConfigMonth = static_cast<std::uint8_t>(now.Month);
   state.Eeprom.ConfigDay = static_cast<std::uint8_t>(now.Day);

@@ -24,15 +24,13 @@ void SetStoredApplication(SharedState& state, std::uint8_t application) {
   state.Eeprom.StoredApplication = application;
 }
 
-void MarkStoredConfigurationInvalid(SharedState& state) { state.Eeprom.EepromConfigInvalid = true; }
-
 void TakeBlock0ToDecode(SharedState& scratch, const std::vector<std::uint32_t>& block0) {
   scratch.Eeprom.Block0Image = block0;
 }
 
 void TakeSettingsToDecode(SharedState& scratch, const std::vector<std::uint32_t>& block1,
                           const std::vector<std::uint32_t>& block2) {
-  scratch.Eeprom.EepromConfigValid = 1;
+  scratch.Eeprom.Validity = ImageValidity::Usable;
   scratch.Eeprom.Block1Image = block1;
   scratch.Eeprom.Block2Image = block2;
   scratch.Eeprom.Block2ImageCopy = block2;

@@ -23,10 +23,6 @@ void StoreAssemblySection(SharedState& state, std::vector<std::uint32_t> words);
 // The application byte of the stored header (0 CANopen, 1 DeviceNet).
 void SetStoredApplication(SharedState& state, std::uint8_t application);
 
-// A setting the stored image holds is one no configuration can have: the
-// windows start from the defaults.
-void MarkStoredConfigurationInvalid(SharedState& state);
-
 // A scratch state given the block-0 image read, for decoding it as Connect
 // does.
 void TakeBlock0ToDecode(SharedState& scratch, const std::vector<std::uint32_t>& block0);

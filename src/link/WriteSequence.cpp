@@ -153,7 +153,7 @@ std::string ChangedSinceConnect(const SharedState& state, const ControllerReads&
   if (fresh.Words.Has(0, 0) && fresh.Words.Has(0, 4) && FreshFirmware(fresh.Words) != FirmwareText(state))
     what.push_back("the firmware");
   bool image = !Agrees(fresh.Words, 0, Block0ImageAddress, state.Eeprom.Block0Image, state.Eeprom.Block0Image.size());
-  if (state.Eeprom.EepromConfigValid == 1) {
+  if (state.Eeprom.Validity == ImageValidity::Usable) {
     image = image || !Agrees(fresh.Words, 1, 0, state.Eeprom.Block1Image, WordsOf(state.Eeprom.Block1Size)) ||
             !Agrees(fresh.Words, 2, 0, state.Eeprom.Block2ImageCopy, WordsOf(state.Eeprom.Block2Size));
   }

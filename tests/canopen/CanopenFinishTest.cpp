@@ -171,7 +171,7 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
     state = SharedState{};
     link.emulator = std::make_unique<sim::ControllerEmulator>(Controller());
     ConnectAndOpen(state);
-    ASSERT_EQ(state.Eeprom.EepromConfigValid, 0);  // erased EEPROM
+    ASSERT_NE(state.Eeprom.Validity, ImageValidity::Usable);  // erased EEPROM
     ChooseSettings();
     link.sent.clear();
 
@@ -186,7 +186,7 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
                          "DataType=0x0005\r\nAccessType=rw\r\nDefaultValue=0xA5\r\n"));
     EXPECT_FALSE(link.IsOpen());
     EXPECT_FALSE(state.Operation.Busy);
-    EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+    EXPECT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
     EXPECT_EQ(state.Eeprom.ConfigYear, 2026);
     EXPECT_TRUE(state.Canopen.OutputErrorBytes.empty());
 
@@ -221,7 +221,7 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
 
     SharedState again;
     ConnectAndOpen(again);
-    EXPECT_EQ(again.Eeprom.EepromConfigValid, 1);
+    EXPECT_EQ(again.Eeprom.Validity, ImageValidity::Usable);
     EXPECT_TRUE(person.messages.empty()) << person.messages[0].text;
     const CanopenParameterView view = LoadCanopenParameters(again);
     EXPECT_EQ(view.Heartbeat, c.heartbeat);
@@ -288,7 +288,7 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
     link.Replace(config);
     std::filesystem::remove(EdsFile());
     state.Operation.Busy = false;
-    state.Eeprom.EepromConfigValid = 0;
+    state.Eeprom.Validity = ImageValidity::NotUsed;
     person.messages.clear();
 
     const FinishResult result = Finish(kHeartbeatInput);
@@ -300,7 +300,7 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
       EXPECT_TRUE(person.messages.empty());
       EXPECT_EQ(person.LastStatus(), kOnlineOk);
       EXPECT_TRUE(std::filesystem::exists(EdsFile()));
-      EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+      EXPECT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
       continue;
     }
     EXPECT_EQ(result, FinishResult::Failed);
@@ -308,7 +308,7 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
     EXPECT_EQ(person.LastStatus(), c.message);
     EXPECT_FALSE(std::filesystem::exists(EdsFile()));
     // What the EEPROM holds now is unknown: the images in memory do not count as stored.
-    EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
+    EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
   }
 }
 
@@ -335,7 +335,7 @@ TEST_F(CanopenFinish, PortThatCannotBeOpenedWritesNothing) {
     EXPECT_EQ(link.emulator->CommandsReceived(), before);
     EXPECT_FALSE(std::filesystem::exists(EdsFile()));
     EXPECT_FALSE(state.Operation.Busy);
-    EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
+    EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
   }
 }
 
@@ -398,7 +398,7 @@ TEST_F(CanopenFinish, UnwritableFileIsReportedWithItsPathAndReason) {
     SCOPED_TRACE(c.online);
     person.messages.clear();
     person.statuses.clear();
-    state.Eeprom.EepromConfigValid = 0;
+    state.Eeprom.Validity = ImageValidity::NotUsed;
     const CanopenParameterCheck check = ValidateCanopenParameters(kHeartbeatInput);
     ApplyCanopenParameters(state, check);
     Console console(state.Link, link);
@@ -415,7 +415,7 @@ TEST_F(CanopenFinish, UnwritableFileIsReportedWithItsPathAndReason) {
     EXPECT_FALSE(state.Operation.Busy);
     EXPECT_FALSE(link.IsOpen());
     // Online the EEPROM write itself succeeded and counts as stored.
-    EXPECT_EQ(state.Eeprom.EepromConfigValid, c.online ? 1 : 0);
+    EXPECT_EQ((state.Eeprom.Validity == ImageValidity::Usable ? 1 : 0), c.online ? 1 : 0);
     EXPECT_TRUE(state.Canopen.OutputErrorBytes.empty());
   }
 }

@@ -119,7 +119,7 @@ TEST(CanopenParameters, WindowLoadReadsBlockTwo) {
     state.Canopen.LifeTimeFactor = 77;
     state.Canopen.SyncWindowLength = 77;
     state.Settings.UserDefinedFlags = 0xFF;
-    state.Eeprom.EepromConfigValid = c.valid;
+    state.Eeprom.Validity = (c.valid) == 1 ? ImageValidity::Usable : ImageValidity::NotUsed;
     state.Eeprom.Block2Image = c.block2;
     const CanopenParameterView view = LoadCanopenParameters(state);
     EXPECT_EQ(view.Heartbeat, c.heartbeat) << c.name;
@@ -155,7 +155,7 @@ TEST(CanopenParameters, BlockTwoImage) {
   state.Settings.UserDefinedFlags = 0x08;
   state.Canopen.SyncWindowLength = 1000;
   SharedState next;
-  next.Eeprom.EepromConfigValid = 1;
+  next.Eeprom.Validity = ImageValidity::Usable;
   next.Eeprom.Block2Image = BuildCanopenBlock2Image(state);
   const CanopenParameterView view = LoadCanopenParameters(next);
   EXPECT_FALSE(view.Heartbeat);

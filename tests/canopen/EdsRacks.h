@@ -62,7 +62,7 @@ inline EdsRack AnalogHeartbeatRack() {
   state.Canopen.HeartbeatTime = 1000;
   state.Settings.EdsDescription = "Pump station I/O";
   GeneratePdos(state);
-  state.Eeprom.EepromConfigValid = 1;
+  state.Eeprom.Validity = ImageValidity::Usable;
   // 5 V mode 1; -2.5 V mode 0; 12.5 mA mode 2; 0 mA mode 1.
   state.Eeprom.Block1Image = {0x00014000, 0xFFFFDFFF, 0x00024FFF, 0x00010000, 0, 0, 0};
   PrepareErrorSettings(state);

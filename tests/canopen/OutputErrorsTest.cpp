@@ -104,7 +104,7 @@ SharedState OutputRack() {
 TEST(OutputErrors, DefaultsWithoutStoredConfiguration) {
   SharedState state = OutputRack();
   state.Rack.SlotTable[2].DoErrorValue[0] = 0x5A;
-  state.Eeprom.EepromConfigValid = 0;
+  state.Eeprom.Validity = ImageValidity::NotUsed;
   PrepareErrorSettings(state);
 
   struct Expect {
@@ -127,7 +127,7 @@ TEST(OutputErrors, DefaultsWithoutStoredConfiguration) {
 
 TEST(OutputErrors, RestoresStoredWordsAndSkipsNewModules) {
   SharedState state = OutputRack();
-  state.Eeprom.EepromConfigValid = 1;
+  state.Eeprom.Validity = ImageValidity::Usable;
   state.Rack.SlotIsNew[1] = true;  // SX112 added since the image was written: no words
   state.Rack.SlotIsNew[3] = true;  // SX126 likewise
   state.Eeprom.Block1Image = {
@@ -174,7 +174,7 @@ TEST(OutputErrors, RestoresStoredWordsAndSkipsNewModules) {
 
 TEST(OutputErrors, BlockOneImageRoundTrip) {
   SharedState state = OutputRack();
-  state.Eeprom.EepromConfigValid = 0;
+  state.Eeprom.Validity = ImageValidity::NotUsed;
   PrepareErrorSettings(state);
   SlotRecord& px02 = state.Rack.SlotTable[0];
   px02.AoErrorValue = {5.0f, -5.0f, -2.5f, 10.0f};
@@ -207,7 +207,7 @@ TEST(OutputErrors, BlockOneImageRoundTrip) {
 
   // Reading the image back gives the same settings.
   SharedState reread = OutputRack();
-  reread.Eeprom.EepromConfigValid = 1;
+  reread.Eeprom.Validity = ImageValidity::Usable;
   reread.Eeprom.Block1Image = state.Eeprom.Block1Image;
   PrepareErrorSettings(reread);
   for (std::uint8_t slot = 0; slot < 8; ++slot) {
@@ -228,7 +228,7 @@ TEST(OutputErrors, BlockOneKeepsTheSizeConnectGave) {
   SharedState state = EmptyRack(4, 1);
   Place(state, 0, PX15);
   state.Eeprom.Block1Size = 28;
-  state.Eeprom.EepromConfigValid = 0;
+  state.Eeprom.Validity = ImageValidity::NotUsed;
   PrepareErrorSettings(state);
   BuildCanopenBlock1Image(state);
   EXPECT_EQ(state.Eeprom.Block1Image, (std::vector<std::uint32_t>{0xFF000000, 0, 0, 0, 0, 0, 0}));

@@ -67,7 +67,7 @@ struct StoredState {
 
 StoredState Stored(const SharedState& state) {
   return {state.Eeprom.Block0Image,       state.Eeprom.Block1Image, state.Eeprom.Block2ImageCopy,
-          state.Eeprom.EepromConfigValid, state.Rack.RackKnown,   state.Settings.UserDefinedFlags};
+          (state.Eeprom.Validity == ImageValidity::Usable ? 1 : 0), state.Rack.RackKnown,   state.Settings.UserDefinedFlags};
 }
 
 enum class Question { None, Write, Cancel };

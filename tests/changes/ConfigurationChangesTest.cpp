@@ -270,7 +270,7 @@ SharedState Connected(SharedState state, const ConfigurationImages& images) {
   state.Eeprom.Block1Image = images.Block1;
   state.Eeprom.Block2Image = images.Block2;
   state.Eeprom.Block2ImageCopy = images.Block2;
-  state.Eeprom.EepromConfigValid = 1;
+  state.Eeprom.Validity = ImageValidity::Usable;
   state.Rack.RackKnown = true;
   return state;
 }
@@ -297,7 +297,7 @@ TEST(ConfigurationChanges, ErasedOrNeverWrittenControllerHasNoStoredConfiguratio
                                      std::vector<std::uint32_t>(7, cell), std::vector<std::uint32_t>(3, cell),
                                      true};
     state = Connected(state, erased);
-    state.Eeprom.EepromConfigValid = 0;
+    state.Eeprom.Validity = ImageValidity::NotUsed;
     EXPECT_FALSE(StoredConfiguration(state).Stored) << cell;
     const auto lines = ChangesBeforeFinish(state, Application::CANopen, ReadOf(state, erased));
     ASSERT_GT(lines.size(), 3u) << cell;
@@ -421,7 +421,7 @@ TEST(ConfigurationChanges, ApplicationChangeListsBothSidesSettings) {
 TEST(ConfigurationChanges, SettingsConnectDidNotReadAreShownAsNotRead) {
   SharedState state = BaseRack(Application::CANopen);
   state = Connected(state, IncomingImages(state, Application::CANopen, {}));
-  state.Eeprom.EepromConfigValid = 0;  // the person did not keep the stored configuration
+  state.Eeprom.Validity = ImageValidity::NotUsed;  // the person did not keep the stored configuration
   const auto lines =
       DescribeChanges(StoredConfiguration(state), IncomingConfiguration(state, Application::CANopen));
   ASSERT_FALSE(lines.empty());

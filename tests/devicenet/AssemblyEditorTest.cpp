@@ -258,7 +258,7 @@ TEST(AssemblyEditor, AddUpdateDeleteKeepTheOrder) {
 TEST(AssemblyEditor, ModeSwitchesRegenerateRestoreOrClear) {
   SharedState state = MixedRack();
   // One stored input assembly (user-defined); outputs in default mode.
-  state.Eeprom.EepromConfigValid = 1;
+  state.Eeprom.Validity = ImageValidity::Usable;
   state.Eeprom.StoredApplication = 1;
   state.Eeprom.Block2ImageCopy = {
       0x02000000, 0, 0x02010000, 77, 1 * 65536 + 255, MappingEntry(DiByte, 1, 3), 0, 0, 0, 0, 0, 0, 0};
@@ -337,7 +337,7 @@ TEST(AssemblyEditor, RacksWithOneDirectionOrNone) {
 
 TEST(AssemblyEditor, OfflineOnlyShows) {
   SharedState state = MixedRack();
-  state.Eeprom.EepromConfigValid = 1;
+  state.Eeprom.Validity = ImageValidity::Usable;
   state.Eeprom.StoredApplication = 1;
   state.Eeprom.Block2ImageCopy = {0x02000000, 0, 0x00000000};
   AssemblyEditor editor(state, true);

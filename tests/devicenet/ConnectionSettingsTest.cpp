@@ -144,7 +144,7 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
   };
   const auto valid = [](std::vector<std::uint32_t> block1) {
     return [block1](SharedState& s) {
-      s.Eeprom.EepromConfigValid = 1;
+      s.Eeprom.Validity = ImageValidity::Usable;
       s.Eeprom.Block1Image = block1;
     };
   };
@@ -181,12 +181,14 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
        0,
        true,
        true},
-      {"image marked invalid",
+      // A stored image that failed its checks holds no connection worth
+      // restoring, however plausible its block 1 looks.
+      {"image damaged",
        [&](SharedState& s) {
          valid(StoredBlock1(1, {2, 8, 1}, 2))(s);
-         s.Eeprom.EepromConfigInvalid = true;
+         s.Eeprom.Validity = ImageValidity::Damaged;
        },
-       {kNewSetting},
+       {kDefaults},
        0,
        {0, 0, 0},
        0,
@@ -244,6 +246,8 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
     EXPECT_EQ(state.DeviceNet.DefaultConnection, c.defaultConnection);
     for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(state.DeviceNet.ProducedChoice[j], c.produced[j]) << "kind " << j;
     EXPECT_EQ(state.DeviceNet.ConsumedChoice[0], c.consumed);
+    // Back and Next again: the same stored image gives the same answer.
+    EXPECT_EQ(ConnectionSettings(state).Open(), c.messages);
     const ConnectionControls& controls = settings.Controls();
     EXPECT_EQ(controls.DefaultOption, c.defaultConnection);
     for (std::size_t j = 0; j < 3; ++j) {
@@ -283,7 +287,7 @@ TEST(DeviceNetFinish, ImagesTakeTheEditorModes) {
   state.DeviceNet.NextUserDefinedFlags = 2;
   PrepareDeviceNetImages(state);
   EXPECT_EQ(state.Settings.UserDefinedFlags, 2);
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);  // only a successful write makes it valid
+  EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);  // only a successful write makes it valid
   EXPECT_EQ(state.Eeprom.Block1Size, 28);
   EXPECT_EQ(state.Eeprom.Block1Image.size(), 7u);
   EXPECT_EQ(state.Eeprom.Block2Size, 12 + 40 * 7);

@@ -176,7 +176,7 @@ TEST_P(FinishAcrossBlocks, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   EXPECT_EQ(person.LastStatus(), kEdsOk);
   EXPECT_FALSE(state.Operation.Busy);
   EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+  EXPECT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_EQ(state.Settings.UserDefinedFlags, 3);
   EXPECT_EQ(state.Eeprom.Block2Size, 1308);  // 327 words, blocks 2 to 7
   EXPECT_TRUE(std::filesystem::exists(EdsFile())) << EdsFile();
@@ -203,7 +203,7 @@ TEST_P(FinishAcrossBlocks, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   // A new run of the program: Connect, "Build EDS File", the editor, Next, the connection window.
   SharedState again;
   ConnectTo(again);
-  EXPECT_EQ(again.Eeprom.EepromConfigValid, 1);
+  EXPECT_EQ(again.Eeprom.Validity, ImageValidity::Usable);
   AssemblyEditor reopened(again, false);
   EXPECT_TRUE(reopened.Open().Messages.empty());
   EXPECT_EQ(reopened.Mode(Side::Output), AssemblyMode::UserDefined);
@@ -256,7 +256,7 @@ TEST_P(FinishAcrossBlocks, FailureAtAnyLineOfACrossingIsATimeoutAndClaimsNothing
       EXPECT_EQ(person.LastStatus(), "Timeout");
       EXPECT_EQ(EdsFilesWritten(), 0u);
       EXPECT_FALSE(state.Operation.Busy);
-      EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
+      EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
       // The image marker goes in last: the controller holds no configuration.
       EXPECT_NE(link.emulator->ReadLong(0, 40) >> 16, 436u);
     }
@@ -281,7 +281,7 @@ TEST_F(FinishFixture, SilenceDuringTheWriteIsATimeoutAndWritesNoFile) {
     EXPECT_EQ(EdsFilesWritten(), 0u);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_FALSE(state.Operation.Busy);
-    EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
+    EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
   }
 }
 
@@ -303,7 +303,7 @@ TEST_F(FinishFixture, UnwritableFolderIsReportedAndNeverCalledProduced) {
     EXPECT_FALSE(link.IsOpen());
   }
   // Online the EEPROM was written all the same.
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+  EXPECT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_EQ(link.emulator->ReadLong(0, 40) >> 16, 436u);
 }
 
@@ -319,7 +319,7 @@ TEST_F(FinishFixture, OfflineWritesOnlyTheFile) {
   EXPECT_EQ(link.opens, opens);
   EXPECT_TRUE(link.sent.empty());
   EXPECT_EQ(state.Settings.UserDefinedFlags, 2);
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
+  EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
   std::ifstream file(EdsFile(), std::ios::binary);
   std::string first;
   std::getline(file, first);
@@ -357,7 +357,7 @@ TEST_P(FinishPort, OpenFailureEndsTheFinishBeforeAnythingIsSent) {
   }
   EXPECT_TRUE(link.sent.empty());
   EXPECT_FALSE(state.Operation.Busy);
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
+  EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_EQ(EdsFilesWritten(), 0u);
 }
 

@@ -207,7 +207,7 @@ TEST_F(CanopenEndToEnd, ConfigurationStoredByFinishComesBackFromARestartedContro
   PressConnect();
   ASSERT_TRUE(state_.Rack.RackKnown) << FirstMessage();
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
-  EXPECT_EQ(state_.Eeprom.EepromConfigValid, 1);
+  EXPECT_EQ(state_.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_TRUE(
       Control<QRadioButton>(*window_, "ApplicationSelect_0")->isChecked());  // the stored image is CANopen
   EXPECT_EQ(RangeRows(2), px02);
@@ -240,7 +240,7 @@ TEST_F(CanopenEndToEnd, ResetEepromForgetsTheStoredConfiguration) {
   ASSERT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Produce .EDS file is OK")
       << FirstMessage();
   PressConnect();
-  ASSERT_EQ(state_.Eeprom.EepromConfigValid, 1);
+  ASSERT_EQ(state_.Eeprom.Validity, ImageValidity::Usable);
   ASSERT_EQ(RangeRows(2)[0], 1);
 
   // "Reset EEPROM", OK, and the Connect that follows it.
@@ -251,8 +251,8 @@ TEST_F(CanopenEndToEnd, ResetEepromForgetsTheStoredConfiguration) {
             "Are you sure to delete data stored in TrellisCAN EEPROM, and reconnect to TrellisCAN");
   ASSERT_TRUE(state_.Rack.RackKnown) << FirstMessage();
   EXPECT_TRUE(person_.messages.empty()) << FirstMessage();  // no "Module Arrangement" message
-  EXPECT_TRUE(state_.Eeprom.EepromConfigInvalid);
-  EXPECT_EQ(state_.Eeprom.EepromConfigValid, 0);
+  EXPECT_EQ(state_.Eeprom.Validity, ImageValidity::Damaged);
+  EXPECT_NE(state_.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_EQ(Control<QLineEdit>(*window_, "CommunicationState")->text(), "Waiting for configuration");
   EXPECT_EQ(RangeRows(2), (std::vector<int>{0, 0, 0, 0}));
   EXPECT_FALSE(link_->IsOpen());

@@ -134,7 +134,7 @@ TEST_P(DeviceNetEndToEnd, SixteenAssembliesEachWayAndTheirConnectionsComeBack) {
   // window on the stored connections, without a word.
   QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
   ASSERT_TRUE(state_.Rack.RackKnown) << person_.LastStatus();
-  EXPECT_EQ(state_.Eeprom.EepromConfigValid, 1);
+  EXPECT_EQ(state_.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_TRUE(Control<QRadioButton>(*window_, "ApplicationSelect_1")->isChecked());
   QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
   editor = AssemblyEditorWindow::Find(window_->openWindows());

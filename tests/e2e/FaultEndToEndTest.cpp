@@ -344,7 +344,7 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     StartSim(kCanopenRack);
     StartProgram(Application::CANopen);
     PressConnect();
-    ASSERT_EQ(state_.Eeprom.EepromConfigValid, 1) << Messages();
+    ASSERT_EQ(state_.Eeprom.Validity, ImageValidity::Usable) << Messages();
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
     w = CanopenWindow::Find(window_->openWindows());
     ASSERT_NE(w, nullptr);
@@ -383,11 +383,11 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
     w = CanopenWindow::Find(window_->openWindows());
     ASSERT_NE(w, nullptr);
-    if (state_.Eeprom.EepromConfigValid == 1) {
+    if (state_.Eeprom.Validity == ImageValidity::Usable) {
       EXPECT_TRUE(Control<QRadioButton>(*w, "ErrControl_1")->isChecked());
       EXPECT_EQ(Control<QLineEdit>(*w, "Heartbeat_T")->text(), "1000");
     } else {
-      EXPECT_TRUE(state_.Eeprom.EepromConfigInvalid);
+      EXPECT_EQ(state_.Eeprom.Validity, ImageValidity::Damaged);
       EXPECT_TRUE(Control<QRadioButton>(*w, "ErrControl_0")->isChecked());
       EXPECT_EQ(Control<QLineEdit>(*w, "GuardTime_T_0")->text(), "0");
     }
@@ -454,7 +454,7 @@ TEST_F(FaultEndToEnd, DeviceNetFinishCutOffKeepsTheConnectionWindowAndWritesNoFi
     PressConnect();
     ASSERT_TRUE(state_.Rack.RackKnown) << Messages();
     EXPECT_TRUE(person_.messages.empty()) << Messages();
-    EXPECT_TRUE(state_.Eeprom.EepromConfigValid == 1 || state_.Eeprom.EepromConfigInvalid);
+    EXPECT_TRUE(state_.Eeprom.Validity == ImageValidity::Usable || (state_.Eeprom.Validity == ImageValidity::Damaged));
     sim_.Stop();
     std::filesystem::remove(Eeprom());
     if (HasFailure()) return;

@@ -205,7 +205,7 @@ void WholeConnect(FuzzInput& in, fieldset::SharedState& state, bool echo, std::u
     for (const auto& line : link.written) std::fprintf(stderr, "> %s\n", line.c_str());
     for (const auto& text : person.MessageTexts()) std::fprintf(stderr, "message: %s\n", text.c_str());
     std::fprintf(stderr, "result %d, valid %d, invalid %d, block 2: %zu words, input left %zu\n",
-                 static_cast<int>(result), state.Eeprom.EepromConfigValid, state.Eeprom.EepromConfigInvalid,
+                 static_cast<int>(result), (state.Eeprom.Validity == ImageValidity::Usable ? 1 : 0), (state.Eeprom.Validity == ImageValidity::Damaged),
                  state.Eeprom.Block2Image.size(), in.Left());
   }
   Require(!link.IsOpen());

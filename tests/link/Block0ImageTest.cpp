@@ -179,11 +179,11 @@ TEST_P(Block0RoundTrip, ConnectGetsBackEveryRange) {
   read.Eeprom.Block0Image = BuildBlock0Image(written, c.app, kWritten);
 
   DecodeBlock0Header(read);
-  EXPECT_FALSE(read.Eeprom.EepromConfigInvalid);
+  EXPECT_NE(read.Eeprom.Validity, ImageValidity::Damaged);
   const ModuleComparison comparison = CompareStoredModules(read);
   EXPECT_FALSE(comparison.ArrangementChanged);
   EXPECT_FALSE(comparison.NewModulesFound);
-  ASSERT_EQ(read.Eeprom.EepromConfigValid, 1);
+  ASSERT_EQ(read.Eeprom.Validity, ImageValidity::Usable);
   SettleStoredConfig(read, StoredConfigOutcome::Kept);
 
   EXPECT_EQ(read.Eeprom.StoredApplication, static_cast<int>(c.app));
@@ -262,8 +262,8 @@ TEST_P(Block0Header, ChecksMarkTheImageInvalid) {
   c.damage(read.Eeprom.Block0Image);
   DecodeBlock0Header(read);
   CompareStoredModules(read);
-  EXPECT_EQ(read.Eeprom.EepromConfigInvalid, c.invalid);
-  EXPECT_EQ(read.Eeprom.EepromConfigValid, c.invalid ? 0 : 1);
+  EXPECT_EQ((read.Eeprom.Validity == ImageValidity::Damaged), c.invalid);
+  EXPECT_EQ((read.Eeprom.Validity == ImageValidity::Usable ? 1 : 0), c.invalid ? 0 : 1);
   EXPECT_EQ(read.Eeprom.StoredApplication, c.storedApplication);
 }
 
@@ -357,7 +357,7 @@ TEST(Block0Firmware, VersionAndDateWithOutOfRangeFieldsCleared) {
     EXPECT_EQ(state.Rack.FirmwareYear, c.year) << std::hex << c.long0 << " " << c.long4;
     EXPECT_EQ(state.Rack.FirmwareMonth, c.month) << std::hex << c.long0 << " " << c.long4;
     EXPECT_EQ(state.Rack.FirmwareDay, c.day) << std::hex << c.long0 << " " << c.long4;
-    EXPECT_EQ(state.Eeprom.EepromConfigInvalid, c.invalid) << std::hex << c.long0 << " " << c.long4;
+    EXPECT_EQ((state.Eeprom.Validity == ImageValidity::Damaged), c.invalid) << std::hex << c.long0 << " " << c.long4;
   }
 }
 
@@ -388,7 +388,7 @@ TEST(Block0Compare, NewAndRemovedModules) {
     const ModuleComparison result = CompareStoredModules(read);
     EXPECT_EQ(result.ArrangementChanged, c.changed) << c.what;
     EXPECT_EQ(result.NewModulesFound, c.added) << c.what;
-    EXPECT_EQ(read.Eeprom.EepromConfigValid, c.changed ? 0 : 1) << c.what;
+    EXPECT_EQ((read.Eeprom.Validity == ImageValidity::Usable ? 1 : 0), c.changed ? 0 : 1) << c.what;
     for (int s = 0; s < 4; ++s) EXPECT_EQ(read.Rack.SlotIsNew[s], c.isNew[s]) << c.what << " slot " << s;
   }
 }

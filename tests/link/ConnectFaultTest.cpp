@@ -69,7 +69,7 @@ Found RunConnect(EmulatorLink& link) {
   f.open = link.IsOpen();
   f.rackKnown = state.Rack.RackKnown;
   f.road = ChooseConfigurationRoad(state);
-  f.valid = state.Eeprom.EepromConfigValid;
+  f.valid = (state.Eeprom.Validity == ImageValidity::Usable ? 1 : 0);
   for (int s = 0; s < 8; ++s) f.ranges[s] = state.Rack.SlotTable[s].RangeCode;
   f.block1 = state.Eeprom.Block1Image;
   f.block2 = state.Eeprom.Block2Image;

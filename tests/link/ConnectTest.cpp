@@ -54,8 +54,8 @@ TEST_F(ConnectFixture, ErasedEepromGivesDefaultsWithoutArrangementMessage) {
   EXPECT_EQ(state.Rack.NodeId, 5);
   EXPECT_EQ(state.Rack.BaudCode, 3);
   EXPECT_EQ(state.Rack.SlotCount, 8);
-  EXPECT_TRUE(state.Eeprom.EepromConfigInvalid);
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
+  EXPECT_EQ(state.Eeprom.Validity, ImageValidity::Damaged);
+  EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_TRUE(person.messages.empty());
   EXPECT_EQ(FirmwareText(state), "1.02---2007/11/05");
   const char* models[] = {"PX05", "SX105", "PX02", "SX113", "PX23", "SX132", "PX03", ""};
@@ -119,8 +119,8 @@ TEST_F(ConnectFixture, StoredImageThatMatchesRestoresTheRanges) {
   LoadBaudRateText(fresh, Application::DeviceNet);
   state = fresh;
   ASSERT_EQ(RunConnect(), OperationResult::Done);
-  EXPECT_FALSE(state.Eeprom.EepromConfigInvalid);
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+  EXPECT_NE(state.Eeprom.Validity, ImageValidity::Damaged);
+  EXPECT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_EQ(state.Eeprom.StoredApplication, 1);
   for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[ch], chosen[ch]) << ch;
   for (int ch = 0; ch < 10; ++ch)
@@ -145,12 +145,12 @@ TEST_F(ConnectFixture, NewModuleAskedAndAnsweredNoDiscardsTheImage) {
               "New additional Modules have been detected. Do you want to reserve the old information?");
     EXPECT_TRUE(state.Rack.SlotIsNew[1]);
     if (keep) {
-      EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+      EXPECT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
       EXPECT_TRUE(person.messages.empty());
       EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[0], 2);  // the other slots keep their ranges
       EXPECT_EQ(state.Rack.SlotTable[1].RangeIndex[0], 0);  // the new one starts at the first range
     } else {
-      EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
+      EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
       EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Module Arrangement has benn changed!"});
       EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[0], 0);
     }
@@ -165,7 +165,7 @@ TEST_F(ConnectFixture, RemovedModuleIsAChangedArrangement) {
   ASSERT_EQ(RunConnect(), OperationResult::Done);
   EXPECT_TRUE(person.questions.empty());
   EXPECT_EQ(person.MessageTexts(), std::vector<std::string>{"Module Arrangement has benn changed!"});
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
+  EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
 }
 
 TEST_F(ConnectFixture, BadRepliesAndSilenceFailWithTheirMessages) {
@@ -235,12 +235,12 @@ TEST_F(ConnectFixture, ResetThenConnectFindsNoImage) {
   ASSERT_EQ(RunConnect(), OperationResult::Done);
   StoreImage(Application::CANopen);
   ASSERT_EQ(RunConnect(), OperationResult::Done);
-  ASSERT_EQ(state.Eeprom.EepromConfigValid, 1);
+  ASSERT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
   Console console(state.Link, *link);
   ASSERT_EQ(ResetEeprom(state, console, person, 1), OperationResult::Done);
   for (int address = 40; address <= 120; address += 4) EXPECT_EQ(link->emulator->ReadLong(0, address), 0u);
   ASSERT_EQ(RunConnect(), OperationResult::Done);
-  EXPECT_TRUE(state.Eeprom.EepromConfigInvalid);
+  EXPECT_EQ(state.Eeprom.Validity, ImageValidity::Damaged);
   EXPECT_TRUE(person.messages.empty());
   EXPECT_EQ(ResetEepromWordLimit(0), 17);
   EXPECT_EQ(ResetEepromWordLimit(4), 24);
@@ -310,7 +310,7 @@ TEST_F(ConnectFixture, CanopenRangesRoundTripInTwoWordsPerSlot) {
     state = SharedState{};
     LoadBaudRateText(state, Application::CANopen);
     ASSERT_EQ(RunConnect(), OperationResult::Done);
-    ASSERT_EQ(state.Eeprom.EepromConfigValid, 1);
+    ASSERT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
     for (int s = 0; s < c.slots; ++s) {
       const SlotRecord& w = written.Rack.SlotTable[s];
       const SlotRecord& r = state.Rack.SlotTable[s];
@@ -347,7 +347,7 @@ TEST(ConnectModuleNames, ADamagedNameNeverDropsTheStoredConfiguration) {
     int times;
     bool chunks;
     const char* failure;  // nullptr: Connect succeeds
-    int valid;            // EepromConfigValid after a successful Connect
+    int valid;            // 1 when a successful Connect leaves the stored configuration usable
     std::vector<std::string> messages;
   };
   const char* kChanged = "Module Arrangement has benn changed!";
@@ -392,7 +392,7 @@ TEST(ConnectModuleNames, ADamagedNameNeverDropsTheStoredConfiguration) {
       EXPECT_FALSE(state.Rack.RackKnown);
     } else {
       ASSERT_EQ(result, OperationResult::Done) << person.LastStatus();
-      EXPECT_EQ(state.Eeprom.EepromConfigValid, c.valid);
+      EXPECT_EQ((state.Eeprom.Validity == ImageValidity::Usable ? 1 : 0), c.valid);
       EXPECT_EQ(person.MessageTexts(), c.messages);
     }
     // The stored image is as it was: nothing was written.

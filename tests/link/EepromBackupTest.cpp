@@ -180,7 +180,7 @@ TEST_F(BackupFixture, RestoreBringsTheOldConfigurationBackWordForWord) {
   RunConnect();
   StoreConfiguration(2, 7, 70, 11, kOld);  // the chain crosses into block 3
   RunConnect();
-  ASSERT_EQ(state.Eeprom.EepromConfigValid, 1);
+  ASSERT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
   ASSERT_EQ(state.Rack.SlotTable[1].RangeIndex[0], 2);
   const Eeprom old = Snapshot(*link->emulator);
 
@@ -202,7 +202,7 @@ TEST_F(BackupFixture, RestoreBringsTheOldConfigurationBackWordForWord) {
   EXPECT_EQ(CheckedPhases(person.progress), (std::vector<std::string>{PhaseRestore, PhaseReadBack}));
 
   RunConnect();
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+  EXPECT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_EQ(state.Rack.SlotTable[1].RangeIndex[0], 2);
   EXPECT_EQ(state.Eeprom.Block2Size, 4 * 70);
   ASSERT_GE(state.Eeprom.Block2Image.size(), 70u);
@@ -471,7 +471,7 @@ TEST_F(BackupFixture, ResetReadsItsZerosBackUnderEveryEditorEnd) {
       EXPECT_FALSE(state.Operation.Busy);
       EXPECT_EQ(link->emulator->ReadLong(0, 40), 0u);
       RunConnect();
-      EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
+      EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
     }
   }
 }

@@ -175,7 +175,7 @@ struct CanopenApp {
     ConnectAndOpen(state, link, person);
     r.parameters = LoadCanopenParameters(state);
     PrepareErrorSettings(state);
-    r.valid = state.Eeprom.EepromConfigValid;
+    r.valid = (state.Eeprom.Validity == ImageValidity::Usable ? 1 : 0);
     for (int s = 0; s < 8; ++s) {
       r.ranges[s] = state.Rack.SlotTable[s].RangeCode;
       r.errorModes[s] = state.Rack.SlotTable[s].ErrorMode;
@@ -308,7 +308,7 @@ struct DeviceNetApp {
     ScriptedOperator person;
     Restored r;
     ConnectTo(state, link, person);
-    r.valid = state.Eeprom.EepromConfigValid;
+    r.valid = (state.Eeprom.Validity == ImageValidity::Usable ? 1 : 0);
     for (int s = 0; s < 4; ++s) r.ranges[s] = state.Rack.SlotTable[s].RangeCode;
     AssemblyEditor editor(state, false);
     for (const UserMessage& m : editor.Open().Messages) r.messages.push_back(m.Text);
@@ -500,7 +500,7 @@ TYPED_TEST(FinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConfigu
         EXPECT_EQ(result, FinishResult::Done);
         EXPECT_TRUE(p.messages.empty());
         EXPECT_EQ(p.LastStatus(), "Produce .EDS file is OK");
-        EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+        EXPECT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
         EXPECT_EQ(this->FilesIn(this->folder), 1u);
         EXPECT_TRUE(TypeParam::ReadBack(*this->link.emulator).SameSettings(this->fresh));
         this->EmptyFolder();
@@ -511,7 +511,7 @@ TYPED_TEST(FinishFaults, EveryLineOfTheWriteFailsCleanlyAndLeavesOneWholeConfigu
       EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{expected});
       EXPECT_EQ(p.LastStatus(), expected);
       // What counts as stored is what the Connect before found.
-      EXPECT_EQ(state.Eeprom.EepromConfigValid, this->prepared.Eeprom.EepromConfigValid);
+      EXPECT_EQ(state.Eeprom.Validity, this->prepared.Eeprom.Validity);
       EXPECT_EQ(this->FilesIn(this->folder), 0u);
       ExpectBoundedFailure(
           {this->link.NowMs() - start, console.ExchangeCount(), this->link.emulator->CommandsReceived()},
@@ -647,7 +647,7 @@ TYPED_TEST(FinishFaults, AWordChangedOnTheLineFailsTheVerifyUnderEveryEditorEnd)
       EXPECT_EQ(this->FilesIn(this->folder), 0u);
       EXPECT_FALSE(state.Operation.Busy);
       EXPECT_FALSE(line.IsOpen());
-      EXPECT_EQ(state.Eeprom.EepromConfigValid, this->prepared.Eeprom.EepromConfigValid);
+      EXPECT_EQ(state.Eeprom.Validity, this->prepared.Eeprom.Validity);
       // The next Connect finds no stored configuration.
       EXPECT_EQ(line.emulator->ReadLong(0, 40), 0u);
       const auto after = TypeParam::ReadBack(*line.emulator);
@@ -740,7 +740,7 @@ TYPED_TEST(FinishFaults, ABackupThatCannotBeSavedStopsTheFinishBeforeAnyStore) {
   EXPECT_EQ(this->FilesIn(this->folder), 0u);
   EXPECT_FALSE(state.Operation.Busy);
   EXPECT_FALSE(line.IsOpen());
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, this->prepared.Eeprom.EepromConfigValid);
+  EXPECT_EQ(state.Eeprom.Validity, this->prepared.Eeprom.Validity);
 }
 
 // A fixed EDS date (SOURCE_DATE_EPOCH) is for the file alone: the EEPROM

@@ -120,7 +120,7 @@ bool SameBlock(const IoBlock& b, int slot, int kind, int channels, int size) {
 
 TEST(OfflineSetting, SaveIdentifiesEverySlotOnce) {
   SharedState state = OpenedWindow(Application::DeviceNet, 4);
-  state.Eeprom.EepromConfigValid = 1;  // left from an earlier Connect to a real controller
+  state.Eeprom.Validity = ImageValidity::Usable;  // left from an earlier Connect to a real controller
   ApplyOfflineChoice(state, 0, "PX05");
   ApplyOfflineChoice(state, 1, "SX101");
   ApplyOfflineChoice(state, 2, "None");
@@ -149,7 +149,7 @@ TEST(OfflineSetting, SaveIdentifiesEverySlotOnce) {
   EXPECT_EQ(state.Rack.FirmwareDay, 7);
   EXPECT_TRUE(state.Rack.RackKnown);
   EXPECT_FALSE(state.Rack.RangesAreListIndices);
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
+  EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
 }
 
 TEST(OfflineSetting, DefaultRangesOfEachModule) {

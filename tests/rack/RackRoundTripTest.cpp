@@ -113,12 +113,12 @@ TEST_F(RackRoundTrip, ACapturedRackGivesTheSameEdsFile) {
 // the same state whatever the state held before.
 TEST_F(RackRoundTrip, OfflineApplyStartsFromNothing) {
   SharedState used = Applied(DeviceNetRack());
-  used.Eeprom.EepromConfigValid = 1;  // as if a controller's configuration had been read
+  used.Eeprom.Validity = ImageValidity::Usable;  // as if a controller's configuration had been read
   used.Link.PortCount = 3;
   used.Link.ConsoleTimeoutMs = 900;
   ASSERT_TRUE(ApplyRackFile(used, CanopenRack(true), RackTarget::Offline, person).Applied());
   EXPECT_EQ(CaptureRackFile(used), CanopenRack(true));
-  EXPECT_EQ(used.Eeprom.EepromConfigValid, 0);
+  EXPECT_NE(used.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_EQ(used.Link.PortCount, 3);  // the port list and the time-out are the windows', not the rack's
   EXPECT_EQ(used.Link.ConsoleTimeoutMs, 900u);
   SharedState fresh = Applied(CanopenRack(true));

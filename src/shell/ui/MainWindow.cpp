@@ -546,7 +546,7 @@ void MainWindow::OnApplicationSelected(int index) {
   LoadBaudRateText(state_, chosen);
   ShowRangeRowAvailability();
   const std::uint8_t other = index == 0 ? 1 : 0;
-  if (state_.Eeprom.EepromConfigValid == 1 && state_.Eeprom.StoredApplication == other) baudBox_->setText("0");
+  if (state_.Eeprom.Validity == ImageValidity::Usable && state_.Eeprom.StoredApplication == other) baudBox_->setText("0");
   // Offline the port stays unusable whatever the layer.
   if (state_.Session.OfflineMode) connectButton_->setEnabled(false);
 }
@@ -803,7 +803,7 @@ std::string MainWindow::PortName() const {
 }
 
 void MainWindow::OfferNewestBackup() {
-  if (!state_.Eeprom.EepromConfigInvalid || BackupFolder.empty()) return;
+  if (state_.Eeprom.Validity != ImageValidity::Damaged || BackupFolder.empty()) return;
   const auto newest = NewestValidBackup(BackupFoldersToRead(BackupFolder), state_.Rack.NodeId, state_.Session.SelectedApplication);
   if (!newest) return;
   const std::string app = state_.Session.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet";

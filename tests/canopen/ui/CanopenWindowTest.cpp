@@ -240,7 +240,7 @@ TEST_F(CanopenWindows, OfflineFinishWritesOnlyTheFile) {
   EXPECT_TRUE(std::filesystem::exists(EdsFile()));
   EXPECT_EQ(link.opens, opens);
   EXPECT_EQ(link.emulator->CommandsReceived(), 0u);
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, 0);
+  EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
 }
 
 // File > EDS Format > Strict: the next finish writes the strict file, the

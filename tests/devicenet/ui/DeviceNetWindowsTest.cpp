@@ -233,7 +233,7 @@ TEST_F(DeviceNetWindows, RoadThroughTheWindowsWritesTheEepromAndTheEdsFile) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(state.Operation.Busy);
   EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(state.Eeprom.EepromConfigValid, 1);
+  EXPECT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_EQ(state.Settings.UserDefinedFlags, 2);
   EXPECT_EQ(link.emulator->ReadLong(1, 4), 0x02040403u);  // poll produces INPUT  02: sequence number 4
 

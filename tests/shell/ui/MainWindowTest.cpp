@@ -114,7 +114,7 @@ TEST_F(MainWindowFixture, NoPortAtAllLeavesAnEmptyList) {
 
 TEST_F(MainWindowFixture, ApplicationChangeShowsZeroBaudForAnImageOfTheOtherLayer) {
   Open();
-  state.Eeprom.EepromConfigValid = 1;
+  state.Eeprom.Validity = ImageValidity::Usable;
   state.Eeprom.StoredApplication = 1;  // a DeviceNet image was read
   Control<QRadioButton>(*window, "ApplicationSelect_0")->click();
   EXPECT_EQ(Control<QLineEdit>(*window, "CANBaud")->text(), "0");

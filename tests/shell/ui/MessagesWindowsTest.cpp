@@ -153,7 +153,7 @@ TEST_F(MessagesThroughWindows, AfterOccupiedTheWindowSaysTheRackShownIsTheEarlie
 TEST_F(MessagesThroughWindows, AnErasedControllersChangeListListsWhatTheWriteStores) {
   Start(Rack());
   PressConnect();
-  ASSERT_TRUE(state.Eeprom.EepromConfigInvalid) << "a controller never written holds no configuration";
+  ASSERT_EQ(state.Eeprom.Validity, ImageValidity::Damaged) << "a controller never written holds no configuration";
   QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
   CanopenWindow* canopen = CanopenWindow::Find(main->openWindows());
   ASSERT_NE(canopen, nullptr);
