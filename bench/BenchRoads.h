@@ -67,8 +67,7 @@ inline std::vector<BenchRoad> BenchRoads() {
   return {
       {"DeviceNet",
        Application::DeviceNet,
-       {"--app", "devicenet", "--node", "12", "--slots", "8", "--rack",
-        "PX05,SX105,PX02,SX113,PX23,SX132,PX03,PX04"},
+       {"--app", "devicenet", "--node", "12", "--slots", "8", "--rack", "PX05,SX105,PX02,SX113,PX23,SX132,PX03,PX04"},
        [](SharedState& state, Console& console, Operator& op, const std::filesystem::path& folder,
           ControllerReads* reads) {
          FillLargestAssemblies(state);
@@ -87,8 +86,7 @@ inline std::vector<BenchRoad> BenchRoads() {
            LargestAssembliesJson() + R"(], "inputs": [)" + LargestAssembliesJson() + "]}}"},
       {"CANopen",
        Application::CANopen,
-       {"--app", "canopen", "--node", "5", "--slots", "8", "--rack",
-        "PX02,PX04,SX113,PX04,PX02,PX04,SX109,PX05"},
+       {"--app", "canopen", "--node", "5", "--slots", "8", "--rack", "PX02,PX04,SX113,PX04,PX02,PX04,SX109,PX05"},
        [](SharedState& state, Console& console, Operator& op, const std::filesystem::path& folder,
           ControllerReads* reads) {
          state.Eeprom.StoredApplication = 0;

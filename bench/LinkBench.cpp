@@ -246,7 +246,8 @@ bool RestoreOk(Bench& bench, Console& console, const EepromBackup& backup) {
 bool ResetOk(Bench& bench, Console& console) {
   ControllerReads reads;
   bench.person.answers = {true};
-  return ResetEeprom(bench.state, console, bench.person, 1, nullptr, kBenchTime, nullptr, &reads) == OperationResult::Done &&
+  return ResetEeprom(bench.state, console, bench.person, 1, nullptr, kBenchTime, nullptr, &reads) ==
+             OperationResult::Done &&
          ConnectOk(bench, console, &reads);
 }
 

@@ -69,9 +69,7 @@ std::optional<std::string> ModelOf(std::uint8_t slotCount) {
   }
 }
 
-bool HeartbeatChosen(const SharedState& state) {
-  return (state.Settings.UserDefinedFlags & HeartbeatFlag) != 0;
-}
+bool HeartbeatChosen(const SharedState& state) { return (state.Settings.UserDefinedFlags & HeartbeatFlag) != 0; }
 
 void WriteFileInfo(EdsBlocks& eds, const SharedState& state, const LocalDateTime& creation,
                    const LocalDateTime& modification) {
@@ -81,7 +79,7 @@ void WriteFileInfo(EdsBlocks& eds, const SharedState& state, const LocalDateTime
   eds.Line("FileRevision=0");
   eds.Line("EDSVersion=1.0");
   eds.Line("Description=" + (state.Settings.EdsDescription.empty() ? std::string("ORVANT CANopen I/O Slave Device")
-                                                          : eds.UserText(state.Settings.EdsDescription)));
+                                                                   : eds.UserText(state.Settings.EdsDescription)));
   eds.Line("CreationTime=" + TimeText(creation, eds.format()));
   eds.Line("CreationDate=" + DateText(creation));
   eds.Line("CreatedBy=" +

@@ -87,9 +87,9 @@ FinishResult FinishPDO(SharedState& state, Console& console, Operator& op, const
   PrepareCanopenImages(built, request.Now);
   WriteSteps steps = ImageWriteSteps(built, Application::CANopen);
   steps.CheckRack = [&state](const ControllerIdentity& found) { return SameRackAsConnect(state, found); };
-  const WriteSequenceResult written = RunWriteSequence(
-      state, console, op, steps,
-      {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
+  const WriteSequenceResult written =
+      RunWriteSequence(state, console, op, steps,
+                       {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
   if (written.Outcome != WriteOutcome::Written) return FinishResultOf(written.Outcome);
 
   PrepareCanopenImages(state, request.Now);

@@ -80,7 +80,8 @@ TextGrid PdoResultGrid(const SharedState& state, Direction direction) {
     std::vector<std::string>& row = grid[n + 1];
     row[0] = std::to_string(n + 1);
     row[1] = NumberToHexText(pdo.CobId);
-    row[2] = pdo.TransTypeIndex < state.Canopen.TransTypeText.size() ? state.Canopen.TransTypeText[pdo.TransTypeIndex] : "";
+    row[2] =
+        pdo.TransTypeIndex < state.Canopen.TransTypeText.size() ? state.Canopen.TransTypeText[pdo.TransTypeIndex] : "";
     row[3] = std::to_string(pdo.InhibitTime);
     row[4] = std::to_string(pdo.EventTimer);
     for (std::size_t k = 0; k < PdoPositions; ++k)

@@ -124,7 +124,8 @@ std::vector<std::uint32_t> BuildCanopenBlock2Image(const SharedState& state) {
   return {
       flags << 24 | time << 8 | life,
       static_cast<std::uint32_t>(window),
-      static_cast<std::uint32_t>(state.Settings.RxPdoCount) << 24 | static_cast<std::uint32_t>(state.Settings.TxPdoCount) << 16,
+      static_cast<std::uint32_t>(state.Settings.RxPdoCount) << 24 |
+          static_cast<std::uint32_t>(state.Settings.TxPdoCount) << 16,
   };
 }
 

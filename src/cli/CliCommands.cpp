@@ -20,7 +20,6 @@
 #include "cli/CliHelp.h"
 #include "cli/CliRecord.h"
 #include "cli/MultiPortWrite.h"
-#include "record/RecordState.h"
 #include "devicenet/DeviceNetEds.h"
 #include "devicenet/DeviceNetFinishOperation.h"
 #include "files/BackupFolder.h"
@@ -35,6 +34,7 @@
 #include "rack/RackApply.h"
 #include "rack/RackCapture.h"
 #include "rack/RackFinish.h"
+#include "record/RecordState.h"
 #include "shell/SessionSettings.h"
 
 namespace fieldset {
@@ -286,9 +286,9 @@ std::string StoredConfigurationText(const SharedState& state) {
 void PrintScanJson(const SharedState& state, std::ostream& out, std::ostream& err) {
   RackFile rack = CaptureRackFile(state);
   rack.controller = RackControllerNotes{FirmwareText(state), TrimSpaces(BaudDisplayText(state)),
-                                        state.Eeprom.Validity == ImageValidity::Damaged      ? "none"
+                                        state.Eeprom.Validity == ImageValidity::Damaged  ? "none"
                                         : state.Eeprom.Validity == ImageValidity::Usable ? "kept"
-                                                                       : "discarded"};
+                                                                                         : "discarded"};
   const std::string text = RackFileJson(rack);
   out << text;
   const Application stored = state.Eeprom.StoredApplication == 0 ? Application::CANopen : Application::DeviceNet;
@@ -318,12 +318,10 @@ void PrintScan(const SharedState& state, bool json, bool applicationUnknown, std
   }
   if (applicationUnknown) out << UnknownApplicationText(state);
   out << "Node ID: " << int(state.Rack.NodeId) << "\nBaud rate: " << TrimSpaces(BaudDisplayText(state))
-      << "\nFirmware: " << FirmwareText(state) << "\nStored configuration: " << StoredConfigurationText(state)
-      << "\n";
+      << "\nFirmware: " << FirmwareText(state) << "\nStored configuration: " << StoredConfigurationText(state) << "\n";
   for (int s = 0; s < state.Rack.SlotCount; ++s) {
     const SlotRecord& r = state.Rack.SlotTable[static_cast<std::size_t>(s)];
-    const std::string model =
-        r.ModuleCode == UnknownModule ? "" : state.Rack.SlotLabel[static_cast<std::size_t>(s)];
+    const std::string model = r.ModuleCode == UnknownModule ? "" : state.Rack.SlotLabel[static_cast<std::size_t>(s)];
     out << "Slot " << s << ": " << (model.empty() ? "None" : model);
     if (!model.empty()) out << ", " << int(r.ChannelCount) << " channels";
     out << "\n";

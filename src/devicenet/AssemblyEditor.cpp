@@ -134,7 +134,8 @@ void AssemblyEditor::RunModeHandling(Side side, AssemblyMode mode, EditorOutcome
     if (!result.Complete) outcome.Messages.push_back({result.LeftOut, ""});
   } else if (keepHeld_) {
     // The assemblies the person composed (or a rack file gave) stay.
-  } else if ((state_.Settings.UserDefinedFlags & UserDefinedBit(side)) && state_.Eeprom.Validity == ImageValidity::Usable) {
+  } else if ((state_.Settings.UserDefinedFlags & UserDefinedBit(side)) &&
+             state_.Eeprom.Validity == ImageValidity::Usable) {
     if (!LoadStoredAssemblies(state_, direction)) {
       outcome.Messages.push_back(
           {side == Side::Output ? "The stored output assemblies are damaged; what could be read is shown."
@@ -392,7 +393,7 @@ EditorOutcome AssemblyEditor::Delete() {
 
 void AssemblyEditor::Next() {
   state_.DeviceNet.NextUserDefinedFlags = static_cast<std::uint8_t>((outputMode_ != AssemblyMode::Default ? 1 : 0) +
-                                                          (inputMode_ != AssemblyMode::Default ? 2 : 0));
+                                                                    (inputMode_ != AssemblyMode::Default ? 2 : 0));
   leavingForward_ = true;
 }
 
@@ -403,9 +404,7 @@ AfterEditorClose AssemblyEditor::Close() {
   return AfterEditorClose::MainWindow;
 }
 
-void AssemblyEditor::ProcessError() {
-  OperationEnds(state_);
-}
+void AssemblyEditor::ProcessError() { OperationEnds(state_); }
 
 void AssemblyEditor::HoverIndicator(int indicator) {
   visibleCaption_ = indicator >= 0 && indicator < static_cast<int>(PdoPositions) ? indicator : -1;

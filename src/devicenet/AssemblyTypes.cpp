@@ -63,9 +63,7 @@ int OutputInstanceId(int position) {
   return 0x64 + position;
 }
 
-int InputInstanceId(const SharedState& state, int position) {
-  return 0x64 + state.Settings.RxPdoCount + position;
-}
+int InputInstanceId(const SharedState& state, int position) { return 0x64 + state.Settings.RxPdoCount + position; }
 
 int InstanceId(const SharedState& state, Side side, int position) {
   return side == Side::Output ? OutputInstanceId(position) : InputInstanceId(state, position);
@@ -75,9 +73,7 @@ int OutputSequenceNumber(int position) {
   return position + 1;
 }
 
-int InputSequenceNumber(const SharedState& state, int position) {
-  return state.Settings.RxPdoCount + position + 1;
-}
+int InputSequenceNumber(const SharedState& state, int position) { return state.Settings.RxPdoCount + position + 1; }
 
 std::string ByteRangeText(int byteIndex, int channels) {
   const int first = 8 * byteIndex;

@@ -79,7 +79,8 @@ ConnectionPath GetDNSInfo(const SharedState& state, int position, std::string_vi
     int instance = position;
     if (text.substr(0, 2) == "IN") {
       instance = position + state.Settings.RxPdoCount;
-      if (state.Settings.RxPdoCount < PdoTableSize && state.Settings.RxPdoTable[state.Settings.RxPdoCount].MapCount > 0) instance += 1;
+      if (state.Settings.RxPdoCount < PdoTableSize && state.Settings.RxPdoTable[state.Settings.RxPdoCount].MapCount > 0)
+        instance += 1;
     }
     return {AssemblyObjectClass, static_cast<std::uint8_t>(instance), AssemblyDataAttribute};
   }

@@ -67,7 +67,8 @@ std::vector<UserMessage> ConnectionSettings::Open(const std::optional<Connection
   if (state_.Settings.SettingsHeld && AssembliesUnchanged()) {
     const std::array<std::uint32_t, ConnectionKinds> produced{
         state_.DeviceNet.ProducedChoice[0], state_.DeviceNet.ProducedChoice[1], state_.DeviceNet.ProducedChoice[2]};
-    if (Restore(state_.DeviceNet.DefaultConnection, produced, state_.DeviceNet.ConsumedChoice[ConnectionPoll], messages))
+    if (Restore(state_.DeviceNet.DefaultConnection, produced, state_.DeviceNet.ConsumedChoice[ConnectionPoll],
+                messages))
       return messages;
   }
 

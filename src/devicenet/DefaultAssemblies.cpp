@@ -54,12 +54,10 @@ std::vector<UnitPart> PartsOf(const SharedState& state, Side side) {
   };
   if (side == Side::Output) {
     parts.push_back({KindDigital, units(state.Rack.DoByteCount, KindDigital), DoByte, "digital output bytes"});
-    parts.push_back(
-        {KindAnalog, units(state.Rack.AoByteCount / 2, KindAnalog), AoChannel, "analog output channels"});
+    parts.push_back({KindAnalog, units(state.Rack.AoByteCount / 2, KindAnalog), AoChannel, "analog output channels"});
   } else {
     parts.push_back({KindDigital, units(state.Rack.DiByteCount, KindDigital), DiByte, "digital input bytes"});
-    parts.push_back(
-        {KindAnalog, units(state.Rack.AiByteCount / 2, KindAnalog), AiChannel, "analog input channels"});
+    parts.push_back({KindAnalog, units(state.Rack.AiByteCount / 2, KindAnalog), AiChannel, "analog input channels"});
     parts.push_back({KindCounter, units(state.Rack.CounterByteCount / 4, KindCounter), CounterValue, "counters"});
   }
   return parts;

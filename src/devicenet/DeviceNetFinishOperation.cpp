@@ -71,9 +71,9 @@ FinishResult FinishDeviceNet(SharedState& state, Console& console, Operator& op,
   build(built);
   WriteSteps steps = ImageWriteSteps(built, Application::DeviceNet);
   steps.CheckRack = [&state](const ControllerIdentity& found) { return SameRackAsConnect(state, found); };
-  const WriteSequenceResult written = RunWriteSequence(
-      state, console, op, steps,
-      {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
+  const WriteSequenceResult written =
+      RunWriteSequence(state, console, op, steps,
+                       {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
   if (written.Outcome != WriteOutcome::Written) return FinishResultOf(written.Outcome);
 
   build(state);

@@ -154,7 +154,8 @@ void SettleStoredConfig(SharedState& state, StoredConfigOutcome outcome) {
   switch (outcome) {
     case StoredConfigOutcome::Invalid:
       state.Eeprom.ConfigYear = 0;
-      state.Eeprom.ConfigMonth = state.Eeprom.ConfigDay = state.Eeprom.ConfigHour = state.Eeprom.ConfigMinute = state.Eeprom.ConfigSecond = 0;
+      state.Eeprom.ConfigMonth = state.Eeprom.ConfigDay = state.Eeprom.ConfigHour = state.Eeprom.ConfigMinute =
+          state.Eeprom.ConfigSecond = 0;
       state.Eeprom.Block2Size = 0;
       ResetAnalogRanges(state);
       break;

@@ -61,8 +61,7 @@ std::vector<std::uint32_t> BuildBlock0Image(const SharedState& state, Applicatio
   // The totals are byte fields in the controller; only the low 8 bits fit.
   image[layout.TotalsWord] =
       Bytes(state.Rack.DiByteCount, state.Rack.AiByteCount, state.Rack.DoByteCount, state.Rack.AoByteCount);
-  if (application == Application::DeviceNet)
-    image[layout.TotalsWord + 1] = Bytes(state.Rack.CounterByteCount, 0, 0, 0);
+  if (application == Application::DeviceNet) image[layout.TotalsWord + 1] = Bytes(state.Rack.CounterByteCount, 0, 0, 0);
 
   // The firmware reads the range codes of CANopen images as two words per
   // slot (channels 0..7) and of DeviceNet images as four (0..15).

@@ -66,8 +66,9 @@ class ConnectRun {
   std::optional<Failure> Run() {
     if (reads_->KnowsController(state_.Session.SelectedApplication)) {
       TakeIdentity(*reads_->Identity);
-      phase_.emplace(console_, op_, PhaseConnect,
-                     2 + static_cast<std::size_t>(Block0WordCount(state_.Rack.SlotCount, state_.Session.SelectedApplication)));
+      phase_.emplace(
+          console_, op_, PhaseConnect,
+          2 + static_cast<std::size_t>(Block0WordCount(state_.Rack.SlotCount, state_.Session.SelectedApplication)));
     } else {
       if (auto f = IdentifyOnConsole()) return f;
       // Out of the serial-bus pass-through, to the top level.
@@ -316,8 +317,7 @@ class ConnectRun {
       outcome = StoredConfigOutcome::Invalid;
     } else {
       if (state_.Eeprom.Validity == ImageValidity::Usable && comparison.NewModulesFound &&
-          !op_.AskYesNo(
-              "New additional Modules have been detected. Do you want to reserve the old information?"))
+          !op_.AskYesNo("New additional Modules have been detected. Do you want to reserve the old information?"))
         ForgetStoredConfiguration(state_);
       if (state_.Eeprom.Validity != ImageValidity::Usable) {
         op_.ShowMessage("Module Arrangement has benn changed!", {}, Operator::Icon::Warning);
@@ -328,11 +328,12 @@ class ConnectRun {
     if (outcome != StoredConfigOutcome::Kept) return std::nullopt;
 
     phase_.reset();
-    phase_.emplace(console_, op_, PhaseReadConfiguration,
-                   static_cast<std::size_t>(std::max(state_.Eeprom.Block1Size, 0) / 4) +
-                       static_cast<std::size_t>(state_.Eeprom.Block2Size < 0 || state_.Eeprom.Block2Size > kLongestBlock2
-                                                    ? 0
-                                                    : state_.Eeprom.Block2Size / 4));
+    phase_.emplace(
+        console_, op_, PhaseReadConfiguration,
+        static_cast<std::size_t>(std::max(state_.Eeprom.Block1Size, 0) / 4) +
+            static_cast<std::size_t>(state_.Eeprom.Block2Size < 0 || state_.Eeprom.Block2Size > kLongestBlock2
+                                         ? 0
+                                         : state_.Eeprom.Block2Size / 4));
     state_.Eeprom.Block1Image.clear();
     if (!Need(1, 0, static_cast<std::size_t>(std::max(state_.Eeprom.Block1Size, 0) / 4), state_.Eeprom.Block1Image))
       return kTimeoutFailure;
@@ -340,8 +341,8 @@ class ConnectRun {
     // nothing after it is trusted.
     if (state_.Eeprom.Block2Size < 0 || state_.Eeprom.Block2Size > kLongestBlock2) {
       state_.Eeprom.StoredImageDamage = "the block-2 size in the stored header is damaged (" +
-                                 std::to_string(state_.Eeprom.Block2Size) + " bytes, at most " +
-                                 std::to_string(kLongestBlock2) + " are possible)";
+                                        std::to_string(state_.Eeprom.Block2Size) + " bytes, at most " +
+                                        std::to_string(kLongestBlock2) + " are possible)";
       state_.Eeprom.Block2Size = 0;
       ForgetStoredConfiguration(state_);
     }
@@ -366,7 +367,8 @@ class ConnectRun {
   bool identityTaken_ = false;
 };
 
-OperationResult Fail(SharedState& state, Console& console, Operator& op, const Failure& failure, std::uint8_t portNumber) {
+OperationResult Fail(SharedState& state, Console& console, Operator& op, const Failure& failure,
+                     std::uint8_t portNumber) {
   // The status line tells the same story while the message box is open.
   op.SetStatus(failure.status);
   // A failed exchange says what it met; switches out of range are no fault of the line.
@@ -435,7 +437,8 @@ OperationResult OpenControllerPort(SerialLink& link, Operator& op, std::uint8_t 
   return OperationResult::NotStarted;
 }
 
-std::optional<ConnectFailure> IdentifyController(SharedState& state, Console& console, Operator& op, ControllerReads& reads) {
+std::optional<ConnectFailure> IdentifyController(SharedState& state, Console& console, Operator& op,
+                                                 ControllerReads& reads) {
   ConnectRun run(state, console, op, &reads);
   std::optional<Failure> failure = run.IdentifyOnConsole(false);
   if (!failure && !console.SendAndExpect("/q", kTop)) failure = kTimeoutFailure;
@@ -443,7 +446,8 @@ std::optional<ConnectFailure> IdentifyController(SharedState& state, Console& co
   return std::nullopt;
 }
 
-OperationResult Connect(SharedState& state, Console& console, Operator& op, std::uint8_t portNumber, ControllerReads* reads) {
+OperationResult Connect(SharedState& state, Console& console, Operator& op, std::uint8_t portNumber,
+                        ControllerReads* reads) {
   if (state.Operation.Busy) return OperationResult::NotStarted;
   const OperationResult opened = OpenControllerPort(console.link(), op, portNumber);
   if (opened == OperationResult::Failed) {
@@ -489,8 +493,7 @@ int ResetEepromWordLimit(std::uint8_t slotCount) {
 OperationResult ResetEeprom(SharedState& state, Console& console, Operator& op, std::uint8_t portNumber,
                             const SaveBackupFunction& saveBackup, const LocalDateTime& now,
                             const DescribeChangesFunction& describeChanges, ControllerReads* reads) {
-  if (!op.AskOkCancel(
-          "Are you sure to delete data stored in TrellisCAN EEPROM, and reconnect to TrellisCAN") ||
+  if (!op.AskOkCancel("Are you sure to delete data stored in TrellisCAN EEPROM, and reconnect to TrellisCAN") ||
       state.Operation.Busy)
     return OperationResult::NotStarted;
   // Zero from address 40 on: the header and the module arrangement, so the
@@ -538,8 +541,8 @@ OperationResult ResetEeprom(SharedState& state, Console& console, Operator& op, 
     c.SendIgnoringResult("exit");
     return {};
   };
-  WriteSequenceResult result = RunWriteSequence(state, console, op, steps,
-                                                {portNumber, now, saveBackup, describeChanges, reads});
+  WriteSequenceResult result =
+      RunWriteSequence(state, console, op, steps, {portNumber, now, saveBackup, describeChanges, reads});
   if (reads) *reads = std::move(result.Reads);
   switch (result.Outcome) {
     case WriteOutcome::NotStarted:

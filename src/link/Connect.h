@@ -60,7 +60,8 @@ struct ConnectFailure {
 // its top level, the switches and both buses read, every slot identified.
 // `reads` gets the identity; the console is left at its top level. The port
 // is open.
-std::optional<ConnectFailure> IdentifyController(SharedState& state, Console& console, Operator& op, ControllerReads& reads);
+std::optional<ConnectFailure> IdentifyController(SharedState& state, Console& console, Operator& op,
+                                                 ControllerReads& reads);
 
 // The node ID the switches give under `application`: a CANopen node is the
 // switches' value, a DeviceNet node is set as two decimal digits.
@@ -91,8 +92,7 @@ void SelectConnectedApplication(SharedState& state, Application application);
 // reads nothing twice.
 OperationResult ResetEeprom(SharedState& state, Console& console, Operator& op, std::uint8_t portNumber,
                             const SaveBackupFunction& saveBackup = nullptr, const LocalDateTime& now = {},
-                            const DescribeChangesFunction& describeChanges = nullptr,
-                            ControllerReads* reads = nullptr);
+                            const DescribeChangesFunction& describeChanges = nullptr, ControllerReads* reads = nullptr);
 
 // "1.02---2007/11/05"
 std::string FirmwareText(const SharedState& state);

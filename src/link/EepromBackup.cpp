@@ -170,8 +170,8 @@ bool BackupBeforeWrite(const SharedState& state, Console& console, Operator& op,
   return console.SendAndExpect("exit", kTop);
 }
 
-bool BackupWholeEeprom(const SharedState& state, Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup,
-                       ControllerReads* reads) {
+bool BackupWholeEeprom(const SharedState& state, Console& console, Operator& op, const LocalDateTime& now,
+                       EepromBackup& backup, ControllerReads* reads) {
   backup = BackupHeader(state, now);
   ControllerReads own;
   EepromWords& words = (reads ? *reads : own).Words;

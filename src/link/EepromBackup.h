@@ -98,8 +98,8 @@ bool BackupBeforeWrite(const SharedState& state, Console& console, Operator& op,
 // `reads`, when given, holds what this operation read before (Connect's
 // words): those are not read again, and what is read is added.
 struct ControllerReads;
-bool BackupWholeEeprom(const SharedState& state, Console& console, Operator& op, const LocalDateTime& now, EepromBackup& backup,
-                       ControllerReads* reads = nullptr);
+bool BackupWholeEeprom(const SharedState& state, Console& console, Operator& op, const LocalDateTime& now,
+                       EepromBackup& backup, ControllerReads* reads = nullptr);
 
 // The first slot where the rack found (`state`, after Connect) differs from
 // the backup's. Slots past a rack's slot count count as "no slot".

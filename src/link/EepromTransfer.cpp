@@ -238,8 +238,9 @@ ImageWriteResult WriteAndVerifyImages(Console& console, Operator& op, std::vecto
 
 ImageWriteResult WriteAndVerifyStateImages(const SharedState& state, Console& console, Operator& op,
                                            const std::vector<std::uint32_t>& block2) {
-  return WriteAndVerifyImages(console, op, state.Eeprom.Block0Image, WordsOf(state.Eeprom.Block0Size), state.Eeprom.Block1Image,
-                              WordsOf(state.Eeprom.Block1Size), block2, WordsOf(state.Eeprom.Block2Size));
+  return WriteAndVerifyImages(console, op, state.Eeprom.Block0Image, WordsOf(state.Eeprom.Block0Size),
+                              state.Eeprom.Block1Image, WordsOf(state.Eeprom.Block1Size), block2,
+                              WordsOf(state.Eeprom.Block2Size));
 }
 
 void RecordStoredConfiguration(SharedState& state, const LocalDateTime& now) {

@@ -79,9 +79,9 @@ RestoreResult RestoreEeprom(SharedState& state, Console& console, Operator& op, 
     if (check.Result == EepromCheck::Status::Timeout) return {ImageWriteResult::Status::Timeout};
     return {ImageWriteResult::Status::Mismatch, check};
   };
-  WriteSequenceResult written = RunWriteSequence(
-      state, console, op, steps,
-      {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
+  WriteSequenceResult written =
+      RunWriteSequence(state, console, op, steps,
+                       {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});
   if (request.Reads) *request.Reads = written.Reads;
   switch (written.Outcome) {
     case WriteOutcome::NotStarted:

@@ -148,7 +148,8 @@ std::string ChangedSinceConnect(const SharedState& state, const ControllerReads&
       what.push_back("baud switch " + std::to_string(state.Rack.BaudCode) + kArrow + std::to_string(who.BaudCode));
   }
   std::vector<std::string> models;
-  for (int s = 0; s < std::min<int>(state.Rack.SlotCount, MaxSlots); ++s) models.push_back(state.Rack.SlotTable[s].ModelName);
+  for (int s = 0; s < std::min<int>(state.Rack.SlotCount, MaxSlots); ++s)
+    models.push_back(state.Rack.SlotTable[s].ModelName);
   if (who.SlotCount != state.Rack.SlotCount || who.Models != models) what.push_back("the rack");
   if (fresh.Words.Has(0, 0) && fresh.Words.Has(0, 4) && FreshFirmware(fresh.Words) != FirmwareText(state))
     what.push_back("the firmware");

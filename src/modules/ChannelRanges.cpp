@@ -38,8 +38,7 @@ void ApplyChannelRanges(SharedState& state, int slot) {
       SetFields(record, ch, NoFamilyRangeCode, 0, 0, 0);
       continue;
     }
-    if (!state.Rack.RangesAreListIndices)
-      record.RangeIndex[ch] = family->StoredCodeToPosition(record.RangeIndex[ch]);
+    if (!state.Rack.RangesAreListIndices) record.RangeIndex[ch] = family->StoredCodeToPosition(record.RangeIndex[ch]);
     std::size_t position = record.RangeIndex[ch];
     if (position >= family->Items.size()) {
       if (!family->BeyondTakesLast) continue;

@@ -302,8 +302,7 @@ std::string RackModuleDifference(const SharedState& state, const RackFile& rack)
     const auto& wanted = rack.modules[static_cast<std::size_t>(s)];
     const std::string expected = wanted == "None" || wanted == "SX110" ? "" : wanted;
     const SlotRecord& r = state.Rack.SlotTable[static_cast<std::size_t>(s)];
-    const std::string found =
-        r.ModuleCode == UnknownModule ? "" : state.Rack.SlotLabel[static_cast<std::size_t>(s)];
+    const std::string found = r.ModuleCode == UnknownModule ? "" : state.Rack.SlotLabel[static_cast<std::size_t>(s)];
     if (found != expected)
       return "Slot " + std::to_string(s) + " holds " + (found.empty() ? "None" : found) +
              ", the rack file names " + wanted;

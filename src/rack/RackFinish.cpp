@@ -16,7 +16,7 @@ FinishResult FinishRack(SharedState& state, Console& console, Operator& op, Fini
 
 std::filesystem::path RackEdsFile(const SharedState& state, const std::filesystem::path& folder) {
   return folder / (state.Session.SelectedApplication == Application::CANopen ? CanopenEdsFileName(state.Rack.NodeId)
-                                                                     : DeviceNetEdsFileName(state));
+                                                                             : DeviceNetEdsFileName(state));
 }
 
 }  // namespace fieldset

@@ -260,8 +260,9 @@ std::string DeviceNetConnections(const SharedState& state) {
     rows.push_back({kKinds[j], in.empty() ? "None" : in, out});
   }
   static const char* kDefaults[] = {"Poll", "Strobe", "COS", "Cyclic"};
-  const std::string defaultName = state.DeviceNet.DefaultConnection < 4 ? kDefaults[state.DeviceNet.DefaultConnection]
-                                                              : std::to_string(state.DeviceNet.DefaultConnection);
+  const std::string defaultName = state.DeviceNet.DefaultConnection < 4
+                                      ? kDefaults[state.DeviceNet.DefaultConnection]
+                                      : std::to_string(state.DeviceNet.DefaultConnection);
   return Table(rows) + "<p>Default connection: " + HtmlEscaped(defaultName) + "</p>";
 }
 

@@ -244,7 +244,7 @@ TEST(CanopenStrictEds, UserTextsBecomeAsciiAndFitTheLine) {
   rack.state.Settings.EdsDescription =
       "F\xC3\xB6rderband \xC3\x9C"
       "ber Gr\xC3\xBC\xC3\x9F"
-      "e";                                               // "Förderband Über Grüße"
+      "e";                                                        // "Förderband Über Grüße"
   rack.state.Settings.EdsCreatedBy = "\xC3\x86gir \xE2\x84\xA2";  // "Ægir ™"
   Written strict = Write(rack, EdsFormat::Strict);
   EXPECT_EQ(ValueOf(strict.text, "Description"), "Forderband Uber Grusse");

@@ -206,7 +206,7 @@ TEST(CanopenEds, ErrorControlObjectsAndListNumbering) {
 
 TEST(CanopenEds, UnusualRackAndBaudValues) {
   SharedState state = EmptyRack(3, 1);  // no controller model has 3 slots
-  state.Rack.BaudCode = 9;                   // initial mode: no baud rate is marked
+  state.Rack.BaudCode = 9;              // initial mode: no baud rate is marked
   const std::vector<std::string> lines = Lines(Write(state));
   EXPECT_EQ(ValueOf(lines, "ProductNumber"), "(no ProductNumber line)");
   EXPECT_EQ(ValueOf(lines, "OrderCode"), "(no OrderCode line)");

@@ -119,7 +119,7 @@ TEST(CanopenParameters, WindowLoadReadsBlockTwo) {
     state.Canopen.LifeTimeFactor = 77;
     state.Canopen.SyncWindowLength = 77;
     state.Settings.UserDefinedFlags = 0xFF;
-    state.Eeprom.Validity = (c.valid) == 1 ? ImageValidity::Usable : ImageValidity::NotUsed;
+    state.Eeprom.Validity = c.valid == 1 ? ImageValidity::Usable : ImageValidity::NotUsed;
     state.Eeprom.Block2Image = c.block2;
     const CanopenParameterView view = LoadCanopenParameters(state);
     EXPECT_EQ(view.Heartbeat, c.heartbeat) << c.name;

@@ -203,7 +203,7 @@ TEST(OutputErrors, BlockOneImageRoundTrip) {
   EXPECT_EQ(got, want);
   EXPECT_EQ(state.Eeprom.Block1Size, 60);  // 4 x (8 analog + 4 digital words) + 12, as Connect sizes it
   EXPECT_EQ(state.Canopen.OutputErrorBytes, (std::vector<std::uint8_t>{0xFF, 0x11, 0xFF, 0x22, 0xFF, 0x33, 0x00, 0x44,
-                                                               0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00}));
+                                                                       0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00}));
 
   // Reading the image back gives the same settings.
   SharedState reread = OutputRack();

@@ -66,8 +66,9 @@ struct StoredState {
 };
 
 StoredState Stored(const SharedState& state) {
-  return {state.Eeprom.Block0Image,       state.Eeprom.Block1Image, state.Eeprom.Block2ImageCopy,
-          (state.Eeprom.Validity == ImageValidity::Usable ? 1 : 0), state.Rack.RackKnown,   state.Settings.UserDefinedFlags};
+  return {state.Eeprom.Block0Image,     state.Eeprom.Block1Image,
+          state.Eeprom.Block2ImageCopy, (state.Eeprom.Validity == ImageValidity::Usable ? 1 : 0),
+          state.Rack.RackKnown,         state.Settings.UserDefinedFlags};
 }
 
 enum class Question { None, Write, Cancel };

@@ -156,11 +156,7 @@ std::vector<SingleChange> SingleChanges() {
        Nothing,
        [](SharedState& s) { s.Rack.SlotTable[2].AoErrorValue[1] = 5; },
        {Line("Output error value, slot 2 CH 1", "0 V", "5 V")}},
-      {"ModuleAdded",
-       co,
-       Nothing,
-       [](SharedState& s) { PutModule(s, 5, "PX06"); },
-       {Line("Slot 5", "empty", "PX06")}},
+      {"ModuleAdded", co, Nothing, [](SharedState& s) { PutModule(s, 5, "PX06"); }, {Line("Slot 5", "empty", "PX06")}},
       {"Baud", co, Nothing, [](SharedState& s) { s.Rack.BaudCode = 5; }, {Line("Baud", "50 Kbps", "500 Kbps")}},
 
       {"AnalogOutputRange",

@@ -260,8 +260,8 @@ TEST(AssemblyEditor, ModeSwitchesRegenerateRestoreOrClear) {
   // One stored input assembly (user-defined); outputs in default mode.
   state.Eeprom.Validity = ImageValidity::Usable;
   state.Eeprom.StoredApplication = 1;
-  state.Eeprom.Block2ImageCopy = {
-      0x02000000, 0, 0x02010000, 77, 1 * 65536 + 255, MappingEntry(DiByte, 1, 3), 0, 0, 0, 0, 0, 0, 0};
+  state.Eeprom.Block2ImageCopy = {0x02000000, 0, 0x02010000, 77, 1 * 65536 + 255, MappingEntry(DiByte, 1, 3), 0, 0, 0,
+                                  0,          0, 0,          0};
   AssemblyEditor editor(state, false);
   editor.Open();
   EXPECT_EQ(state.Settings.UserDefinedFlags, 2);

@@ -130,29 +130,29 @@ TEST(AssemblySection, RestoredTextsFollowTheEntries) {
   SharedState state = testing::Rack({{1, "PX05"}, {3, "PX23"}});
   state.Settings.UserDefinedFlags = 3;
   state.Eeprom.Block2ImageCopy = {0x03000000,
-                           0,
-                           0x01010000,
-                           0,  // filler
-                           7,
-                           8 * 65536 + 255,
-                           MappingEntry(DoByte, 1, 1),
-                           MappingEntry(AoChannel, 2, 5),
-                           MappingEntry(AoChannel, 2, 5),
-                           MappingEntry(DiByte, 1, 0),  // not an output entry
-                           0,
-                           0,
-                           0,
-                           MappingEntry(AoChannel, 2, 6),  // the last position alone
-                           9,
-                           5 * 65536 + 255,
-                           MappingEntry(CounterValue, 3, 7),
-                           MappingEntry(CounterValue, 3, 7),
-                           MappingEntry(CounterValue, 3, 7),
-                           MappingEntry(CounterValue, 3, 7),
-                           MappingEntry(DiByte, 1, 1),
-                           0,
-                           0,
-                           0};
+                                  0,
+                                  0x01010000,
+                                  0,  // filler
+                                  7,
+                                  8 * 65536 + 255,
+                                  MappingEntry(DoByte, 1, 1),
+                                  MappingEntry(AoChannel, 2, 5),
+                                  MappingEntry(AoChannel, 2, 5),
+                                  MappingEntry(DiByte, 1, 0),  // not an output entry
+                                  0,
+                                  0,
+                                  0,
+                                  MappingEntry(AoChannel, 2, 6),  // the last position alone
+                                  9,
+                                  5 * 65536 + 255,
+                                  MappingEntry(CounterValue, 3, 7),
+                                  MappingEntry(CounterValue, 3, 7),
+                                  MappingEntry(CounterValue, 3, 7),
+                                  MappingEntry(CounterValue, 3, 7),
+                                  MappingEntry(DiByte, 1, 1),
+                                  0,
+                                  0,
+                                  0};
   EXPECT_TRUE(LoadStoredAssemblies(state, Direction::Receive));
   EXPECT_TRUE(LoadStoredAssemblies(state, Direction::Transmit));
   const PdoRecord& out = state.Settings.RxPdoTable[0];

@@ -173,14 +173,7 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
        0,
        true,
        true},
-      {"default connection above 3",
-       valid(StoredBlock1(4, {2, 8, 1}, 2)),
-       {kNewSetting},
-       0,
-       {0, 0, 0},
-       0,
-       true,
-       true},
+      {"default connection above 3", valid(StoredBlock1(4, {2, 8, 1}, 2)), {kNewSetting}, 0, {0, 0, 0}, 0, true, true},
       // A stored image that failed its checks holds no connection worth
       // restoring, however plausible its block 1 looks.
       {"image damaged",

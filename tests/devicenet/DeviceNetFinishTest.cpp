@@ -192,8 +192,7 @@ TEST_P(FinishAcrossBlocks, LongestImageIsStoredAndComesBackAtTheNextConnect) {
     EXPECT_EQ(link.emulator->ReadLong(0, 40 + 4 * static_cast<int>(i)), state.Eeprom.Block0Image[i])
         << "block 0 word " << i;
   for (std::size_t i = 0; i < 7; ++i)
-    EXPECT_EQ(link.emulator->ReadLong(1, 4 * static_cast<int>(i)), state.Eeprom.Block1Image[i])
-        << "block 1 word " << i;
+    EXPECT_EQ(link.emulator->ReadLong(1, 4 * static_cast<int>(i)), state.Eeprom.Block1Image[i]) << "block 1 word " << i;
   ASSERT_EQ(state.Eeprom.Block2ImageCopy.size(), 327u);
   for (std::size_t i = 0; i < 327; ++i)
     EXPECT_EQ(link.emulator->ReadLong(2 + static_cast<int>(i / 64), 4 * static_cast<int>(i % 64)),

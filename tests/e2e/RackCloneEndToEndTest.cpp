@@ -108,8 +108,7 @@ class RackCloneEndToEnd : public ::testing::TestWithParam<Clone> {
   void ConnectTo(int entry) {
     Control<QComboBox>(*window_, "ComPort")->setCurrentIndex(entry);
     QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
-    ASSERT_TRUE(state_.Rack.RackKnown) << (person_.messages.empty() ? person_.LastStatus()
-                                                               : person_.messages[0].text);
+    ASSERT_TRUE(state_.Rack.RackKnown) << (person_.messages.empty() ? person_.LastStatus() : person_.messages[0].text);
   }
   void Write(const fs::path& file) {
     Use("WriteRackToController", file);

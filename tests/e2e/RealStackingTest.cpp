@@ -255,7 +255,8 @@ TEST(RealKeyboard, AWholeCanopenFinishAndBackByTheKeyboardAlone) {
 
     ASSERT_TRUE(TabTo({"Connect"})) << FocusName().toStdString();
     Key("space");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.Rack.RackKnown && !state.Operation.Busy; }, 10000)) << person.LastStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.Rack.RackKnown && !state.Operation.Busy; }, 10000))
+        << person.LastStatus();
     ASSERT_TRUE(Control<QRadioButton>(main, "ApplicationSelect", 0)->isChecked());
 
     const auto buildEdsFile = [&]() -> CanopenWindow* {

@@ -199,14 +199,14 @@ void WholeConnect(FuzzInput& in, fieldset::SharedState& state, bool echo, std::u
   fieldset::testing::ScriptedOperator person;
   for (int i = 0; i < 8; ++i) person.answers.push_back((answers >> i) & 1);
 
-  const fieldset::OperationResult result = fieldset::Connect(console, person, 1);
+  const fieldset::OperationResult result = fieldset::Connect(state, console, person, 1);
   if (std::getenv("FIELDSET_FUZZ_TRACE")) {
     // For writing seeds: the lines sent and how Connect ended.
     for (const auto& line : link.written) std::fprintf(stderr, "> %s\n", line.c_str());
     for (const auto& text : person.MessageTexts()) std::fprintf(stderr, "message: %s\n", text.c_str());
     std::fprintf(stderr, "result %d, valid %d, invalid %d, block 2: %zu words, input left %zu\n",
-                 static_cast<int>(result), (state.Eeprom.Validity == ImageValidity::Usable ? 1 : 0), (state.Eeprom.Validity == ImageValidity::Damaged),
-                 state.Eeprom.Block2Image.size(), in.Left());
+                 static_cast<int>(result), (state.Eeprom.Validity == fieldset::ImageValidity::Usable ? 1 : 0),
+                 (state.Eeprom.Validity == fieldset::ImageValidity::Damaged), state.Eeprom.Block2Image.size(), in.Left());
   }
   Require(!link.IsOpen());
   Require(!state.Operation.Busy);

@@ -119,8 +119,9 @@ StoredConfigOutcome OutcomeOf(const SharedState& state, std::uint8_t choice) {
     case 2:
       return StoredConfigOutcome::Kept;
     default:
-      if ((state.Eeprom.Validity == ImageValidity::Damaged)) return StoredConfigOutcome::Invalid;
-      return state.Eeprom.Validity == ImageValidity::Usable ? StoredConfigOutcome::Kept : StoredConfigOutcome::Discarded;
+      if (state.Eeprom.Validity == ImageValidity::Damaged) return StoredConfigOutcome::Invalid;
+      return state.Eeprom.Validity == ImageValidity::Usable ? StoredConfigOutcome::Kept
+                                                            : StoredConfigOutcome::Discarded;
   }
 }
 
@@ -198,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.Rack.NodeId = 5;
   state.Rack.SlotCount = static_cast<std::uint8_t>(1 << ((options >> 1) & 3));
   state.Eeprom.StoredApplication = storedApplication;
-  state.Eeprom.Validity = (configValid) == 1 ? ImageValidity::Usable : ImageValidity::NotUsed;
+  state.Eeprom.Validity = configValid == 1 ? ImageValidity::Usable : ImageValidity::NotUsed;
   ClearSlotTable(state);
   ClearRackSummary(state);
   for (std::uint8_t slot = 0; slot < state.Rack.SlotCount; ++slot) PlaceModule(in, state, slot);

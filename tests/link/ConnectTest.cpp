@@ -123,8 +123,7 @@ TEST_F(ConnectFixture, StoredImageThatMatchesRestoresTheRanges) {
   EXPECT_EQ(state.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_EQ(state.Eeprom.StoredApplication, 1);
   for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(state.Rack.SlotTable[0].RangeIndex[ch], chosen[ch]) << ch;
-  for (int ch = 0; ch < 10; ++ch)
-    EXPECT_EQ(state.Rack.SlotTable[1].RangeIndex[ch], tc[ch]) << "SX109 channel " << ch;
+  for (int ch = 0; ch < 10; ++ch) EXPECT_EQ(state.Rack.SlotTable[1].RangeIndex[ch], tc[ch]) << "SX109 channel " << ch;
   EXPECT_TRUE(person.messages.empty());
 }
 

@@ -159,8 +159,8 @@ TEST_P(ReadStoresNothing, ConnectWithAnyByteDamaged) {
     ScriptedOperator person;
     person.defaultAnswer = true;
     Console console(state.Link, link);
-    return Connect(state, console, person, 1) == OperationResult::Done && state.Eeprom.Validity == ImageValidity::Usable &&
-           state.Eeprom.Block2Image.size() == 66;
+    return Connect(state, console, person, 1) == OperationResult::Done &&
+           state.Eeprom.Validity == ImageValidity::Usable && state.Eeprom.Block2Image.size() == 66;
   });
 }
 

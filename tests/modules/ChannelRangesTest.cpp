@@ -247,13 +247,11 @@ std::vector<RangeRowState> VisibleRows(std::vector<int> positions, int total = 1
 TEST(ChannelRangesLinkedRows, SharedRangeModulesCopyTheChoiceToEveryRow) {
   SharedState state = StateWith("SX103");
   auto rows = VisibleRows({0, 0, 0, 0, 0, 3, 0, 0});
-  EXPECT_EQ(LinkedRowPositions(state.Rack.SlotTable[0], 5, rows),
-            (std::vector<int>{3, 3, 3, 3, 3, 3, 3, 3, 0, 0}));
+  EXPECT_EQ(LinkedRowPositions(state.Rack.SlotTable[0], 5, rows), (std::vector<int>{3, 3, 3, 3, 3, 3, 3, 3, 0, 0}));
 
   SharedState counter = StateWith("SX132");
   rows = VisibleRows({0, 1});
-  EXPECT_EQ(LinkedRowPositions(counter.Rack.SlotTable[0], 1, rows),
-            (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(LinkedRowPositions(counter.Rack.SlotTable[0], 1, rows), (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
 
   // Nothing is linked while row 0 is hidden.
   rows[0].Visible = false;
@@ -264,8 +262,7 @@ TEST(ChannelRangesLinkedRows, IndependentModulesChangeOnlyTheClickedRow) {
   for (const char* model : {"SX102", "SX109", "SX110", "SX112", "SX114", "PX01", "PX02"}) {
     SharedState state = StateWith(model);
     const auto rows = VisibleRows({0, 2, 0, 0});
-    EXPECT_EQ(LinkedRowPositions(state.Rack.SlotTable[0], 1, rows),
-              (std::vector<int>{0, 2, 0, 0, 0, 0, 0, 0, 0, 0}))
+    EXPECT_EQ(LinkedRowPositions(state.Rack.SlotTable[0], 1, rows), (std::vector<int>{0, 2, 0, 0, 0, 0, 0, 0, 0, 0}))
         << model;
   }
 }

@@ -268,8 +268,7 @@ FinishResult CanopenWindow::FinishPDO() {
   Console console(state_.Link, context_.link);
   const FinishResult result = fieldset::FinishPDO(state_, console, op, request);
   logged.Outcome(OutcomeText(result));
-  if (context_.finishEnded)
-    context_.finishEnded(result, request.EdsFolder / CanopenEdsFileName(state_.Rack.NodeId));
+  if (context_.finishEnded) context_.finishEnded(result, request.EdsFolder / CanopenEdsFileName(state_.Rack.NodeId));
   setEnabled(true);
   finishing_ = false;
   if (result == FinishResult::Done || result == FinishResult::FileFailed) CloseViews();

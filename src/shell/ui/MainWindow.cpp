@@ -52,8 +52,8 @@
 #include "shell/ui/RecordActions.h"
 #include "shell/ui/RestoreDialog.h"
 #include "shell/ui/TimeOutDialog.h"
-#include "widgets/ProgressDisplay.h"
 #include "widgets/LayoutControls.h"
+#include "widgets/ProgressDisplay.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/StatusLine.h"
 #include "widgets/WindowHelpers.h"
@@ -546,7 +546,8 @@ void MainWindow::OnApplicationSelected(int index) {
   LoadBaudRateText(state_, chosen);
   ShowRangeRowAvailability();
   const std::uint8_t other = index == 0 ? 1 : 0;
-  if (state_.Eeprom.Validity == ImageValidity::Usable && state_.Eeprom.StoredApplication == other) baudBox_->setText("0");
+  if (state_.Eeprom.Validity == ImageValidity::Usable && state_.Eeprom.StoredApplication == other)
+    baudBox_->setText("0");
   // Offline the port stays unusable whatever the layer.
   if (state_.Session.OfflineMode) connectButton_->setEnabled(false);
 }
@@ -804,7 +805,8 @@ std::string MainWindow::PortName() const {
 
 void MainWindow::OfferNewestBackup() {
   if (state_.Eeprom.Validity != ImageValidity::Damaged || BackupFolder.empty()) return;
-  const auto newest = NewestValidBackup(BackupFoldersToRead(BackupFolder), state_.Rack.NodeId, state_.Session.SelectedApplication);
+  const auto newest =
+      NewestValidBackup(BackupFoldersToRead(BackupFolder), state_.Rack.NodeId, state_.Session.SelectedApplication);
   if (!newest) return;
   const std::string app = state_.Session.SelectedApplication == Application::CANopen ? "CANopen" : "DeviceNet";
   if (!op().AskYesNo("The controller holds no valid configuration. Restore the newest backup of node " +

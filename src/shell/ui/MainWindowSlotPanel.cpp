@@ -63,8 +63,7 @@ void MainWindow::ClearRangePanel() {
 
 void MainWindow::OnSlotPressed(int s, Qt::MouseButton button) {
   if (s < 0 || s >= 8) return;
-  ApplySlotPanel(
-      slotPanel_.Press(s, button == Qt::LeftButton, state_.Rack.SlotTable[static_cast<std::size_t>(s)]));
+  ApplySlotPanel(slotPanel_.Press(s, button == Qt::LeftButton, state_.Rack.SlotTable[static_cast<std::size_t>(s)]));
 }
 
 void MainWindow::OnSlotHovered(int p) {

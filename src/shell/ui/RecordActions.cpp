@@ -58,9 +58,9 @@ ReportFacts ReportFactsOf(MainWindow& window) {
   ReportFacts facts;
   facts.Date = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
   facts.ProgramVersion = FIELDSET_VERSION;
-  const std::filesystem::path eds =
-      window.EdsFolder / (state.Session.SelectedApplication == Application::CANopen ? CanopenEdsFileName(state.Rack.NodeId)
-                                                                            : DeviceNetEdsFileName(state));
+  const std::filesystem::path eds = window.EdsFolder / (state.Session.SelectedApplication == Application::CANopen
+                                                            ? CanopenEdsFileName(state.Rack.NodeId)
+                                                            : DeviceNetEdsFileName(state));
   std::error_code error;
   if (std::filesystem::exists(eds, error)) {
     facts.EdsFile = std::filesystem::absolute(eds).string();
@@ -70,7 +70,8 @@ ReportFacts ReportFactsOf(MainWindow& window) {
   if (window.HistoryFile.empty() || state.Session.OfflineMode) return facts;
   const HistoryRead read = ReadHistory(window.HistoryFile);
   for (auto it = read.Entries.rbegin(); it != read.Entries.rend(); ++it) {
-    if (it->NodeId != state.Rack.NodeId || it->Application != ApplicationText(state.Session.SelectedApplication)) continue;
+    if (it->NodeId != state.Rack.NodeId || it->Application != ApplicationText(state.Session.SelectedApplication))
+      continue;
     facts.Port = it->Port + (it->Device.empty() ? "" : " (" + it->Device + ")");
     facts.BackupFile = it->BackupFile;
     facts.ReadBack = it->Result == WriteOutcome::Done

@@ -114,18 +114,14 @@ const PressCase kPresses[] = {
        f.BuildEdsFile(Road::Canopen);
        return Control<QPushButton>(*f.Canopen(), "ShowSettingResult");
      },
-     [](WindowInput& f) {
-       return f.Canopen()->PdoView() ? f.Canopen()->PdoView()->windowTitle().toStdString() : "";
-     },
+     [](WindowInput& f) { return f.Canopen()->PdoView() ? f.Canopen()->PdoView()->windowTitle().toStdString() : ""; },
      "PDO Setting Result"},
     {"CANopen Back",
      [](WindowInput& f) -> QAbstractButton* {
        f.BuildEdsFile(Road::Canopen);
        return Control<QPushButton>(*f.Canopen(), "BackButton");
      },
-     [](WindowInput& f) {
-       return std::string(f.Canopen() ? "open" : "closed") + (f.main->isVisible() ? " main" : "");
-     },
+     [](WindowInput& f) { return std::string(f.Canopen() ? "open" : "closed") + (f.main->isVisible() ? " main" : ""); },
      "closed main"},
     {"CANopen Finish",
      [](WindowInput& f) -> QAbstractButton* {
