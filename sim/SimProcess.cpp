@@ -9,7 +9,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -19,6 +22,20 @@ namespace fieldset::sim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A name no other emulator of this machine has: the serial port's lock file
+// (LCK..NAME) is named after the device the program opens. Under a
+// /dev/pts/N name a program still holding the line of an emulator that has
+// stopped, or a lock left behind by a process whose number is used again,
+// would make the next emulator that gets N look occupied.
+std::string UniqueLinkPath() {
+  static std::atomic<unsigned> next{0};
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return (std::filesystem::temp_directory_path() /
+          ("trellis-sim-" + std::to_string(getpid()) + "-" + std::to_string(next++) + "-" +
+           std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) + ".tty"))
+      .string();
+}
 
 int MsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -45,6 +62,15 @@ bool SimProcess::Start(const std::string& program, const std::vector<std::string
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  // Without a --link of the caller's, the line is reached through a link of
+  // its own (removed by the emulator as it stops).
+  std::string link;
+  static const std::string kLink = "--link";
+  if (std::find(args.begin(), args.end(), kLink) == args.end()) {
+    link = UniqueLinkPath();
+    argv.push_back(const_cast<char*>(kLink.c_str()));
+    argv.push_back(link.data());
+  }
   // Should this process die without stopping the child, the closed pipe
   // stops it, so no emulator outlives a crashed test.
   static const std::string kUntilStdoutClosed = "--until-stdout-closed";
@@ -68,7 +94,7 @@ bool SimProcess::Start(const std::string& program, const std::vector<std::string
   while (true) {
     const auto newline = line.find('\n');
     if (newline != std::string::npos) {
-      devicePath_ = line.substr(0, newline);
+      devicePath_ = link.empty() ? line.substr(0, newline) : link;
       return true;
     }
     pollfd pfd{stdoutFd_, POLLIN, 0};

@@ -1,7 +1,9 @@
 #pragma once
 // Runs trellis-sim as a child process for a test or a benchmark: starts it,
 // reads the pseudo-terminal's device path from its first line of output, and
-// stops it with SIGTERM. POSIX only.
+// stops it with SIGTERM. Unless the arguments name a --link, the line is
+// given a link of its own in the temporary folder and DevicePath() is that
+// link. POSIX only.
 
 #include <sys/types.h>
 

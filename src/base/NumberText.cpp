@@ -7,6 +7,16 @@
 
 namespace fieldset {
 
+std::string CompactDecimal(double value) {
+  char text[400];  // a double with three decimals needs at most 313 characters
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+  if (error != std::errc{}) return "0";
+  std::string s(text, end);
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
 std::string SignedText(long long value) {
   std::string digits = std::to_string(value);
   return value < 0 ? digits : " " + digits;

@@ -28,6 +28,10 @@ std::string NumberToHexText(std::uint32_t value);
 // At least `digits` decimal digits, zero-padded ("05", "123").
 std::string PaddedDecimal(long long value, int digits = 2);
 
+// To three decimals without the trailing zeros, whatever the locale:
+// 10.00 -> "10", 2.50 -> "2.5", -0 -> "0".
+std::string CompactDecimal(double value);
+
 // Rounds to a whole number, halves to the even neighbour.
 double RoundHalfEven(double value);
 

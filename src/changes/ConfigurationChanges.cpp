@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/NumberText.h"
+
 namespace fieldset {
 
 namespace {
@@ -16,15 +18,6 @@ std::string Hex2(unsigned value) {
   return text;
 }
 
-std::string Compact(double value) {
-  if (value == 0) value = 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", value);
-  std::string s = text;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
-}
 
 std::string Join(const std::vector<std::string>& parts) {
   std::string text;
@@ -164,7 +157,7 @@ void DescribeOutputErrors(Lines& lines, const ControllerConfiguration& stored,
     for (std::size_t ch = 0; ch < channels; ++ch) {
       const std::string at = where + " CH " + std::to_string(ch);
       auto mode = [](const AnalogErrorValue& e) { return AnalogModeText(e.Mode); };
-      auto value = [](const AnalogErrorValue& e) { return Compact(e.Value) + " " + e.Unit; };
+      auto value = [](const AnalogErrorValue& e) { return CompactDecimal(e.Value) + " " + e.Unit; };
       lines.Setting(ChangeGroup::OutputErrors, slot, "Output error mode, " + at,
                     before ? At(before->AnalogErrors, ch, mode) : std::nullopt,
                     after ? At(after->AnalogErrors, ch, mode) : std::nullopt);

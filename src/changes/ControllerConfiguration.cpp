@@ -1,9 +1,9 @@
 #include "changes/ControllerConfiguration.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
+#include "base/NumberText.h"
 #include "canopen/CanopenFinish.h"
 #include "canopen/CanopenParameters.h"
 #include "canopen/OutputErrors.h"
@@ -54,16 +54,6 @@ std::string CollapseBlanks(std::string_view text) {
   return out;
 }
 
-// "10.00" -> "10", "2.50" -> "2.5", "-0" -> "0".
-std::string CompactNumber(double value) {
-  if (value == 0) value = 0;  // no "-0"
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", value);
-  std::string s = text;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
-}
 
 // One end of a range: an optional label, a sign, a number and a unit.
 struct RangeEnd {
@@ -278,10 +268,10 @@ std::string RangeWords(std::string_view itemText) {
   if (!low.Ok || !high.Ok || !high.Label.empty()) return CollapseBlanks(text);
   std::string words = low.Label.empty() ? "" : low.Label + " ";
   if (low.Unit.empty() || low.Unit == high.Unit)
-    words += CompactNumber(low.Value) + "~" + WithUnit(CompactNumber(high.Value), high.Unit);
+    words += CompactDecimal(low.Value) + "~" + WithUnit(CompactDecimal(high.Value), high.Unit);
   else
     words +=
-        WithUnit(CompactNumber(low.Value), low.Unit) + "~" + WithUnit(CompactNumber(high.Value), high.Unit);
+        WithUnit(CompactDecimal(low.Value), low.Unit) + "~" + WithUnit(CompactDecimal(high.Value), high.Unit);
   return words;
 }
 

@@ -32,6 +32,14 @@ TEST(NumberText, ConsoleAndFileForms) {
   EXPECT_EQ(ToUnsigned32(-1), 4294967295u);
   EXPECT_EQ(ToUnsigned32(436), 436u);
   EXPECT_EQ(ToUnsigned32(-2147483648.0), 2147483648u);
+
+  EXPECT_EQ(CompactDecimal(10.0), "10");
+  EXPECT_EQ(CompactDecimal(2.5), "2.5");
+  EXPECT_EQ(CompactDecimal(-0.0), "0");
+  EXPECT_EQ(CompactDecimal(-0.0004), "0");
+  EXPECT_EQ(CompactDecimal(4.0625), "4.062");
+  EXPECT_EQ(CompactDecimal(-10.0), "-10");
+  EXPECT_EQ(CompactDecimal(1e300).size(), 301u);
 }
 
 // A garbled editor line can hold a number no long is ("1e999" reads as
@@ -83,8 +91,9 @@ TEST(NumberText, LeadingNumberBeyondADoubleReadsAsTheConsoleWould) {
 }
 
 // Qt installs the person's locale at start; a number typed or read from a
-// file must read the same under a locale whose decimal mark is a comma.
-TEST(NumberText, LeadingNumberIgnoresTheLocale) {
+// file must read the same under a locale whose decimal mark is a comma, and
+// a number shown must be written the same.
+TEST(NumberText, ReadingAndWritingIgnoreTheLocale) {
   const char* texts[] = {"1.5", "1.5e3", " 0.25\r", "-2.75", "4294967295", "65535.5", "3,5"};
   std::vector<double> inC;
   for (const char* t : texts) inC.push_back(LeadingNumber(t));
@@ -99,9 +108,11 @@ TEST(NumberText, LeadingNumberIgnoresTheLocale) {
   const bool comma = std::string(std::localeconv()->decimal_point) == ",";
   std::vector<double> inLocale;
   for (const char* t : texts) inLocale.push_back(LeadingNumber(t));
+  const std::string written = CompactDecimal(2.5);
   std::setlocale(LC_ALL, previous.c_str());
   ASSERT_TRUE(comma) << chosen;
   EXPECT_EQ(inLocale, inC) << chosen;
+  EXPECT_EQ(written, "2.5") << chosen;
   EXPECT_EQ(inC[0], 1.5);
   EXPECT_EQ(inC[1], 1500);
   EXPECT_EQ(inC[6], 3);
