@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "base/FileOutput.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
@@ -24,11 +25,7 @@ namespace fs = std::filesystem;
 class FileOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("fieldset-fileoutput-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = testing::FreshTestFolder("fieldset-fileoutput");
   }
   void TearDown() override { fs::remove_all(folder_); }
 

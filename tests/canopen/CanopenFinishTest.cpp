@@ -96,11 +96,7 @@ struct CanopenFinish : ::testing::Test {
   std::filesystem::path folder;
 
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("fieldset-co-finish-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    folder = testing::FreshTestFolder("fieldset-co-finish");
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 

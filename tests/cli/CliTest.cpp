@@ -19,6 +19,7 @@
 #include "record/WriteHistory.h"
 #include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
@@ -41,10 +42,7 @@ struct CliFixture : ::testing::Test {
   bool terminal = false;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("fieldset-cli-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testing::FreshTestFolder("fieldset-cli");
   }
   void TearDown() override { fs::remove_all(dir); }
 

@@ -11,6 +11,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/MultiPortWrite.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
@@ -42,7 +43,9 @@ TEST(MultiPortWrite, EveryPortGetsAFileNameOfItsOwn) {
 }
 
 TEST(MultiPortWrite, PortsThatCannotRunSideBySideAreRefused) {
-  const fs::path dir = fs::temp_directory_path() / ("fieldset-ports-apart-" + std::to_string(::getpid()));
+  // A short name: the message echoes a long path shortened, and this case
+  // reads both paths whole.
+  const fs::path dir = fs::temp_directory_path() / ("fieldset-ports-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "device") << "";
@@ -64,9 +67,7 @@ TEST(MultiPortWrite, PortsThatCannotRunSideBySideAreRefused) {
 
 // Refused before any port is opened: nothing reaches a controller.
 TEST(MultiPortWrite, SeveralPortsAreForWriteAndAGoodRackFileOnly) {
-  const fs::path dir = fs::temp_directory_path() / ("fieldset-multiport-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = testing::FreshTestFolder("fieldset-multiport");
   const std::string bad = (dir / "bad.json").string();
   std::ofstream(bad) << R"({"application": "CANopen", "slotCount": 2, "nodeId": 5, "baudCode": 3,
       "slots": ["PX05", "PX99"]})";

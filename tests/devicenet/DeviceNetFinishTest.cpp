@@ -72,11 +72,7 @@ struct FinishFixture : ::testing::Test {
   std::filesystem::path folder;
 
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("fieldset-dn-finish-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    folder = testing::FreshTestFolder("fieldset-dn-finish");
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 

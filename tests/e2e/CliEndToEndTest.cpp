@@ -13,6 +13,7 @@
 #include "files/RackFileJson.h"
 #include "rack/RackRacks.h"
 #include "support/CliProcess.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
@@ -22,9 +23,7 @@ namespace fs = std::filesystem;
 using testing::RunCli;
 
 TEST(CliEndToEnd, ScanWriteResetAndTheirExitStatuses) {
-  const fs::path dir = fs::temp_directory_path() / ("fieldset-cli-e2e-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = testing::FreshTestFolder("fieldset-cli-e2e");
   sim::SimProcess sim;
   ASSERT_TRUE(sim.Start(TRELLIS_SIM_PATH, {"--slots", "4", "--rack", "PX05,SX105,-,PX02", "--node", "21",
                                            "--pace", "0", "--latency", "0"}))
@@ -73,9 +72,7 @@ TEST(CliEndToEnd, ScanWriteResetAndTheirExitStatuses) {
 // chain; the write crosses the block edges and is read back whatever the
 // controller's editor does after the last long of a block.
 TEST(CliEndToEnd, AssembliesAcrossBlocksUnderEveryEditorEnd) {
-  const fs::path dir = fs::temp_directory_path() / ("fieldset-cli-e2e-ends-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = testing::FreshTestFolder("fieldset-cli-e2e-ends");
   std::string outputs, inputs;
   for (int k = 0; k < 16; ++k) {
     outputs += std::string(k ? ", " : "") + R"([{"slot": 0, "unit": 1}, {"slot": 0, "unit": 0}])";
@@ -156,7 +153,7 @@ RackFile Earlier(const RackFile& rack) {
 // switches, scan that one: the same file, whatever the controllers' editors
 // do at the end of a block.
 TEST(CliEndToEnd, ScanJsonClonesAController) {
-  const fs::path dir = fs::temp_directory_path() / ("fieldset-cli-e2e-clone-" + std::to_string(::getpid()));
+  const fs::path dir = testing::TestFolder("fieldset-cli-e2e-clone");
   // Only a chain that crosses a block edge meets the editor's end.
   const std::vector<const char*> anyEnd = {"next"};
   const std::vector<const char*> everyEnd = {"close", "next", "wrap"};

@@ -14,6 +14,7 @@
 #include "SimProcess.h"
 #include "cli/MultiPortWrite.h"
 #include "support/CliProcess.h"
+#include "support/TestFolder.h"
 
 namespace fieldset {
 namespace {
@@ -41,9 +42,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 // files would have the same names) and one that never answers: the two are
 // written, the silent one is named, and no port's files replace another's.
 TEST(CliMultiPort, WritesEveryPortAtOnceAndNamesTheOneThatFailed) {
-  const fs::path dir = fs::temp_directory_path() / ("fieldset-cli-multiport-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = testing::FreshTestFolder("fieldset-cli-multiport");
   const std::vector<std::string> common{"--slots", "4",      "--rack", "PX05,SX105,-,PX02", "--node",
                                         "21",      "--pace", "0",      "--latency",         "0"};
   std::array<sim::SimProcess, 3> sims;

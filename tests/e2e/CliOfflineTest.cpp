@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 const LocalDateTime kNow{2026, 12, 12, 9, 5, 30};
 
 struct CliOffline : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("fieldset-clioffline-" + std::to_string(::getpid()));
+  fs::path dir = testing::TestFolder("fieldset-clioffline");
   SharedState state;
   testing::ProbeLink link;
   testing::ScriptedOperator person;
