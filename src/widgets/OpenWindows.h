@@ -28,6 +28,25 @@ class OpenWindows {
   void Hold(W* window) {
     Hold(typeid(W), window);
   }
+  // Shows the open window of kind W, not modal, brought to the front: the
+  // one already open, unless `stale` says it shows what no longer is (it is
+  // then deleted); otherwise the one `make` returns, held from now on.
+  template <typename W, typename Stale, typename Make>
+  W* Show(Stale stale, Make make) {
+    W* window = Find<W>();
+    if (window && stale(*window)) {
+      delete window;
+      window = nullptr;
+    }
+    if (!window) {
+      window = make();
+      Hold(window);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+  }
   // `window` is closing: it is no longer found, unless another took its place.
   template <typename W>
   void Release(const W* window) {

@@ -1,15 +1,12 @@
 #include "canopen/ui/PdoResultView.h"
 
-#include <QGroupBox>
 #include <QHeaderView>
-#include <QSignalBlocker>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 #include "canopen/CanopenGrids.h"
+#include "widgets/ResultWindow.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/TextGridView.h"
-#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -20,42 +17,23 @@ constexpr int kColumns = 13;
 constexpr int kTransTypeColumn = 2;
 }  // namespace
 
-PdoResultView::PdoResultView(const SharedState& state, QWidget* parent)
-    : QWidget(parent, Qt::Window), state_(state) {
-  setObjectName("PdoResultView");
-  setWindowTitle("PDO Setting Result");
-  setAttribute(Qt::WA_DeleteOnClose);
-
-  frame_ = new QGroupBox("Setting Result", this);
-  frame_->setObjectName("SettingResultFrame");
-  tabs_ = new QTabBar(frame_);
-  tabs_->setObjectName("PDOParaTableTag");
-  tabs_->setExpanding(false);
-  grid_ = new TextGridView(kRows, kColumns, frame_);
-  grid_->setObjectName("PDOParaRecord");
-  grid_->setAccessibleName(windowTitle());
-  tabs_->setAccessibleName(windowTitle());
+PdoResultView::PdoResultView(const SharedState& state, QWidget* parent) : QWidget(parent), state_(state) {
+  const ResultWindowBody body = BuildResultWindow(this, {.WindowName = "PdoResultView",
+                                                         .Title = "PDO Setting Result",
+                                                         .FrameName = "SettingResultFrame",
+                                                         .FrameTitle = "Setting Result",
+                                                         .TabsName = "PDOParaTableTag",
+                                                         .GridName = "PDOParaRecord",
+                                                         .ReadAs = "PDO Setting Result",
+                                                         .Rows = kRows,
+                                                         .Columns = kColumns});
+  frame_ = body.Frame;
+  tabs_ = body.Tabs;
+  grid_ = body.Grid;
   // Keeps the right-aligned transmission type off the grid line.
   grid_->setStyleSheet("QTableWidget::item { padding-right: 4px; }");
-  auto* inFrame = new QVBoxLayout(frame_);
-  inFrame->setSpacing(2);
-  inFrame->addWidget(tabs_);
-  inFrame->addWidget(grid_, 1);
-  auto* outer = new QVBoxLayout(this);
-  outer->addWidget(frame_);
-  AddCloseButton(this, outer);
-
-  {
-    const QSignalBlocker quiet(tabs_);
-    while (tabs_->count() > 0) tabs_->removeTab(0);
-    tabs_->addTab("Receive PDO");
-    tabs_->setTabData(0, QStringLiteral("R"));
-    tabs_->addTab("Transmit PDO");
-    tabs_->setTabData(1, QStringLiteral("T"));
-    tabs_->setCurrentIndex(0);
-  }
+  SetResultTabs(tabs_, {{"Receive PDO", "R"}, {"Transmit PDO", "T"}}, 0, [this] { Refill(); });
   Refill();
-  connect(tabs_, &QTabBar::currentChanged, this, [this](int) { Refill(); });
 
   // Widths that fit the headings and the mapping texts; the COB-ID and the
   // transmission type get a tenth more.

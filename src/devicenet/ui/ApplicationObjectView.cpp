@@ -1,12 +1,9 @@
 #include "devicenet/ui/ApplicationObjectView.h"
 
-#include <QGroupBox>
-#include <QVBoxLayout>
-
 #include "devicenet/ResultGrids.h"
+#include "widgets/ResultWindow.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/TextGridView.h"
-#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -15,21 +12,17 @@ namespace {
 constexpr int kGridWidth = 1220;
 }  // namespace
 
-ApplicationObjectView::ApplicationObjectView(const SharedState& state)
-    : QWidget(nullptr, Qt::Window), state_(state) {
-  setObjectName("AppObjView");
-  setWindowTitle("Application Object Information");
-  setAttribute(Qt::WA_DeleteOnClose);
-  frame_ = new QGroupBox("Application Object ", this);
-  frame_->setObjectName("AppObjFrame");
-  grid_ = new TextGridView(static_cast<int>(ViewRows), static_cast<int>(AppObjColumns), frame_);
-  grid_->setObjectName("AppObjRecord");
-  grid_->setAccessibleName(frame_->title().trimmed());
-  auto* inFrame = new QVBoxLayout(frame_);
-  inFrame->addWidget(grid_);
-  auto* outer = new QVBoxLayout(this);
-  outer->addWidget(frame_);
-  AddCloseButton(this, outer);
+ApplicationObjectView::ApplicationObjectView(const SharedState& state) : state_(state) {
+  const ResultWindowBody body = BuildResultWindow(this, {.WindowName = "AppObjView",
+                                                         .Title = "Application Object Information",
+                                                         .FrameName = "AppObjFrame",
+                                                         .FrameTitle = "Application Object ",
+                                                         .GridName = "AppObjRecord",
+                                                         .ReadAs = "Application Object",
+                                                         .Rows = static_cast<int>(ViewRows),
+                                                         .Columns = static_cast<int>(AppObjColumns)});
+  frame_ = body.Frame;
+  grid_ = body.Grid;
   grid_->Fill(ApplicationObjectGrid(state_));
   grid_->EqualColumnsFitting(kGridWidth);
   ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {grid_}));
@@ -37,16 +30,8 @@ ApplicationObjectView::ApplicationObjectView(const SharedState& state)
 
 ApplicationObjectView* ApplicationObjectView::Open(OpenWindows& windows, const SharedState& state) {
   // A view of another state (a window closed without unloading it) is stale.
-  if (const ApplicationObjectView* old = Loaded(windows); old && &old->state_ != &state) Unload(windows);
-  ApplicationObjectView* view = Loaded(windows);
-  if (!view) {
-    view = new ApplicationObjectView(state);
-    windows.Hold(view);
-  }
-  view->show();
-  view->raise();
-  view->activateWindow();
-  return view;
+  return windows.Show<ApplicationObjectView>([&](const ApplicationObjectView& old) { return &old.state_ != &state; },
+                                             [&] { return new ApplicationObjectView(state); });
 }
 
 ApplicationObjectView* ApplicationObjectView::Loaded(const OpenWindows& windows) {

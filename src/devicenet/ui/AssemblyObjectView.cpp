@@ -1,17 +1,15 @@
 #include "devicenet/ui/AssemblyObjectView.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QResizeEvent>
-#include <QSignalBlocker>
 #include <QTabBar>
-#include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "devicenet/ResultGrids.h"
+#include "widgets/ResultWindow.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/TextGridView.h"
-#include "widgets/WindowHelpers.h"
 
 namespace fieldset {
 
@@ -30,26 +28,19 @@ TextGridView* Grid(QWidget* parent, const char* name) {
 
 }  // namespace
 
-AssemblyObjectView::AssemblyObjectView(const SharedState& state, bool editorShowsOutput)
-    : QWidget(nullptr, Qt::Window), state_(state) {
-  setObjectName("AssObjView");
-  setWindowTitle("Assembly Object Information");
-  setAttribute(Qt::WA_DeleteOnClose);
-  frame_ = new QGroupBox("Assembly Object", this);
-  frame_->setObjectName("AssObjFrame");
-  sideTabs_ = new QTabBar(frame_);
-  sideTabs_->setObjectName("AssObjParaTableTag");
-  sideTabs_->setExpanding(false);
-  recordGrid_ = Grid(frame_, "AssObjParaRecord");
-  recordGrid_->setAccessibleName(frame_->title());
-  sideTabs_->setAccessibleName(frame_->title());
-  auto* inFrame = new QVBoxLayout(frame_);
-  inFrame->setSpacing(2);
-  inFrame->addWidget(sideTabs_);
-  inFrame->addWidget(recordGrid_, 1);
-  auto* outer = new QVBoxLayout(this);
-  outer->addWidget(frame_);
-  AddCloseButton(this, outer);
+AssemblyObjectView::AssemblyObjectView(const SharedState& state, bool editorShowsOutput) : state_(state) {
+  const ResultWindowBody body = BuildResultWindow(this, {.WindowName = "AssObjView",
+                                                         .Title = "Assembly Object Information",
+                                                         .FrameName = "AssObjFrame",
+                                                         .FrameTitle = "Assembly Object",
+                                                         .TabsName = "AssObjParaTableTag",
+                                                         .GridName = "AssObjParaRecord",
+                                                         .ReadAs = "Assembly Object",
+                                                         .Rows = kRows,
+                                                         .Columns = kColumns});
+  frame_ = body.Frame;
+  sideTabs_ = body.Tabs;
+  recordGrid_ = body.Grid;
 
   // The raw mapping words are kept below the part of the window that is
   // shown (outside the layout, placed on every resize): the person reads
@@ -64,32 +55,20 @@ AssemblyObjectView::AssemblyObjectView(const SharedState& state, bool editorShow
   inputRawGrid_->setAccessibleName(inputRawLabel_->text());
   PlaceRawGrids();
 
-  {
-    const QSignalBlocker quiet(sideTabs_);
-    for (const AssemblyTab& tab : AssemblyViewTabs(state_)) {
-      const int index = sideTabs_->addTab(QString::fromStdString(tab.Caption));
-      sideTabs_->setTabData(index, QString::fromStdString(tab.Key));
-    }
-    if (sideTabs_->count() > 0) sideTabs_->setCurrentIndex(InitialAssemblyTab(state_, editorShowsOutput) - 1);
-  }
+  std::vector<ResultTab> tabs;
+  for (const AssemblyTab& tab : AssemblyViewTabs(state_))
+    tabs.push_back({QString::fromStdString(tab.Caption), QString::fromStdString(tab.Key)});
+  SetResultTabs(sideTabs_, tabs, tabs.empty() ? 0 : InitialAssemblyTab(state_, editorShowsOutput) - 1,
+                [this] { Rebuild(); });
   if (sideTabs_->count() > 0) Rebuild();
   ResizeAndFitOnScreen(this, SizeShowingWholeTables(this, {recordGrid_}));
-  connect(sideTabs_, &QTabBar::currentChanged, this, [this](int) { Rebuild(); });
 }
 
 AssemblyObjectView* AssemblyObjectView::Open(OpenWindows& windows, const SharedState& state,
                                              bool editorShowsOutput) {
   // A view of another state (a window closed without unloading it) is stale.
-  if (const AssemblyObjectView* old = Loaded(windows); old && &old->state_ != &state) Unload(windows);
-  AssemblyObjectView* view = Loaded(windows);
-  if (!view) {
-    view = new AssemblyObjectView(state, editorShowsOutput);
-    windows.Hold(view);
-  }
-  view->show();
-  view->raise();
-  view->activateWindow();
-  return view;
+  return windows.Show<AssemblyObjectView>([&](const AssemblyObjectView& old) { return &old.state_ != &state; },
+                                          [&] { return new AssemblyObjectView(state, editorShowsOutput); });
 }
 
 AssemblyObjectView* AssemblyObjectView::Loaded(const OpenWindows& windows) {
