@@ -102,6 +102,7 @@ bool ReadWhatIsReplaced(Console& console, Operator& op, const WriteSteps& steps,
     std::size_t Count;
   };
   std::vector<Place> places;
+  places.reserve(steps.Incoming.size() + 3);
   for (const EepromRun& run : steps.Incoming) places.push_back({run.Block, run.Address, run.Words.size()});
   if (steps.ReadStoredImages) {
     const ImageWordCounts stored =

@@ -91,6 +91,7 @@ TEST_F(FileOutputTest, LeftoversOfKilledWritesNeverBlockAWrite) {
     bool kept;
   };
   std::vector<Leftover> leftovers;
+  leftovers.reserve(102);
   for (int n = 0; n < 100; ++n)  // the names every earlier write tried, half of them old
     leftovers.push_back({".COPn5.eds.tmp" + std::to_string(n), n % 2 ? 2h : 10min, n % 2 == 0});
   leftovers.push_back({".COPn5.eds.tmpk3x9q2ab", 25h, false});

@@ -46,29 +46,6 @@ sim::EmulatorConfig Controller() {
   return config;
 }
 
-// Records every line sent, so the conversation can be checked.
-class RecordingLink : public EmulatorLink {
- public:
-  using EmulatorLink::EmulatorLink;
-  void Write(const std::string& bytes) override {
-    if (IsOpen()) sent += bytes;
-    EmulatorLink::Write(bytes);
-  }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : sent) {
-      if (c == '\r') {
-        lines.push_back(std::exchange(line, {}));
-      } else {
-        line += c;
-      }
-    }
-    return lines;
-  }
-  std::string sent;
-};
-
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -92,7 +69,7 @@ std::ostream& operator<<(std::ostream& out, const Parameters& p) {
 struct CanopenFinish : ::testing::Test {
   SharedState state;
   ScriptedOperator person;
-  RecordingLink link{Controller()};
+  EmulatorLink link{Controller()};
   std::filesystem::path folder;
 
   void SetUp() override {
@@ -169,7 +146,7 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
     ConnectAndOpen(state);
     ASSERT_NE(state.Eeprom.Validity, ImageValidity::Usable);  // erased EEPROM
     ChooseSettings();
-    link.sent.clear();
+    link.writes.clear();
 
     ASSERT_EQ(Finish(c.input), FinishResult::Done) << person.LastStatus();
     EXPECT_EQ(person.LastStatus(), kOnlineOk);
@@ -192,7 +169,7 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
     // back at its top level at the end.
     // Before it, the finish names the controller and reads what it will
     // replace, typing no value.
-    const std::vector<std::string> all = link.Lines();
+    const std::vector<std::string> all = link.SentLines();
     const std::vector<std::string> start{"use eeprom", "block 0", "el 40", "0"};
     const auto write = std::search(all.begin(), all.end(), start.begin(), start.end());
     ASSERT_NE(write, all.end());
@@ -251,7 +228,7 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
   std::size_t wholeWrite = 0;
   {
     SharedState twin = state;
-    RecordingLink other{Controller()};
+    EmulatorLink other{Controller()};
     Console console(twin.Link, other);
     ASSERT_EQ(FinishPDO(twin, console, person, {true, 1, folder / "twin", kNow}), FinishResult::FileFailed);
     wholeWrite = other.emulator->CommandsReceived();

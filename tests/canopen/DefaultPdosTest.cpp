@@ -240,8 +240,8 @@ TEST(DefaultPdos, EachDirectionRebuildsOnlyItsOwnTable) {
 
 TEST(DefaultPdos, SingularWordingForOneLeftOutChannel) {
   SharedState state = EmptyRack(8, 1);
-  constexpr ModuleRow AI61{"AI61", 1, 2, 61, 0, 0, 0, 61, 0, "AI(0x03)"};
-  Place(state, 0, AI61);
+  constexpr ModuleRow ai61{"AI61", 1, 2, 61, 0, 0, 0, 61, 0, "AI(0x03)"};
+  Place(state, 0, ai61);
   const PdoGenerationResult result = GenerateDefaultPdos(state, Direction::Transmit);
   EXPECT_EQ(result.Message, "Only 16 transmit PDOs fit: 1 analog input channel was left out of the PDOs.");
   EXPECT_EQ(state.Settings.TxPdoCount, 16);

@@ -198,6 +198,8 @@ TEST(OutputErrors, BlockOneImageRoundTrip) {
   };
   std::vector<std::string> got;
   std::vector<std::string> want;
+  got.reserve(state.Eeprom.Block1Image.size());
+  want.reserve(std::size(words));
   for (auto w : state.Eeprom.Block1Image) got.push_back(Hex8(w));
   for (auto w : words) want.push_back(Hex8(w));
   EXPECT_EQ(got, want);

@@ -46,16 +46,6 @@ Eeprom Snapshot(const sim::ControllerEmulator& emulator) {
   return all;
 }
 
-// Keeps every byte sent, so the conversation of two runs can be compared.
-struct RecordingLink : EmulatorLink {
-  using EmulatorLink::EmulatorLink;
-  void Write(const std::string& bytes) override {
-    if (IsOpen()) sent += bytes;
-    EmulatorLink::Write(bytes);
-  }
-  std::string sent;
-};
-
 // What the write changes in the state it would otherwise leave alone.
 struct StoredState {
   std::vector<std::uint32_t> block0, block1, block2;
@@ -92,7 +82,7 @@ class ChangeQuestionRig {
     auto config = FastConfig(4, {"PX05", "SX105", "PX02", "-"});
     config.nodeId = 5;
     config.application = app;
-    link = std::make_unique<RecordingLink>(config);
+    link = std::make_unique<EmulatorLink>(config);
     application = app == sim::Application::Canopen ? Application::CANopen : Application::DeviceNet;
   }
 
@@ -165,7 +155,7 @@ class ChangeQuestionRig {
 
   SharedState state;
   ScriptedOperator person;
-  std::unique_ptr<RecordingLink> link;
+  std::unique_ptr<EmulatorLink> link;
   Application application;
   int backupsTaken = 0;
   EepromBackup backup;  // Restore EEPROM's
@@ -257,11 +247,11 @@ WriteRun RunWrite(const WriteCase& c, Question question) {
   r.person.answers = {true};  // Reset EEPROM's own question
   r.person.changeAnswers = {question == Question::Write ? testing::kWrite : testing::kCancel};
   std::size_t sentAtQuestion = 0;
-  r.person.atChangeList = [&](const std::vector<std::string>&) { sentAtQuestion = r.link->sent.size(); };
-  r.link->sent.clear();
+  r.person.atChangeList = [&](const std::vector<std::string>&) { sentAtQuestion = r.link->Sent().size(); };
+  r.link->writes.clear();
   run.result = c.write(r, question == Question::None ? nullptr : c.list(r));
-  run.sentByWrite = r.link->sent;
-  if (!r.person.changeLists.empty()) run.sentAfterQuestion = r.link->sent.substr(sentAtQuestion);
+  run.sentByWrite = r.link->Sent();
+  if (!r.person.changeLists.empty()) run.sentAfterQuestion = r.link->Sent().substr(sentAtQuestion);
   run.after = Snapshot(*r.link->emulator);
   run.stateAfter = Stored(r.state);
   run.backupsTaken = r.backupsTaken;

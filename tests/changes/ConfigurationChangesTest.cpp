@@ -54,8 +54,9 @@ void SetHeartbeat(SharedState& s, std::uint32_t ms) {
 }
 
 void SetRange(SharedState& s, int slot, int channel, int position) {
-  std::vector<int> positions;
   const SlotRecord& r = s.Rack.SlotTable[static_cast<std::size_t>(slot)];
+  std::vector<int> positions;
+  positions.reserve(static_cast<std::size_t>(r.ChannelCount));
   for (int ch = 0; ch < r.ChannelCount; ++ch) positions.push_back(r.RangeIndex[static_cast<std::size_t>(ch)]);
   positions[static_cast<std::size_t>(channel)] = position;
   SetChannelRanges(s, slot, positions);
@@ -329,6 +330,7 @@ TEST(ConfigurationChanges, WordsNoSettingExplainsAreListedAsWords) {
     held.Block0[reserved + 1] = 0xFFFFFFFF;
     const auto lines = ChangesBeforeFinish(state, app, ReadOf(state, held));
     std::vector<std::string> texts;
+    texts.reserve(lines.size());
     for (const auto& l : lines) texts.push_back(l.Text);
     char expected0[96];
     std::snprintf(expected0, sizeof expected0, "Block 0, address %zu: 0x00010002 \u2192 0x%08X",
@@ -436,6 +438,7 @@ TEST(ConfigurationChanges, LinesAreGroupedBySlotThenSettingInAStableOrder) {
   after.Rack.BaudCode = 3;
   const auto lines = DescribeChanges(Written(before, app), Written(after, app));
   std::vector<std::string> texts;
+  texts.reserve(lines.size());
   for (const auto& l : lines) texts.push_back(l.Text);
   std::vector<std::string> expected = {Line("Baud", "50 Kbps", "125 Kbps"),
                                        Line("Slot 1 (PX01) CH 0", "-10~10 V", "-2.5~2.5 V")};

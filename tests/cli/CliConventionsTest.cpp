@@ -17,6 +17,7 @@
 #include "cli/CliHelp.h"
 #include "files/RackFileJson.h"
 #include "record/WriteHistory.h"
+#include "support/BorrowedLink.h"
 #include "support/EmulatorLink.h"
 #include "support/TestFolder.h"
 
@@ -26,23 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::EmulatorLink;
 using testing::FastConfig;
-
-// A handle on the test's controller, which outlives each run as a real one does.
-struct Borrowed : SerialLink {
-  explicit Borrowed(SerialLink& l) : l(l) {}
-  PortOpenResult Open(std::uint8_t n) override { return l.Open(n); }
-  void Close() override { l.Close(); }
-  bool IsOpen() const override { return l.IsOpen(); }
-  void Write(const std::string& b) override { l.Write(b); }
-  std::size_t BytesWaiting() override { return l.BytesWaiting(); }
-  std::string ReadAll() override { return l.ReadAll(); }
-  std::size_t OutputPending() override { return l.OutputPending(); }
-  void ClearInput() override { l.ClearInput(); }
-  std::uint64_t NowMs() override { return l.NowMs(); }
-  void ProcessEvents() override { l.ProcessEvents(); }
-  void WaitForInput(std::uint64_t d) override { l.WaitForInput(d); }
-  SerialLink& l;
-};
 
 const char* const kCanopenRack = R"({"application": "CANopen", "slotCount": 4, "nodeId": 5, "baudCode": 3,
     "slots": ["PX05", "SX101", "None", "None"], "canopen": {"errorControl": "heartbeat", "heartbeatTime": 1000}})";
@@ -112,7 +96,7 @@ struct CliConventions : ::testing::Test {
     controller = std::make_unique<EmulatorLink>(config);
   }
   // `screen`: standard output and standard error both on one terminal.
-  int Run(std::vector<std::string> args, const std::string& input = {}, std::ostream* screen = nullptr) {
+  int Run(const std::vector<std::string>& args, const std::string& input = {}, std::ostream* screen = nullptr) {
     out.str({});
     err.str({});
     in.clear();
@@ -120,7 +104,7 @@ struct CliConventions : ::testing::Test {
     CliContext context{screen ? *screen : out, screen ? *screen : err, LocalDateTime{2026, 12, 12, 14, 35, 0},
                        [this](const std::string&) {
                          ++opened;
-                         return std::make_unique<Borrowed>(*controller);
+                         return std::make_unique<testing::BorrowedLink>(*controller);
                        }};
     context.in = &in;
     context.progressToTerminal = terminal;

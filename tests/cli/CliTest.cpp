@@ -17,6 +17,7 @@
 #include "files/RackFileJson.h"
 #include "link/ConsoleLog.h"
 #include "record/WriteHistory.h"
+#include "support/BorrowedLink.h"
 #include "support/EdsRules.h"
 #include "support/EmulatorLink.h"
 #include "support/TestFolder.h"
@@ -35,8 +36,6 @@ struct CliFixture : ::testing::Test {
   EmulatorLink* controller = nullptr;
   std::unique_ptr<EmulatorLink> owned;
   int opened = 0;
-  // Every byte the commands sent to the controller.
-  std::string sent;
   std::optional<LocalDateTime> edsTime;
   // Standard error is a terminal.
   bool terminal = false;
@@ -54,34 +53,12 @@ struct CliFixture : ::testing::Test {
     controller = owned.get();
   }
 
-  int Run(std::vector<std::string> args) {
+  int Run(const std::vector<std::string>& args) {
     out.str({});
     err.str({});
     CliContext context{out, err, LocalDateTime{2026, 12, 12, 14, 35, 0}, [this](const std::string&) {
                          ++opened;
-                         // Each command gets a fresh handle on the same controller.
-                         struct Borrowed : SerialLink {
-                           explicit Borrowed(SerialLink& l) : l(l) {}
-                           PortOpenResult Open(std::uint8_t n) override { return l.Open(n); }
-                           void Close() override { l.Close(); }
-                           bool IsOpen() const override { return l.IsOpen(); }
-                           void Write(const std::string& b) override {
-                             *sent += b;
-                             l.Write(b);
-                           }
-                           std::size_t BytesWaiting() override { return l.BytesWaiting(); }
-                           std::string ReadAll() override { return l.ReadAll(); }
-                           std::size_t OutputPending() override { return l.OutputPending(); }
-                           void ClearInput() override { l.ClearInput(); }
-                           std::uint64_t NowMs() override { return l.NowMs(); }
-                           void ProcessEvents() override { l.ProcessEvents(); }
-                           void WaitForInput(std::uint64_t d) override { l.WaitForInput(d); }
-                           SerialLink& l;
-                           std::string* sent = nullptr;
-                         };
-                         auto borrowed = std::make_unique<Borrowed>(*controller);
-                         borrowed->sent = &sent;
-                         return borrowed;
+                         return std::make_unique<testing::BorrowedLink>(*controller);
                        }};
     context.edsTime = edsTime;
     context.progressToTerminal = terminal;
@@ -960,10 +937,10 @@ TEST_F(CliFixture, AWriteReadsEveryWordOnce) {
     Controller(c.slots, c.rack, c.app, 5);
     for (int round = 0; round < 2; ++round) {  // an erased controller, then one holding the rack
       SCOPED_TRACE(round == 0 ? "erased" : "configured");
-      sent.clear();
+      controller->writes.clear();
       ASSERT_EQ(Run({"write", RackFile("r.json", c.json), "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0)
           << err.str();
-      const EepromPasses passes = PassesOf(sent);
+      const EepromPasses passes = PassesOf(controller->Sent());
       ASSERT_FALSE(passes.written.empty());
       for (const auto& place : passes.before)
         EXPECT_EQ(passes.before.count(place), 1u) << "read twice before the write: block " << place.first

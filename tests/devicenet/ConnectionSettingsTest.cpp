@@ -142,7 +142,7 @@ TEST(ConnectionSettings, OpeningRestoresOrFallsBackToDefaults) {
     bool producedEnabled;
     bool consumedEnabled;
   };
-  const auto valid = [](std::vector<std::uint32_t> block1) {
+  const auto valid = [](const std::vector<std::uint32_t>& block1) {
     return [block1](SharedState& s) {
       s.Eeprom.Validity = ImageValidity::Usable;
       s.Eeprom.Block1Image = block1;

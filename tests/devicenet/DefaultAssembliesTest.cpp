@@ -33,7 +33,7 @@ std::vector<std::uint32_t> Repeat(std::uint32_t entry, int times) {
   return std::vector<std::uint32_t>(times, entry);
 }
 
-std::vector<std::uint32_t> Concat(std::vector<std::vector<std::uint32_t>> parts) {
+std::vector<std::uint32_t> Concat(const std::vector<std::vector<std::uint32_t>>& parts) {
   std::vector<std::uint32_t> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;

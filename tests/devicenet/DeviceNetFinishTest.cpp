@@ -41,34 +41,10 @@ sim::EmulatorConfig Controller() {
   return config;
 }
 
-// Records every line sent, so the order of the conversation can be checked.
-class RecordingLink : public EmulatorLink {
- public:
-  using EmulatorLink::EmulatorLink;
-  void Write(const std::string& bytes) override {
-    if (IsOpen()) sent += bytes;
-    EmulatorLink::Write(bytes);
-  }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : sent) {
-      if (c == '\r') {
-        lines.push_back(line);
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    return lines;
-  }
-  std::string sent;
-};
-
 struct FinishFixture : ::testing::Test {
   SharedState state;
   ScriptedOperator person;
-  RecordingLink link{Controller()};
+  EmulatorLink link{Controller()};
   std::filesystem::path folder;
 
   void SetUp() override {
@@ -165,7 +141,7 @@ TEST_P(FinishAcrossBlocks, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   const PdoTable outputs = state.Settings.RxPdoTable;
   const PdoTable inputs = state.Settings.TxPdoTable;
   person.messages.clear();
-  link.sent.clear();
+  link.writes.clear();
 
   ASSERT_EQ(Finish(), FinishResult::Done) << person.LastStatus();
   EXPECT_TRUE(person.messages.empty());
@@ -177,7 +153,7 @@ TEST_P(FinishAcrossBlocks, LongestImageIsStoredAndComesBackAtTheNextConnect) {
   EXPECT_EQ(state.Eeprom.Block2Size, 1308);  // 327 words, blocks 2 to 7
   EXPECT_TRUE(std::filesystem::exists(EdsFile())) << EdsFile();
 
-  const std::vector<std::string> lines = link.Lines();
+  const std::vector<std::string> lines = link.SentLines();
   // The write starts once the controller is named and what it replaces is
   // read: the marker goes in as 0 first.
   const std::vector<std::string> start{"use eeprom", "block 0", "el 40", "0"};
@@ -225,13 +201,13 @@ TEST_P(FinishAcrossBlocks, FailureAtAnyLineOfACrossingIsATimeoutAndClaimsNothing
   LongestConfiguration();
   const SharedState prepared = state;
   const auto erased = testing::WithEepromOf(*link.emulator, Ending());
-  link.sent.clear();
+  link.writes.clear();
   ASSERT_EQ(Finish(), FinishResult::Done) << person.LastStatus();
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   // The crossings: the store at address 252, "block N" and "el 0" (lines
   // counted from 1, as the controller counts them).
-  const std::vector<std::string> lines = link.Lines();
+  const std::vector<std::string> lines = link.SentLines();
   std::vector<std::size_t> crossingLines;
   for (std::size_t k = 1; k + 1 < lines.size(); ++k) {
     if (lines[k].rfind("block  ", 0) != 0 || lines[k] == "block  2") continue;
@@ -308,11 +284,11 @@ TEST_F(FinishFixture, OfflineWritesOnlyTheFile) {
   state.Settings.UserDefinedFlags = 2;
   state.DeviceNet.NextUserDefinedFlags = 0;
   const int opens = link.opens;
-  link.sent.clear();
+  link.writes.clear();
   ASSERT_EQ(Finish(true), FinishResult::Done);
   EXPECT_EQ(person.LastStatus(), kEdsOk);
   EXPECT_EQ(link.opens, opens);
-  EXPECT_TRUE(link.sent.empty());
+  EXPECT_TRUE(link.writes.empty());
   EXPECT_EQ(state.Settings.UserDefinedFlags, 2);
   EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
   std::ifstream file(EdsFile(), std::ios::binary);
@@ -338,7 +314,7 @@ TEST_P(FinishPort, OpenFailureEndsTheFinishBeforeAnythingIsSent) {
   DefaultConfiguration();
   person.statuses.clear();
   link.openResult = c.open;
-  link.sent.clear();
+  link.writes.clear();
   Console console(state.Link, link);
   FinishRequest request = Request();
   request.PortNumber = c.port;
@@ -350,7 +326,7 @@ TEST_P(FinishPort, OpenFailureEndsTheFinishBeforeAnythingIsSent) {
   } else {
     EXPECT_TRUE(person.statuses.empty());
   }
-  EXPECT_TRUE(link.sent.empty());
+  EXPECT_TRUE(link.writes.empty());
   EXPECT_FALSE(state.Operation.Busy);
   EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
   EXPECT_EQ(EdsFilesWritten(), 0u);
@@ -411,10 +387,10 @@ TEST_F(FinishFixture, SecondStartWhileBusyDoesNothing) {
   ConnectTo(state);
   DefaultConfiguration();
   state.Operation.Busy = true;
-  link.sent.clear();
+  link.writes.clear();
   EXPECT_EQ(Finish(), FinishResult::NotStarted);
   EXPECT_TRUE(state.Operation.Busy);
-  EXPECT_TRUE(link.sent.empty());
+  EXPECT_TRUE(link.writes.empty());
   EXPECT_TRUE(person.messages.empty());
 }
 

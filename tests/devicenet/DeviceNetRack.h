@@ -33,7 +33,7 @@ inline void PutModule(SharedState& state, int slot, std::string_view model) {
 }
 
 // A rack of catalogue modules: {slot, model} pairs in ascending slot order.
-inline SharedState Rack(std::vector<std::pair<int, std::string_view>> modules, int slotCount = 8) {
+inline SharedState Rack(const std::vector<std::pair<int, std::string_view>>& modules, int slotCount = 8) {
   SharedState state;
   NewRack(state, slotCount);
   for (const auto& [slot, model] : modules) PutModule(state, slot, model);

@@ -24,7 +24,7 @@ using testing::ScriptedOperator;
 
 class EndToEnd : public ::testing::Test {
  protected:
-  void StartSim(std::vector<std::string> args) {
+  void StartSim(const std::vector<std::string>& args) {
     ASSERT_TRUE(sim_.Start(TRELLIS_SIM_PATH, args)) << sim_.Error();
     ComPortMap map;
     map.Assign(1, sim_.DevicePath());

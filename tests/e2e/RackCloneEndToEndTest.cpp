@@ -116,7 +116,7 @@ class RackCloneEndToEnd : public ::testing::TestWithParam<Clone> {
         << (person_.messages.empty() ? person_.LastStatus() : person_.messages[0].text);
   }
   fs::path Saved(const RackFile& rack, const std::string& name) {
-    const fs::path file = folder_ / name;
+    fs::path file = folder_ / name;
     EXPECT_TRUE(SaveRackFile(file, rack).Ok);
     return file;
   }

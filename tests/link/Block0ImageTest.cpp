@@ -22,7 +22,7 @@ void Identify(SharedState& state, const std::vector<std::string>& models) {
   ClearSlotTable(state);
   ClearRackSummary(state);
   state.Rack.SlotCount = static_cast<std::uint8_t>(models.size());
-  for (std::uint8_t s = 0; s < models.size(); ++s) {
+  for (std::size_t s = 0; s < models.size(); ++s) {
     const std::string& m = models[s];
     if (m.rfind("PX", 0) == 0) {
       IdentifyParallelModule(state, s, ParallelIdCodeOf(m));
@@ -44,6 +44,7 @@ SharedState ConfiguredRack(std::uint8_t slots, Application application) {
     const ChannelRangePanel panel = ShowChannelRanges(state, s);
     if (!panel.HasFamily) continue;
     std::vector<int> positions;
+    positions.reserve(static_cast<std::size_t>(panel.Rows));
     for (int r = 0; r < panel.Rows; ++r)
       positions.push_back((r * 3 + s + 1) % static_cast<int>(panel.Items.size()));
     SetChannelRanges(state, s, positions);
@@ -60,6 +61,7 @@ SharedState ScannedRack(const SharedState& written) {
   SharedState state;
   LoadBaudRateText(state, written.Session.SelectedApplication);
   std::vector<std::string> models;
+  models.reserve(written.Rack.SlotCount);
   for (int s = 0; s < written.Rack.SlotCount; ++s) models.push_back(written.Rack.SlotTable[s].ModelName);
   Identify(state, models);
   return state;
@@ -369,13 +371,13 @@ TEST(Block0Compare, NewAndRemovedModules) {
     std::vector<bool> isNew;
   };
   const Case cases[] = {
-      {"same", {"PX01", "", "SX101", "PX05"}, {"PX01", "", "SX101", "PX05"}, false, false, {0, 0, 0, 0}},
-      {"added", {"PX01", "", "SX101", ""}, {"PX01", "SX115", "SX101", "PX05"}, false, true, {0, 1, 0, 1}},
-      {"removed", {"PX01", "SX101", "", ""}, {"PX01", "", "", ""}, true, false, {0, 0, 0, 0}},
-      {"replaced", {"PX01", "SX101", "", ""}, {"PX01", "SX102", "", ""}, true, false, {0, 0, 0, 0}},
+      {"same", {"PX01", "", "SX101", "PX05"}, {"PX01", "", "SX101", "PX05"}, false, false, {false, false, false, false}},
+      {"added", {"PX01", "", "SX101", ""}, {"PX01", "SX115", "SX101", "PX05"}, false, true, {false, true, false, true}},
+      {"removed", {"PX01", "SX101", "", ""}, {"PX01", "", "", ""}, true, false, {false, false, false, false}},
+      {"replaced", {"PX01", "SX101", "", ""}, {"PX01", "SX102", "", ""}, true, false, {false, false, false, false}},
       // The comparison stops at the first change; a later addition is not marked.
-      {"stops", {"PX01", "SX101", "", ""}, {"PX02", "SX101", "", "PX05"}, true, false, {0, 0, 0, 0}},
-      {"added then changed", {"", "SX101", "", ""}, {"PX01", "SX103", "", ""}, true, true, {1, 0, 0, 0}},
+      {"stops", {"PX01", "SX101", "", ""}, {"PX02", "SX101", "", "PX05"}, true, false, {false, false, false, false}},
+      {"added then changed", {"", "SX101", "", ""}, {"PX01", "SX103", "", ""}, true, true, {true, false, false, false}},
   };
   for (const Case& c : cases) {
     SharedState written;

@@ -69,14 +69,6 @@ TEST_F(ConnectFixture, ErasedEepromGivesDefaultsWithoutArrangementMessage) {
 TEST(ConnectPortReads, SlotIdsAreReadInTheControllersWrittenForms) {
   // Slot 1's port and slot 6's are both 0x180; "inp 0x0180" and "inp 0x180"
   // tell them apart.
-  struct Recording : EmulatorLink {
-    using EmulatorLink::EmulatorLink;
-    void Write(const std::string& bytes) override {
-      if (bytes.rfind("inp ", 0) == 0) reads.push_back(bytes.substr(0, bytes.size() - 1));
-      EmulatorLink::Write(bytes);
-    }
-    std::vector<std::string> reads;
-  };
   struct Case {
     int slots;
     std::vector<std::string> rack;
@@ -93,12 +85,15 @@ TEST(ConnectPortReads, SlotIdsAreReadInTheControllersWrittenForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.slots) + " slots");
-    Recording link(FastConfig(c.slots, c.rack));
+    EmulatorLink link(FastConfig(c.slots, c.rack));
     SharedState state;
     ScriptedOperator person;
     Console console(state.Link, link);
     ASSERT_EQ(Connect(state, console, person, 1), OperationResult::Done) << person.LastStatus();
-    EXPECT_EQ(link.reads, c.reads);
+    std::vector<std::string> reads;
+    for (const std::string& line : link.SentLines())
+      if (line.rfind("inp ", 0) == 0) reads.push_back(line);
+    EXPECT_EQ(reads, c.reads);
     for (int s = 0; s < c.slots; ++s)
       EXPECT_EQ(state.Rack.SlotTable[s].ModelName, c.rack[static_cast<std::size_t>(s)] == "-" ? "" : c.rack[s])
           << "slot " << s;
@@ -284,6 +279,7 @@ TEST_F(ConnectFixture, CanopenRangesRoundTripInTwoWordsPerSlot) {
       const ChannelRangePanel panel = ShowChannelRanges(state, s);
       if (!panel.HasFamily) continue;
       std::vector<int> positions;
+      positions.reserve(static_cast<std::size_t>(panel.Rows));
       for (int r = 0; r < panel.Rows; ++r)
         positions.push_back((r + s + 1) % static_cast<int>(panel.Items.size()));
       SetChannelRanges(state, s, positions);

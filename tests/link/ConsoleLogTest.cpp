@@ -123,24 +123,13 @@ TEST(ConsoleLogText, KeepsTheNewestLinesAndTellsListeners) {
   EXPECT_EQ(log.Text(), "");
 }
 
-// Records what the program wrote, beneath the logging link.
-class RecordingLink : public EmulatorLink {
- public:
-  using EmulatorLink::EmulatorLink;
-  void Write(const std::string& bytes) override {
-    written.push_back(bytes);
-    EmulatorLink::Write(bytes);
-  }
-  std::vector<std::string> written;
-};
-
 TEST(ConsoleLogConnect, HoldsEveryCommandInOrderAndTheOutcome) {
   // Whole replies, and replies the line delivers in pieces.
   for (const bool chunks : {false, true}) {
     SCOPED_TRACE(chunks ? "in pieces" : "whole");
     auto config = FastConfig(4, {"PX05", "SX105", "-", "PX01"});
     config.chunks = chunks;
-    RecordingLink emulator(config);
+    EmulatorLink emulator(config);
     ConsoleLog log;
     LoggingLink link(emulator, log);
     SharedState state;
@@ -168,7 +157,7 @@ TEST(ConsoleLogConnect, HoldsEveryCommandInOrderAndTheOutcome) {
       if (line.Direction == LogDirection::Received) ++received;
     }
     std::vector<std::string> expected;
-    for (const auto& bytes : emulator.written) {
+    for (const auto& bytes : emulator.writes) {
       std::string shown;
       AppendVisible(shown, bytes);
       expected.push_back(shown);

@@ -174,6 +174,7 @@ TEST_F(RackRoundTrip, CapturesWhatTheControllerHolds) {
     rack.canopen.description = rack.canopen.createdBy = "";
     rack.devicenet.description = rack.devicenet.createdBy = "";
     std::vector<std::string> modules;
+    modules.reserve(rack.modules.size());
     for (const std::string& name : rack.modules) modules.push_back(name == "None" ? "-" : name);
     auto config = FastConfig(rack.slotCount, modules);
     config.nodeId = static_cast<int>(rack.nodeId);

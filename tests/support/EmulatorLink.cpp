@@ -1,10 +1,31 @@
 #include "support/EmulatorLink.h"
 
+#include <utility>
+
 #include "ParallelIdCodes.h"
 
 namespace fieldset::testing {
 
-sim::EmulatorConfig FastConfig(int slotCount, std::vector<std::string> rack) {
+std::string EmulatorLink::Sent() const {
+  std::string all;
+  for (const std::string& bytes : writes) all += bytes;
+  return all;
+}
+
+std::vector<std::string> EmulatorLink::SentLines() const {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : Sent()) {
+    if (c == '\r') {
+      lines.push_back(std::exchange(line, {}));
+    } else {
+      line += c;
+    }
+  }
+  return lines;
+}
+
+sim::EmulatorConfig FastConfig(int slotCount, const std::vector<std::string>& rack) {
   sim::EmulatorConfig config;
   config.slotCount = slotCount;
   config.paceBaud = 0;

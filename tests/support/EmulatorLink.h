@@ -4,6 +4,8 @@
 // runs in microseconds while keeping the console's timing.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ControllerEmulator.h"
 #include "link/SerialLink.h"
@@ -12,7 +14,7 @@ namespace fieldset::testing {
 
 class EmulatorLink : public SerialLink {
  public:
-  explicit EmulatorLink(sim::EmulatorConfig config)
+  explicit EmulatorLink(const sim::EmulatorConfig& config)
       : emulator(std::make_unique<sim::ControllerEmulator>(config)) {}
 
   PortOpenResult Open(std::uint8_t) override {
@@ -24,7 +26,9 @@ class EmulatorLink : public SerialLink {
   bool IsOpen() const override { return open_; }
 
   void Write(const std::string& bytes) override {
-    if (open_) emulator->Receive(bytes, now_);
+    if (!open_) return;
+    writes.push_back(bytes);
+    emulator->Receive(bytes, now_);
   }
   std::size_t BytesWaiting() override {
     if (open_) buffer_ += emulator->TakeOutput(now_);
@@ -48,7 +52,7 @@ class EmulatorLink : public SerialLink {
 
   // Restarts the controller with the same EEPROM content and a new config
   // (a power cycle, or another rack in the same slots).
-  void Replace(sim::EmulatorConfig config) {
+  void Replace(const sim::EmulatorConfig& config) {
     auto fresh = std::make_unique<sim::ControllerEmulator>(config);
     for (int block = 0; block < 16; ++block)
       for (int address = 0; address < 256; address += 4)
@@ -56,7 +60,13 @@ class EmulatorLink : public SerialLink {
     emulator = std::move(fresh);
   }
 
+  // What the program wrote to the open port, one entry per write.
+  std::string Sent() const;
+  // The same, line by line (each ends in "\r", which is left out).
+  std::vector<std::string> SentLines() const;
+
   std::unique_ptr<sim::ControllerEmulator> emulator;
+  std::vector<std::string> writes;
   PortOpenResult openResult;
   int opens = 0;
 
@@ -67,6 +77,6 @@ class EmulatorLink : public SerialLink {
 };
 
 // A config for in-process tests: instant line, no thinking time.
-sim::EmulatorConfig FastConfig(int slotCount, std::vector<std::string> rack);
+sim::EmulatorConfig FastConfig(int slotCount, const std::vector<std::string>& rack);
 
 }  // namespace fieldset::testing

@@ -57,6 +57,7 @@ class ScriptedOperator : public Operator {
 
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> texts;
+    texts.reserve(messages.size());
     for (auto& m : messages) texts.push_back(m.text);
     return texts;
   }

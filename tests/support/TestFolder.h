@@ -20,7 +20,7 @@ inline std::filesystem::path TestFolder(const std::string& prefix) {
 
 // TestFolder, emptied: what an earlier run of the same test left is gone.
 inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
-  const std::filesystem::path folder = TestFolder(prefix);
+  std::filesystem::path folder = TestFolder(prefix);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;

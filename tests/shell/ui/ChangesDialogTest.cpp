@@ -244,7 +244,7 @@ struct ChangesThroughWindows : ::testing::Test {
         run.Words.push_back(link->emulator->ReadLong(block, address));
       backup.Blocks.push_back(run);
     }
-    const fs::path file = dir / "backup.json";
+    fs::path file = dir / "backup.json";
     EXPECT_TRUE(WriteEepromBackupFile(file, backup).Ok);
     return file;
   }

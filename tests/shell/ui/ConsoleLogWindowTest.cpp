@@ -35,20 +35,10 @@ using testing::EmulatorLink;
 using testing::FastConfig;
 using testing::ScriptedOperator;
 
-// Keeps every line the program writes to the cable.
-struct RecordingLink : EmulatorLink {
-  using EmulatorLink::EmulatorLink;
-  void Write(const std::string& bytes) override {
-    written.push_back(bytes);
-    EmulatorLink::Write(bytes);
-  }
-  std::vector<std::string> written;
-};
-
 struct ConsoleLogWindows : ::testing::Test {
   SharedState state;
   ScriptedOperator person;
-  std::unique_ptr<RecordingLink> link;
+  std::unique_ptr<EmulatorLink> link;
   std::unique_ptr<MainWindow> main;
   fs::path dir;
 
@@ -62,7 +52,7 @@ struct ConsoleLogWindows : ::testing::Test {
     auto config = FastConfig(slotCount, std::move(rack));
     config.nodeId = 5;
     config.application = sim::Application::Canopen;
-    link = std::make_unique<RecordingLink>(config);
+    link = std::make_unique<EmulatorLink>(config);
     main = std::make_unique<MainWindow>(state, *link, person);
     main->BackupFolder = dir / "backups";
     main->show();
@@ -86,7 +76,7 @@ TEST_F(ConsoleLogWindows, AConnectLeavesEveryCommandInOrderAndItsOutcome) {
   std::vector<std::string> sent, expected;
   for (const auto& line : lines)
     if (line.Direction == LogDirection::Sent) sent.push_back(line.Text);
-  for (const auto& bytes : link->written) {
+  for (const auto& bytes : link->writes) {
     std::string visible;
     AppendVisible(visible, bytes);
     expected.push_back(visible);
@@ -200,7 +190,7 @@ TEST_F(ConsoleLogWindows, RestoreRefusesABadFileBeforeSendingAnything) {
   const int opensBefore = link->opens;
   main->RestoreEepromFrom(dir / "foreign.json");
   EXPECT_EQ(link->opens, opensBefore);
-  EXPECT_TRUE(link->written.empty());
+  EXPECT_TRUE(link->writes.empty());
   ASSERT_EQ(person.messages.size(), 1u);
   EXPECT_NE(person.messages[0].text.find("The backup file is refused: " + (dir / "foreign.json").string() +
                                          ": $.format"),

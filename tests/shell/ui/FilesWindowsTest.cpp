@@ -90,7 +90,7 @@ struct FilesThroughWindows : ::testing::Test {
   }
 
   // The program on a CANopen controller of node 5 with four modules.
-  void Start(std::vector<std::string> rack = {"PX05", "SX105", "PX02", "-"}) {
+  void Start(const std::vector<std::string>& rack = {"PX05", "SX105", "PX02", "-"}) {
     auto config = FastConfig(4, rack);
     config.nodeId = 5;
     link = std::make_unique<EmulatorLink>(config);
@@ -273,6 +273,7 @@ TEST_F(FilesThroughWindows, RestoreListsTheBackupsNewestFirstWithNodeApplication
     auto* table = dialog->findChild<QTableWidget*>("BackupList");
     for (int r = 0; table && r < table->rowCount(); ++r) {
       std::vector<std::string> row;
+      row.reserve(4);
       for (int c = 0; c < 4; ++c) row.push_back(table->item(r, c)->text().toStdString());
       rows.push_back(row);
     }

@@ -50,6 +50,7 @@ const LocalDateTime kNow{2026, 12, 11, 14, 35, 7};
 
 std::vector<std::string> Items(const QComboBox* list) {
   std::vector<std::string> items;
+  items.reserve(static_cast<std::size_t>(list->count()));
   for (int i = 0; i < list->count(); ++i) items.push_back(list->itemText(i).toStdString());
   return items;
 }
@@ -79,7 +80,7 @@ struct MessagesThroughWindows : ::testing::Test {
     testing::CloseAtTestEnd(main, person);
     fs::remove_all(dir);
   }
-  void Start(sim::EmulatorConfig config, Operator* who = nullptr) {
+  void Start(const sim::EmulatorConfig& config, Operator* who = nullptr) {
     link = std::make_unique<EmulatorLink>(config);
     main = std::make_unique<MainWindow>(state, *link, who ? *who : person);
     main->EdsFolder = dir;

@@ -51,6 +51,7 @@ const LocalDateTime kNow{2026, 12, 11, 14, 35, 7};
 // The controller a rack file was made for: its modules and switches.
 sim::EmulatorConfig ControllerFor(const RackFile& rack) {
   std::vector<std::string> modules;
+  modules.reserve(rack.modules.size());
   for (const std::string& name : rack.modules) modules.push_back(name == "None" ? "-" : name);
   auto config = FastConfig(rack.slotCount, modules);
   config.nodeId = static_cast<int>(rack.nodeId);
@@ -205,7 +206,7 @@ struct RackFileWindows : ::testing::Test {
   std::string Eds(Program& p) { return FileText(RackEdsFile(p.state, p.edsFolder)); }
 
   fs::path Saved(const RackFile& rack, const std::string& name) {
-    const fs::path file = folder / name;
+    fs::path file = folder / name;
     EXPECT_TRUE(SaveRackFile(file, rack).Ok);
     return file;
   }
