@@ -23,6 +23,7 @@
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
 #include "support/GoldenFile.h"
+#include "support/PressConnect.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
@@ -100,10 +101,7 @@ class CanopenEndToEnd : public ::testing::Test {
     sim_.Stop();
     ASSERT_TRUE(StartSim());
   }
-  void PressConnect() {
-    Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
-    QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
-  }
+  void PressConnect() { testing::PressConnect(*window_, Application::CANopen); }
   CanopenWindow* BuildEdsFile() {
     QTest::mouseClick(Control<QPushButton>(*window_, "WriteEDS"), Qt::LeftButton);
     return CanopenWindow::Find(window_->openWindows());

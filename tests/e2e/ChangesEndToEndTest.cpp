@@ -22,6 +22,7 @@
 #include "shell/ui/MainWindow.h"
 #include "support/ChangesDialogAnswer.h"
 #include "support/CliProcess.h"
+#include "support/PressConnect.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
 
@@ -61,10 +62,8 @@ class ChangesEndToEnd : public ::testing::Test {
   }
   fs::path Eeprom() const { return folder_ / "eeprom.bin"; }
   void PressConnect() {
-    window_->findChild<QRadioButton*>("ApplicationSelect_0")->click();
-    QTest::mouseClick(window_->findChild<QPushButton*>("Connect"), Qt::LeftButton);
+    testing::PressConnect(*window_, Application::CANopen);
     ASSERT_TRUE(state_.Rack.RackKnown) << (person_.messages.empty() ? "no message" : person_.messages[0].text);
-    window_->findChild<QRadioButton*>("ApplicationSelect_0")->click();
   }
   CanopenWindow* OpenWithHeartbeat(const char* ms) {
     QTest::mouseClick(window_->findChild<QPushButton*>("WriteEDS"), Qt::LeftButton);

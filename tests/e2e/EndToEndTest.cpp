@@ -12,6 +12,7 @@
 #include "SimProcess.h"
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
+#include "support/PressConnect.h"
 #include "support/ScriptedOperator.h"
 #include "support/WindowTesting.h"
 
@@ -39,7 +40,7 @@ class EndToEnd : public ::testing::Test {
     }
     sim_.Stop();
   }
-  void PressConnect() { QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton); }
+  void PressConnect() { testing::PressConnect(*window_); }
 
   sim::SimProcess sim_;
   SharedState state_;

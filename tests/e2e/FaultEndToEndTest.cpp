@@ -31,6 +31,7 @@
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
 #include "support/EmulatorLink.h"
+#include "support/PressConnect.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
@@ -125,7 +126,7 @@ class FaultEndToEnd : public ::testing::Test {
   qint64 PressConnect() {
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
+    testing::PressConnect(*window_);
     return clock.elapsed();
   }
   std::string Messages() const {

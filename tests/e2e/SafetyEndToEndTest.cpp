@@ -21,6 +21,7 @@
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
 #include "support/CliProcess.h"
+#include "support/PressConnect.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
@@ -66,10 +67,8 @@ class SafetyEndToEnd : public ::testing::Test {
   }
   std::string Device() const { return (folder_ / (folder_.filename().string() + ".tty")).string(); }
   void PressConnect() {
-    Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
-    QTest::mouseClick(Control<QPushButton>(*window_, "Connect"), Qt::LeftButton);
+    testing::PressConnect(*window_, Application::CANopen);
     ASSERT_TRUE(state_.Rack.RackKnown) << FirstMessage();
-    Control<QRadioButton>(*window_, "ApplicationSelect_0")->click();
   }
   void ChooseRow(int row, int position) {
     Control<QComboBox>(*window_, "ChannelValue", row)->setCurrentIndex(position);

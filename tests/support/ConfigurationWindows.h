@@ -16,6 +16,7 @@
 #include "devicenet/ui/AssemblyEditorWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "support/EmulatorLink.h"
+#include "support/PressConnect.h"
 #include "support/ScriptedOperator.h"
 #include "support/WindowTesting.h"
 
@@ -49,10 +50,8 @@ struct ConfigurationWindows : ::testing::Test {
     main = std::make_unique<MainWindow>(state, *link, person);
     main->EdsFolder = edsFolder.path().toStdString();
     main->show();
-    Control<QRadioButton>(*main, "ApplicationSelect", road == Road::Canopen ? 0 : 1)->click();
-    QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
+    PressConnect(*main, road == Road::Canopen ? Application::CANopen : Application::DeviceNet);
     ASSERT_TRUE(state.Rack.RackKnown) << person.LastStatus();
-    Control<QRadioButton>(*main, "ApplicationSelect", road == Road::Canopen ? 0 : 1)->click();
     QTest::mouseClick(Control<QPushButton>(*main, "WriteEDS"), Qt::LeftButton);
   }
   CanopenWindow* Canopen() { return CanopenWindow::Find(main->openWindows()); }

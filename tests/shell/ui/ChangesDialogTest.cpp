@@ -33,6 +33,7 @@
 #include "shell/ui/MainWindow.h"
 #include "support/ChangesDialogAnswer.h"
 #include "support/EmulatorLink.h"
+#include "support/PressConnect.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
@@ -208,10 +209,8 @@ struct ChangesThroughWindows : ::testing::Test {
     layer_ = app == sim::Application::Canopen ? 0 : 1;
   }
   void PressConnect() {
-    Control<QRadioButton>(layer_ ? "ApplicationSelect_1" : "ApplicationSelect_0")->click();
-    QTest::mouseClick(Control<QPushButton>("Connect"), Qt::LeftButton);
+    testing::PressConnect(*main, layer_ ? Application::DeviceNet : Application::CANopen);
     ASSERT_TRUE(state.Rack.RackKnown) << person.LastStatus();
-    Control<QRadioButton>(layer_ ? "ApplicationSelect_1" : "ApplicationSelect_0")->click();
   }
   CanopenWindow* OpenCanopen() {
     QTest::mouseClick(Control<QPushButton>("WriteEDS"), Qt::LeftButton);

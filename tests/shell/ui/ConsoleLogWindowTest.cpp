@@ -20,6 +20,7 @@
 #include "shell/ui/ConsoleLogWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "support/EmulatorLink.h"
+#include "support/PressConnect.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
 #include "support/WindowTesting.h"
@@ -59,7 +60,7 @@ struct ConsoleLogWindows : ::testing::Test {
     Control<QRadioButton>(*main, "ApplicationSelect_0")->click();
   }
   void PressConnect() {
-    QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
+    testing::PressConnect(*main);
     ASSERT_TRUE(state.Rack.RackKnown) << person.LastStatus();
   }
 };

@@ -31,6 +31,7 @@
 #include "shell/ui/ProgramIdentity.h"
 #include "support/ChangesDialogAnswer.h"
 #include "support/EmulatorLink.h"
+#include "support/PressConnect.h"
 #include "support/ProbeLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"
@@ -94,12 +95,7 @@ struct MessagesThroughWindows : ::testing::Test {
     return config;
   }
   // Connect, CANopen chosen (an erased controller keeps the choice).
-  void PressConnect() {
-    if (auto* canopen = main->findChild<QRadioButton*>("ApplicationSelect_0");
-        canopen && canopen->isEnabled())
-      canopen->click();
-    QTest::mouseClick(Control<QPushButton>(*main, "Connect"), Qt::LeftButton);
-  }
+  void PressConnect() { testing::PressConnect(*main, Application::CANopen); }
   QString Status() { return Control<QLineEdit>(*main, "CommunicationState")->text(); }
 };
 
