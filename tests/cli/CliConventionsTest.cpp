@@ -89,8 +89,8 @@ struct CliConventions : ::testing::Test {
   void SetUp() override { dir = testing::FreshTestFolder("fieldset-cli-conventions"); }
   void TearDown() override { fs::remove_all(dir); }
 
-  void Controller(std::vector<std::string> rack, sim::Application app, int node) {
-    auto config = FastConfig(4, std::move(rack));
+  void Controller(const std::vector<std::string>& rack, sim::Application app, int node) {
+    auto config = FastConfig(4, rack);
     config.application = app;
     config.nodeId = node;
     controller = std::make_unique<EmulatorLink>(config);

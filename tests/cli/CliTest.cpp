@@ -45,8 +45,8 @@ struct CliFixture : ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  void Controller(int slots, std::vector<std::string> rack, sim::Application app, int node) {
-    auto config = FastConfig(slots, std::move(rack));
+  void Controller(int slots, const std::vector<std::string>& rack, sim::Application app, int node) {
+    auto config = FastConfig(slots, rack);
     config.application = app;
     config.nodeId = node;
     owned = std::make_unique<EmulatorLink>(config);

@@ -20,8 +20,8 @@ struct ConnectFixture : ::testing::Test {
   ScriptedOperator person;
   std::unique_ptr<EmulatorLink> link;
 
-  void Rack(int slots, std::vector<std::string> rack, Application app = Application::CANopen, int node = 5) {
-    auto config = FastConfig(slots, std::move(rack));
+  void Rack(int slots, const std::vector<std::string>& rack, Application app = Application::CANopen, int node = 5) {
+    auto config = FastConfig(slots, rack);
     config.nodeId = node;
     config.application =
         app == Application::CANopen ? sim::Application::Canopen : sim::Application::DeviceNet;

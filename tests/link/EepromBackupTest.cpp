@@ -73,8 +73,8 @@ struct BackupFixture : ::testing::Test {
   ScriptedOperator person;
   std::unique_ptr<EmulatorLink> link;
 
-  void Rack(std::vector<std::string> rack) {
-    auto config = FastConfig(4, std::move(rack));
+  void Rack(const std::vector<std::string>& rack) {
+    auto config = FastConfig(4, rack);
     config.nodeId = 5;
     link = std::make_unique<EmulatorLink>(config);
   }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControllerEmulator.h"
@@ -14,8 +15,8 @@ namespace fieldset::testing {
 
 class EmulatorLink : public SerialLink {
  public:
-  explicit EmulatorLink(const sim::EmulatorConfig& config)
-      : emulator(std::make_unique<sim::ControllerEmulator>(config)) {}
+  explicit EmulatorLink(sim::EmulatorConfig config)
+      : emulator(std::make_unique<sim::ControllerEmulator>(std::move(config))) {}
 
   PortOpenResult Open(std::uint8_t) override {
     ++opens;
@@ -52,8 +53,8 @@ class EmulatorLink : public SerialLink {
 
   // Restarts the controller with the same EEPROM content and a new config
   // (a power cycle, or another rack in the same slots).
-  void Replace(const sim::EmulatorConfig& config) {
-    auto fresh = std::make_unique<sim::ControllerEmulator>(config);
+  void Replace(sim::EmulatorConfig config) {
+    auto fresh = std::make_unique<sim::ControllerEmulator>(std::move(config));
     for (int block = 0; block < 16; ++block)
       for (int address = 0; address < 256; address += 4)
         fresh->WriteLong(block, address, emulator->ReadLong(block, address));

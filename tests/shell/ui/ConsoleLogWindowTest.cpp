@@ -48,9 +48,9 @@ struct ConsoleLogWindows : ::testing::Test {
     testing::CloseAtTestEnd(main, person);
     fs::remove_all(dir);
   }
-  void Start(std::vector<std::string> rack) {
+  void Start(const std::vector<std::string>& rack) {
     const int slotCount = static_cast<int>(rack.size());
-    auto config = FastConfig(slotCount, std::move(rack));
+    auto config = FastConfig(slotCount, rack);
     config.nodeId = 5;
     config.application = sim::Application::Canopen;
     link = std::make_unique<EmulatorLink>(config);

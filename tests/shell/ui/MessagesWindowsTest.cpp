@@ -89,8 +89,8 @@ struct MessagesThroughWindows : ::testing::Test {
     main->Now = [] { return kNow; };
     main->show();
   }
-  static sim::EmulatorConfig Rack(std::vector<std::string> modules = {"PX05", "SX105", "PX02", "-"}) {
-    auto config = FastConfig(4, std::move(modules));
+  static sim::EmulatorConfig Rack(const std::vector<std::string>& modules = {"PX05", "SX105", "PX02", "-"}) {
+    auto config = FastConfig(4, modules);
     config.nodeId = 5;
     return config;
   }
