@@ -370,6 +370,8 @@ TEST(Block0Compare, NewAndRemovedModules) {
     bool changed, added;
     std::vector<bool> isNew;
   };
+  // One case a row.
+  // clang-format off
   const Case cases[] = {
       {"same", {"PX01", "", "SX101", "PX05"}, {"PX01", "", "SX101", "PX05"}, false, false, {false, false, false, false}},
       {"added", {"PX01", "", "SX101", ""}, {"PX01", "SX115", "SX101", "PX05"}, false, true, {false, true, false, true}},
@@ -379,6 +381,7 @@ TEST(Block0Compare, NewAndRemovedModules) {
       {"stops", {"PX01", "SX101", "", ""}, {"PX02", "SX101", "", "PX05"}, true, false, {false, false, false, false}},
       {"added then changed", {"", "SX101", "", ""}, {"PX01", "SX103", "", ""}, true, true, {true, false, false, false}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SharedState written;
     Identify(written, c.stored);

@@ -16,7 +16,8 @@ namespace fieldset::testing {
 // DeviceNet windows starts from the option, whatever the controller held.
 inline void PressConnect(const QWidget& main, std::optional<Application> application = std::nullopt) {
   const auto choose = [&] {
-    if (application) Control<QRadioButton>(main, "ApplicationSelect", *application == Application::CANopen ? 0 : 1)->click();
+    if (application)
+      Control<QRadioButton>(main, "ApplicationSelect", *application == Application::CANopen ? 0 : 1)->click();
   };
   choose();
   QTest::mouseClick(Control<QPushButton>(main, "Connect"), Qt::LeftButton);
