@@ -134,12 +134,11 @@ class FaultEndToEnd : public ::testing::Test {
     QTest::mouseClick(button, Qt::LeftButton);
     const std::vector<ConsoleLogLine> lines = log.Lines();
     const auto added = static_cast<std::size_t>(std::min<std::uint64_t>(log.TotalLines() - before, lines.size()));
-    return static_cast<std::size_t>(std::count_if(lines.end() - static_cast<std::ptrdiff_t>(added), lines.end(),
-                                                  [](const ConsoleLogLine& line) {
-                                                    return line.Direction == LogDirection::Note &&
-                                                           line.Text.starts_with("waited ") &&
-                                                           line.Text.find(", in vain") != std::string::npos;
-                                                  }));
+    return static_cast<std::size_t>(
+        std::count_if(lines.end() - static_cast<std::ptrdiff_t>(added), lines.end(), [](const ConsoleLogLine& line) {
+          return line.Direction == LogDirection::Note && line.Text.starts_with("waited ") &&
+                 line.Text.find(", in vain") != std::string::npos;
+        }));
   }
   std::string Messages() const {
     std::string text;
