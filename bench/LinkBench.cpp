@@ -26,6 +26,7 @@
 
 #include "BenchRoads.h"
 #include "SimProcess.h"
+#include "base/NumberText.h"
 #include "link/Connect.h"
 #include "link/Console.h"
 #include "link/ConsoleLog.h"
@@ -34,7 +35,7 @@
 #include "link/Progress.h"
 #include "link/RestoreOperation.h"
 #include "link/qt/QtSerialLink.h"
-#include "base/NumberText.h"
+#include "support/BorrowedLink.h"
 #include "support/ScriptedOperator.h"
 
 using namespace fieldset;
@@ -45,17 +46,14 @@ constexpr double kBytesPerSecond = 11520.0;
 constexpr double kLatencyMs = 1.0;
 
 // Counts what crosses the cable.
-class CountingLink : public SerialLink {
+class CountingLink : public testing::BorrowedLink {
  public:
-  explicit CountingLink(SerialLink& inner) : inner_(inner) {}
-  PortOpenResult Open(std::uint8_t n) override { return inner_.Open(n); }
-  void Close() override { inner_.Close(); }
-  bool IsOpen() const override { return inner_.IsOpen(); }
+  using BorrowedLink::BorrowedLink;
   void Write(const std::string& bytes) override {
     // Every exchange starts with one write: settle the one before it.
     EndExchange();
     sent += bytes.size();
-    inner_.Write(bytes);
+    BorrowedLink::Write(bytes);
   }
   // The previous exchange ran out its time-out when the console's count of
   // them grew since it began: what it received arrived within that time.
@@ -66,17 +64,11 @@ class CountingLink : public SerialLink {
     }
     receivedAtStart = received;
   }
-  std::size_t BytesWaiting() override { return inner_.BytesWaiting(); }
   std::string ReadAll() override {
-    std::string bytes = inner_.ReadAll();
+    std::string bytes = BorrowedLink::ReadAll();
     received += bytes.size();
     return bytes;
   }
-  std::size_t OutputPending() override { return inner_.OutputPending(); }
-  void ClearInput() override { inner_.ClearInput(); }
-  std::uint64_t NowMs() override { return inner_.NowMs(); }
-  void ProcessEvents() override { inner_.ProcessEvents(); }
-  void WaitForInput(std::uint64_t deadline) override { inner_.WaitForInput(deadline); }
 
   std::size_t sent = 0;
   std::size_t received = 0;
@@ -84,9 +76,6 @@ class CountingLink : public SerialLink {
   std::size_t timedOutSeen = 0;
   std::size_t receivedAtStart = 0;
   std::size_t receivedInTimeOuts = 0;
-
- private:
-  SerialLink& inner_;
 };
 
 // The person, who also notes when each progress phase begins: the time and

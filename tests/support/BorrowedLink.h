@@ -1,7 +1,7 @@
 #pragma once
-// A handle on a test's controller, which outlives each command as a real one
-// does: every run of fieldset-cli opens a link of its own, and all of them
-// reach the same line.
+// A handle on another link: every call goes on to it. fieldset-cli's tests
+// give each run one on the test's controller, which outlives each command as
+// a real one does; a link that watches the line overrides what it watches.
 
 #include <cstdint>
 #include <string>
