@@ -510,37 +510,9 @@ OperationResult ResetEeprom(SharedState& state, Console& console, Operator& op, 
   steps.Announce = true;
   steps.Erases = true;
   steps.WritingStatus = "Connecting";
-  steps.Write = [limit, zeroed](Console& c, Operator& o) -> ImageWriteResult {
-    c.SendIgnoringResult("exit");
-    c.SendIgnoringResult(".");
-    bool ok = c.SendAndExpect("exit", kTop) && c.SendAndExpect("use eeprom", kEeprom) &&
-              c.SendAndExpect("block 0", kEeprom);
-    double value = 0;
-    ok = ok && c.SendAndReadValue("el 40", "Long(40)=", value);
-    {
-      ProgressPhase phase(c, o, PhaseResetEeprom, zeroed);
-      for (int j = 11; ok && j <= limit; ++j) {
-        ok = c.SendAndReadValue("0", "Long(" + std::to_string(4 * j) + ")=", value);
-        if (ok) phase.Advance();
-      }
-    }
-    ok = ok && c.SendAndExpect(".", kEeprom);
-    if (!ok) return {ImageWriteResult::Status::Timeout};
-    // A reset is only believed once the zeros read back: an EEPROM that kept
-    // a word would leave a header the next Connect may still take as valid.
-    const EepromCheck check =
-        VerifyEepromRuns(c, o, {EepromRun{0, 40, std::vector<std::uint32_t>(zeroed, 0)}});
-    if (check.Result == EepromCheck::Status::Timeout) return {ImageWriteResult::Status::Timeout};
-    if (!check.Ok()) {
-      ClearImageMarker(c);
-      c.SendIgnoringResult("exit");
-      return {ImageWriteResult::Status::Mismatch, check};
-    }
-    // The zeros are read back: a line lost now changes nothing the
-    // controller holds, and the Connect that follows tells the person.
-    c.SendIgnoringResult("exit");
-    return {};
-  };
+  steps.Phase = PhaseResetEeprom;
+  steps.UnverifiedText = "Timeout after the EEPROM was erased; the erase is not verified. Connect to check it.";
+  steps.AlreadyHeldText = "The EEPROM holds no stored configuration already: nothing was written";
   WriteSequenceResult result =
       RunWriteSequence(state, console, op, steps, {portNumber, now, saveBackup, describeChanges, reads});
   if (reads) *reads = std::move(result.Reads);

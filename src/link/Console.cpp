@@ -51,10 +51,41 @@ std::string Shortened(std::string_view text) {
     if (c == '\r' || c == '\n') c = ' ';
   return text.size() > kMost ? shown + "\xE2\x80\xA6" : shown;
 }
+// A line as the console shows it again, blanks left out: a reply handed
+// over in pieces loses the blanks at their edges.
+std::string WithoutBlanks(std::string_view text) {
+  std::string kept;
+  for (char c : text)
+    if (c != ' ' && c != '\t') kept += c;
+  return kept;
+}
 }  // namespace
+
+bool Console::EchoAgrees(std::string_view line, std::string_view reply) {
+  damagedEcho_.clear();
+  const std::size_t from = reply.find_first_not_of("\r\n");
+  if (from == std::string_view::npos) return true;
+  const std::size_t end = reply.find_first_of("\r\n", from);
+  // No line break: the reply is a prompt alone, with no echo before it.
+  if (end == std::string_view::npos) return true;
+  const std::string_view first = reply.substr(from, end - from);
+  const std::string shown = WithoutBlanks(first);
+  const std::string sent = WithoutBlanks(line);
+  // A command shown back exactly, alone on the first line, is an echo (a
+  // number could be a long the editor shows).
+  if (shown == sent && sent.find_first_not_of("+-0123456789") != std::string::npos) echoes_ = true;
+  // The tail of the previous prompt may still come before the echo.
+  if (!echoes_ || shown.ends_with(sent)) return true;
+  damagedEcho_ = std::string(first);
+  link_.LogNote("the console echoed " + Quoted(first) + " for the line " + Quoted(line));
+  failure_ = "the line to the controller was damaged on its way: it took " + InQuotes(line) + " as " +
+             InQuotes(Shortened(first));
+  return false;
+}
 
 bool Console::SendLine(std::string_view command) {
   ++exchanges_;
+  damagedEcho_.clear();
   // Whatever arrived after the previous exchange succeeded belongs to nobody.
   if (link_.BytesWaiting() > 0) link_.ReadAll();
   link_.Write(TrimSpaces(command) + "\r");
@@ -163,8 +194,15 @@ int Console::SendAndExpectEither(std::string_view command, std::string_view firs
     NoteOtherPrompt(line, awaited, other.prompt, text);
     return Verdict::Failed;
   });
+  const bool echoAgrees = EchoAgrees(line, TrimSpaces(reply));
   if (!done) {
     if (which < 0) reply_ = TrimSpaces(reply);
+    return -1;
+  }
+  if (!echoAgrees) {
+    // Everything the console printed, for the caller that puts right what
+    // the damaged line did.
+    reply_ = TrimSpaces(reply);
     return -1;
   }
   return which;
@@ -188,8 +226,8 @@ bool Console::SendAndReadValue(std::string_view command, std::string_view label,
   const std::string wanted = TrimSpaces(label);
   const std::string line = TrimSpaces(command);
   std::string reply;
-  return Collect(
-      command, reply, Quoted(kEditorPrompt) + " after " + Quoted(wanted), [&](std::string_view collected) {
+  const bool done =
+      Collect(command, reply, Quoted(kEditorPrompt) + " after " + Quoted(wanted), [&](std::string_view collected) {
         const std::string text = TrimSpaces(collected);
         const FoundPrompt prompt = FirstPrompt(text, AfterEcho(text, line));
         if (prompt.at == std::string::npos) return Verdict::Waiting;
@@ -213,6 +251,11 @@ bool Console::SendAndReadValue(std::string_view command, std::string_view label,
         if (valueText) *valueText = between;
         return Verdict::Done;
       });
+  const bool echoAgrees = EchoAgrees(line, TrimSpaces(reply));
+  // A failed reading leaves what the console printed, for the caller that
+  // finds out where the editor stands.
+  if (!done || !echoAgrees) reply_ = TrimSpaces(reply);
+  return done && echoAgrees;
 }
 
 void Console::WaitMilliseconds(std::uint32_t ms) {

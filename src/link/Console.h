@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/SharedState.h"
 #include "link/SerialLink.h"
@@ -47,6 +48,7 @@ class Console {
   // Sends `command` and waits for the editor's "-->" prompt, then reads the
   // number between `label` and the prompt. A prompt without the label fails
   // at once. `valueText`, when given, gets the text the number was read from.
+  // On failure Reply() holds what the console printed.
   bool SendAndReadValue(std::string_view command, std::string_view label, double& value,
                         std::string* valueText = nullptr);
 
@@ -55,6 +57,13 @@ class Console {
   // controller answered “use eeprom” with its prompt “TRLCAN” instead of
   // “[EEPROM:]”". Empty while none has failed.
   const std::string& FailureDetail() const { return failure_; }
+
+  // An exchange that went through but whose answer cannot be trusted (two
+  // readings that disagree): what FailureDetail says from now on.
+  void FailWith(const std::string& detail) {
+    failure_ = detail;
+    link_.LogNote(detail);
+  }
 
   // Lets the user interface run for `ms` milliseconds.
   void WaitMilliseconds(std::uint32_t ms);
@@ -79,6 +88,22 @@ class Console {
 
   SerialLink& link() { return link_; }
 
+  // Where the console echoes what it is sent, the echo is what it took: an
+  // echo that differs from the line sent is a line damaged on its way, and
+  // the exchange fails. Learnt from the replies (a console that echoes never
+  // stops). Empty while the last exchange's echo agreed (or none came).
+  const std::string& DamagedEcho() const { return damagedEcho_; }
+  bool Echoes() const { return echoes_; }
+
+  // What the program put right on the controller after the line damaged it
+  // (a long stored by a damaged "." and typed back), in the person's words,
+  // since the console was made.
+  const std::vector<std::string>& Repairs() const { return repairs_; }
+  void NoteRepair(const std::string& text) {
+    repairs_.push_back(text);
+    link_.LogNote(text);
+  }
+
  private:
   // What the reply collected so far tells.
   enum class Verdict { Waiting, Done, Failed };
@@ -91,6 +116,9 @@ class Console {
   // A prompt other than the one awaited ended the reply: noted in the log.
   void NoteOtherPrompt(std::string_view command, std::string_view awaited, std::string_view prompt,
                        std::string_view reply);
+  // Learns whether the console echoes, and fails a reply whose echo is not
+  // the line sent (true: the echo agrees, or there is none to compare).
+  bool EchoAgrees(std::string_view line, std::string_view reply);
 
   const LinkSettings& settings_;
   SerialLink& link_;
@@ -99,6 +127,9 @@ class Console {
   std::string failure_;
   std::string reply_;
   std::function<void()> wordObserver_;
+  bool echoes_ = false;
+  std::string damagedEcho_;
+  std::vector<std::string> repairs_;
 };
 
 }  // namespace fieldset

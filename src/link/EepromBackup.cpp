@@ -91,42 +91,14 @@ bool ReadEepromRun(Console& console, int block, int address, std::size_t count,
   while (count > 0) {
     const std::size_t room = static_cast<std::size_t>((EepromBlockBytes - address) / 4);
     const std::size_t take = std::min(count, room);
-    std::vector<std::uint32_t> read;
-    if (!TransferWords(console, block, address, take, read, TransferDirection::Read)) return false;
-    words.insert(words.end(), read.begin(), read.end());
-    count -= take;
-    ++block;
-    address = 0;
-  }
-  return true;
-}
-
-bool WriteEepromRun(Console& console, int block, int address, const std::vector<std::uint32_t>& words) {
-  std::size_t done = 0;
-  while (done < words.size()) {
-    const std::size_t room = static_cast<std::size_t>((EepromBlockBytes - address) / 4);
-    const std::size_t take = std::min(words.size() - done, room);
-    std::vector<std::uint32_t> part(words.begin() + static_cast<std::ptrdiff_t>(done),
-                                    words.begin() + static_cast<std::ptrdiff_t>(done + take));
     if (!console.SendAndExpect("block " + std::to_string(block), kEepromPrompt)) return false;
-    if (take == room) {
-      // The last long of a block is stored on its own: what the editor does
-      // after it differs between controllers, and an editor left open is
-      // closed with "." before the next block is chosen.
-      if (take > 1 && !TransferEditorRun(console, address, take - 1, part, TransferDirection::Write))
-        return false;
-      const int last = EepromBlockBytes - 4;
-      double value = 0;
-      bool editorOpen = false;
-      if (!console.SendAndReadValue("el " + std::to_string(last),
-                                    "Long(" + std::to_string(last) + ")=", value) ||
-          !StoreLastLongOfBlock(console, part.back(), editorOpen))
-        return false;
-      if (editorOpen && !console.SendAndExpect(".", kEepromPrompt)) return false;
-    } else if (!TransferEditorRun(console, address, take, part, TransferDirection::Write)) {
-      return false;
+    for (std::size_t k = 0; k < take; ++k) {
+      std::uint32_t word = 0;
+      if (!ReadLongAgreed(console, block, address + 4 * static_cast<int>(k), word)) return false;
+      words.push_back(word);
+      console.WordMoved();
     }
-    done += take;
+    count -= take;
     ++block;
     address = 0;
   }
@@ -223,14 +195,24 @@ std::string EepromCheck::Message() const {
 
 EepromCheck VerifyEepromRuns(Console& console, Operator& op, const std::vector<EepromRun>& runs) {
   ProgressPhase phase(console, op, PhaseReadBack, TotalWords(runs));
+  int selected = -1;
   for (const auto& run : runs) {
-    std::vector<std::uint32_t> read;
-    if (!ReadEepromRun(console, run.Block, run.Address, run.Words.size(), read))
-      return {EepromCheck::Status::Timeout};
     for (std::size_t i = 0; i < run.Words.size(); ++i) {
-      if (read[i] == run.Words[i]) continue;
       const WordPlace place = PlaceOf(run, i);
-      return {EepromCheck::Status::Mismatch, place.Block, place.Address, run.Words[i], read[i]};
+      if (place.Block != selected) {
+        if (!console.SendAndExpect("block " + std::to_string(place.Block), kEepromPrompt))
+          return {EepromCheck::Status::Timeout};
+        selected = place.Block;
+      }
+      // A word that reads back as written is proven: the line does not make
+      // the one right value out of a wrong one. One that differs is read
+      // again before it counts, so a reply damaged on its way fails nothing.
+      std::uint32_t read = 0;
+      if (!ReadLong(console, place.Address, read)) return {EepromCheck::Status::Timeout};
+      if (read != run.Words[i] && !ReadLongAgreed(console, place.Block, place.Address, read))
+        return {EepromCheck::Status::Timeout};
+      console.WordMoved();
+      if (read != run.Words[i]) return {EepromCheck::Status::Mismatch, place.Block, place.Address, run.Words[i], read};
     }
   }
   return {};
@@ -264,31 +246,6 @@ std::vector<EepromRun> RestorableRuns(const EepromBackup& backup) {
     if (!run.Words.empty()) runs.push_back(run);
   }
   return runs;
-}
-
-EepromCheck RestoreEepromBackup(Console& console, Operator& op, const EepromBackup& backup) {
-  const std::vector<EepromRun> runs = RestorableRuns(backup);
-  std::vector<EepromRun> toWrite = runs;
-  std::optional<std::uint32_t> marker;
-  for (auto& run : toWrite) {
-    if (run.Block == 0 && run.Address == Block0ImageAddress && !run.Words.empty()) {
-      marker = std::exchange(run.Words[0], 0);
-      break;
-    }
-  }
-  if (!EnterEepromConsole(console)) return {EepromCheck::Status::Timeout};
-  {
-    ProgressPhase phase(console, op, PhaseRestore, TotalWords(toWrite) + (marker ? 1 : 0));
-    for (const auto& run : toWrite)
-      if (!WriteEepromRun(console, run.Block, run.Address, run.Words)) return {EepromCheck::Status::Timeout};
-    // Until here the header reads as erased; now it vouches for the image.
-    if (marker && !WriteEepromRun(console, 0, Block0ImageAddress, {*marker}))
-      return {EepromCheck::Status::Timeout};
-  }
-  const EepromCheck check = VerifyEepromRuns(console, op, runs);
-  if (!check.Ok()) return check;
-  if (!console.SendAndExpect("exit", kTop)) return {EepromCheck::Status::Timeout};
-  return {};
 }
 
 }  // namespace fieldset

@@ -142,15 +142,6 @@ std::vector<EepromRun> ImageRuns(const std::vector<std::uint32_t>& block0, std::
                                  const std::vector<std::uint32_t>& block1, std::size_t block1Words,
                                  const std::vector<std::uint32_t>& block2, std::size_t block2Words);
 
-// Writes the backup's words back (block 0 from address 40 only: the firmware
-// identification below is the controller's), the image marker (block 0,
-// address 40) as 0 first and its value last, so a restore cut short leaves an
-// image Connect refuses; then reads every word written back and compares.
-// The rack check is the caller's (FirstRackDifference). The port is open;
-// the console may be anywhere and is left at the top level. Progress phases
-// "Restore" and "Read-back".
-EepromCheck RestoreEepromBackup(Console& console, Operator& op, const EepromBackup& backup);
-
 // The runs RestoreEepromBackup writes: the backup's, block 0 cut to start at
 // address 40.
 std::vector<EepromRun> RestorableRuns(const EepromBackup& backup);
@@ -159,9 +150,6 @@ std::vector<EepromRun> RestorableRuns(const EepromBackup& backup);
 // `words` (appended): "block N" at "[EEPROM:]" for each block, then every
 // long with ReadLong ("el A", "."), so a read stores nothing. The console is
 // at the EEPROM sub-console and stays there.
-bool ReadEepromRun(Console& console, int block, int address, std::size_t count,
-                   std::vector<std::uint32_t>& words);
-// Writes `words` from `address` of `block` on, across block ends.
-bool WriteEepromRun(Console& console, int block, int address, const std::vector<std::uint32_t>& words);
+bool ReadEepromRun(Console& console, int block, int address, std::size_t count, std::vector<std::uint32_t>& words);
 
 }  // namespace fieldset

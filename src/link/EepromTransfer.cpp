@@ -1,6 +1,7 @@
 #include "link/EepromTransfer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,9 +60,121 @@ bool EnterEepromConsole(Console& console) {
   return console.SendAndExpect("exit", "TRLCAN") && console.SendAndExpect("use eeprom", kEepromPrompt);
 }
 
-bool ReadLong(Console& console, int address, std::uint32_t& value) {
+namespace {
+
+constexpr int kLastLong = 252;
+
+// One reading: "el A", the long shown, ".". Nothing is put right here.
+bool ReadOnce(Console& console, int address, std::uint32_t& value) {
   return ShowLong(console, "el " + std::to_string(address), address, &value) &&
          console.SendAndExpect(".", kEepromPrompt);
+}
+
+// The editor at `address` holds something else than `value` because the line
+// turned the "." after a read into a number: `value` is typed back and read
+// back. The editor is closed.
+bool PutBack(Console& console, int address, std::uint32_t value, const std::string& took) {
+  std::uint32_t now = 0;
+  if (!ShowLong(console, "el " + std::to_string(address), address, &now)) return false;
+  if (now == value) return console.SendAndExpect(".", kEepromPrompt);
+  bool stored = false;
+  if (address == kLastLong) {
+    bool editorOpen = false;
+    stored =
+        StoreLastLongOfBlock(console, value, editorOpen) && (!editorOpen || console.SendAndExpect(".", kEepromPrompt));
+  } else {
+    stored = ShowLong(console, WordText(value), address + 4, nullptr) && console.SendAndExpect(".", kEepromPrompt);
+  }
+  std::uint32_t check = 0;
+  if (!stored || !ReadOnce(console, address, check) || check != value) {
+    console.FailWith("the line turned the \xE2\x80\x9C.\xE2\x80\x9D that closes the editor into \xE2\x80\x9C" + took +
+                     "\xE2\x80\x9D, which the controller stored at address " + std::to_string(address) +
+                     " in place of " + std::to_string(value) + "; putting it back failed");
+    return false;
+  }
+  console.NoteRepair("The line turned the \xE2\x80\x9C.\xE2\x80\x9D that closes the editor into \xE2\x80\x9C" + took +
+                     "\xE2\x80\x9D: the controller stored " + std::to_string(now) + " at address " +
+                     std::to_string(address) + "; its long " + std::to_string(value) +
+                     " was typed back and read back.");
+  return true;
+}
+
+// True when the text of `longer` is that of `shorter` with one character
+// added: a reading the line could have made of it (a blank or a line break
+// before or after the digit turned into a digit).
+bool OneCharMore(std::uint32_t longer, std::uint32_t shorter) {
+  const std::string a = std::to_string(longer);
+  const std::string b = std::to_string(shorter);
+  if (a.size() != b.size() + 1) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a.substr(0, i) + a.substr(i + 1) == b) return true;
+  return false;
+}
+
+}  // namespace
+
+bool CloseEditor(Console& console, int address, std::uint32_t shown) {
+  const int end = console.SendAndExpectEither(".", kEepromPrompt, kEditorPrompt);
+  if (end == 0) return true;
+  // The "." did not arrive as sent. The editor still open shows that it took
+  // the line as a value (stored, then the next long) or refused it; an echo
+  // tells what it took where the editor closed all the same (after the last
+  // long of a block).
+  const std::string echo = console.DamagedEcho();
+  const bool editorOpen = end == 1 || console.Reply().find(kEditorPrompt) != std::string::npos;
+  const bool tookNumber = !echo.empty() && IsLongText(echo);
+  if (!editorOpen && !tookNumber) return false;
+  if (editorOpen && !console.SendAndExpect(".", kEepromPrompt)) return false;
+  return PutBack(console, address, shown, echo.empty() ? std::string("a value") : echo);
+}
+
+std::optional<EditorPosition> EditorShows(std::string_view reply) {
+  const std::size_t prompt = reply.rfind(kEditorPrompt);
+  if (prompt == std::string_view::npos) return std::nullopt;
+  const std::size_t label = reply.rfind("Long(", prompt);
+  if (label == std::string_view::npos) return std::nullopt;
+  const std::size_t close = reply.find(")=", label);
+  if (close == std::string_view::npos || close > prompt) return std::nullopt;
+  const std::string_view digits = reply.substr(label + 5, close - label - 5);
+  const std::string_view value = reply.substr(close + 2, prompt - close - 2);
+  if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string_view::npos ||
+      !IsLongText(value))
+    return std::nullopt;
+  const double shown = LeadingNumber(value);
+  if (shown < -2147483648.0 || shown > 4294967295.0) return std::nullopt;
+  return EditorPosition{static_cast<int>(LeadingNumber(digits)), ToUnsigned32(shown)};
+}
+
+bool ReadLong(Console& console, int address, std::uint32_t& value) {
+  return ShowLong(console, "el " + std::to_string(address), address, &value) && CloseEditor(console, address, value);
+}
+
+bool ReadLongAgreed(Console& console, int block, int address, std::uint32_t& value) {
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+  if (!ReadLong(console, address, first) || !ReadLong(console, address, second)) return false;
+  if (first == second) {
+    value = first;
+    return true;
+  }
+  std::uint32_t third = 0;
+  if (!ReadLong(console, address, third)) return false;
+  if (third == first || third == second) {
+    // Without an echo, a "." the line turned into a digit after the last
+    // long of a block is stored by an editor that closes there, unseen: the
+    // long then reads as that digit from the second reading on.
+    if (address == kLastLong && third == second && second <= 9 && first > 9 && !OneCharMore(first, second)) {
+      if (!PutBack(console, address, first, std::to_string(second))) return false;
+      value = first;
+      return true;
+    }
+    value = third;
+    return true;
+  }
+  console.FailWith("the line is unreliable: block " + std::to_string(block) + ", address " + std::to_string(address) +
+                   " read as " + std::to_string(first) + ", " + std::to_string(second) + " and " +
+                   std::to_string(third));
+  return false;
 }
 
 bool TransferEditorRun(Console& console, int startAddress, std::size_t count,
@@ -141,25 +254,13 @@ bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::ui
 }
 
 namespace {
-std::size_t WordsOf(std::int32_t bytes) {
-  return bytes > 0 ? static_cast<std::size_t>(bytes / 4) : 0;
-}
-
 constexpr int kMarkerAddress = 40;
-
-// "el 40" and the long the editor shows there, as the console printed it.
-bool ReadMarker(Console& console, std::uint32_t& value) {
-  return ShowLong(console, "el " + std::to_string(kMarkerAddress), kMarkerAddress, &value);
-}
-
-ImageWriteResult Mismatch(const EepromCheck& check) {
-  return {ImageWriteResult::Status::Mismatch, check};
-}
 }  // namespace
 
 std::string ImageWriteResult::Message() const {
   switch (Result) {
     case Status::Written:
+    case Status::AlreadyHeld:
       return {};
     case Status::Timeout:
       return "Timeout";
@@ -186,61 +287,6 @@ bool ClearImageMarker(Console& console) {
          console.SendAndReadValue("el " + std::to_string(kMarkerAddress), Label(kMarkerAddress), value) &&
          console.SendAndReadValue("0", Label(kMarkerAddress + 4), value) &&
          console.SendAndExpect(".", kEepromPrompt);
-}
-
-ImageWriteResult WriteAndVerifyImages(Console& console, Operator& op, std::vector<std::uint32_t> block0,
-                                      std::size_t block0Words, std::vector<std::uint32_t> block1,
-                                      std::size_t block1Words, std::vector<std::uint32_t> block2,
-                                      std::size_t block2Words) {
-  using Status = ImageWriteResult::Status;
-  if (block0.size() < block0Words) block0.resize(block0Words, 0);
-  const bool hasMarker = block0Words > 0;
-  const std::uint32_t marker = hasMarker ? std::exchange(block0[0], 0) : 0;
-  {
-    ProgressPhase phase(console, op, PhaseWrite, block0Words + block1Words + block2Words);
-    if (!TransferWords(console, 0, kMarkerAddress, block0Words, block0, TransferDirection::Write) ||
-        !TransferWords(console, 1, 0, block1Words, block1, TransferDirection::Write) ||
-        !TransferBlockChain(console, block2Words, block2, TransferDirection::Write))
-      return {Status::Timeout};
-  }
-  // Checked while the header still reads as erased: an image is never
-  // vouched for before every word of it has been read back.
-  const EepromCheck check =
-      VerifyEepromRuns(console, op, ImageRuns(block0, block0Words, block1, block1Words, block2, block2Words));
-  if (check.Result == EepromCheck::Status::Timeout) return {Status::Timeout};
-  if (!check.Ok()) {
-    ClearImageMarker(console);
-    console.SendIgnoringResult("exit");
-    return Mismatch(check);
-  }
-  if (hasMarker) {
-    std::uint32_t shown = 0;
-    if (!console.SendAndExpect("block 0", kEepromPrompt) || !ReadMarker(console, shown))
-      return {Status::Timeout};
-    // From this line on the controller may hold the whole configuration.
-    double next = 0;
-    if (!console.SendAndReadValue(WordText(marker), Label(kMarkerAddress + 4), next) ||
-        !console.SendAndExpect(".", kEepromPrompt) || !ReadMarker(console, shown))
-      return {Status::Unverified};
-    if (shown != marker) {
-      console.SendIgnoringResult(".");
-      ClearImageMarker(console);
-      console.SendIgnoringResult("exit");
-      return Mismatch({EepromCheck::Status::Mismatch, 0, kMarkerAddress, marker, shown});
-    }
-    // The marker read back is the proof; the editor is left without
-    // answering it, so nothing more is stored.
-    console.SendIgnoringResult(".");
-  }
-  console.SendIgnoringResult("exit");
-  return {};
-}
-
-ImageWriteResult WriteAndVerifyStateImages(const SharedState& state, Console& console, Operator& op,
-                                           const std::vector<std::uint32_t>& block2) {
-  return WriteAndVerifyImages(console, op, state.Eeprom.Block0Image, WordsOf(state.Eeprom.Block0Size),
-                              state.Eeprom.Block1Image, WordsOf(state.Eeprom.Block1Size), block2,
-                              WordsOf(state.Eeprom.Block2Size));
 }
 
 void RecordStoredConfiguration(SharedState& state, const LocalDateTime& now) {

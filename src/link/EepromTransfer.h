@@ -6,7 +6,9 @@
 // go on to "Long(256)=" or wrap round to "Long(0)=" of the same block.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/DateTime.h"
@@ -29,7 +31,31 @@ bool EnterEepromConsole(Console& console);
 // store every value typed back, so a digit changed on the line in either
 // direction would be written. A value that is not signed decimal digits (a
 // reply damaged on the line) fails the read.
+// A "." the line turns into a number would be stored by the editor: when the
+// editor shows that it took one (its prompt instead of "[EEPROM:]", or an echo
+// that is a number), the long read is typed back at its address, read back,
+// and the repair noted on the console (Console::Repairs).
 bool ReadLong(Console& console, int address, std::uint32_t& value);
+
+// Closes the long editor, which stands at `address` showing `shown`, with
+// ".". Where the line turned the "." into a number the controller stored it
+// there: `shown` is typed back, read back, and the repair noted.
+bool CloseEditor(Console& console, int address, std::uint32_t shown);
+
+// Where the editor stands after a reply that ends in its prompt: the
+// address of the last "Long(A)=" label and the long shown after it.
+struct EditorPosition {
+  int Address = 0;
+  std::uint32_t Shown = 0;
+};
+std::optional<EditorPosition> EditorShows(std::string_view reply);
+
+// ReadLong until two readings agree: a third decides between two that
+// differ, and when no two of three agree the read fails ("the line is
+// unreliable: block B, address A read as X, Y and Z"). What a write relies on
+// or a backup records is read this way. `block` names the selected block in
+// that text.
+bool ReadLongAgreed(Console& console, int block, int address, std::uint32_t& value);
 
 // Writing: opens the editor at `startAddress` of the selected block, answers
 // it with `count` words, then closes it with ".". Reading: `count` longs of
@@ -61,49 +87,35 @@ bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::ui
 inline constexpr const char* UnverifiedWriteMessage =
     "Timeout after the whole configuration was written; it is not verified. Connect to check it.";
 
-// How a verified write of the configuration images ended.
+// How a write of words into the EEPROM ended.
 struct ImageWriteResult {
   enum class Status {
     // Every word stored and read back alike, the marker last.
     Written,
-    // An exchange failed before the marker was sent: the header reads as
-    // erased (or as it was, when nothing had been stored yet). "Timeout".
+    // The controller held every word already (but the incidental ones):
+    // nothing was stored.
+    AlreadyHeld,
+    // An exchange failed before every word was stored and proven: the
+    // header reads as erased (or as it was, when nothing had been stored
+    // yet; Stored tells). "Timeout".
     Timeout,
-    // The marker was sent, but the line failed before it could be read
-    // back: the controller may hold the whole new configuration.
+    // Every word was sent, the marker last, but the line failed before the
+    // write could be read back: the controller may hold all of it.
     Unverified,
-    // A word read back differs from the word written (Check says where);
-    // the marker was set back to 0 so the image is not taken as valid.
+    // A word read back (twice alike) differs from the word written, also
+    // after it was stored again (Check says where); the marker was set back
+    // to 0 so the image is not taken as valid.
     Mismatch,
   };
   ImageWriteResult() = default;
   ImageWriteResult(Status result, EepromCheck check = {}) : Result(result), Check(check) {}
   Status Result = Status::Written;
   EepromCheck Check;
-  bool Ok() const { return Result == Status::Written; }
+  // Value lines sent to the editor: 0 means the EEPROM holds what it held.
+  std::size_t Stored = 0;
+  bool Ok() const { return Result == Status::Written || Result == Status::AlreadyHeld; }
   std::string Message() const;
 };
-
-// Stores a whole configuration from the EEPROM sub-console: `block0` from
-// address 40 of block 0, `block1` from address 0 of block 1, and `block2` as a
-// chain from block 2. The first word of block 0 (the image marker) goes in as
-// 0 and gets its value last, so until every other word is stored the header
-// reads as erased: a write cut short leaves an image Connect refuses as a
-// whole, never one whose header vouches for half-old contents. Then it proves
-// the write: with the marker still 0 every word written is
-// read back and compared; only then is the marker stored, and it is read
-// back in turn. Leaves with "exit" to the top level. Once the marker has
-// read back, a line lost on the last lines no longer matters: the
-// controller holds the configuration. Progress phases "Write" and
-// "Read-back".
-ImageWriteResult WriteAndVerifyImages(Console& console, Operator& op, std::vector<std::uint32_t> block0,
-                                      std::size_t block0Words, std::vector<std::uint32_t> block1,
-                                      std::size_t block1Words, std::vector<std::uint32_t> block2,
-                                      std::size_t block2Words);
-
-// WriteAndVerifyImages for the shared state's images at their sizes.
-ImageWriteResult WriteAndVerifyStateImages(const SharedState& state, Console& console, Operator& op,
-                                           const std::vector<std::uint32_t>& block2);
 
 // Tells the person why a write failed: "Timeout", the unverified text, or
 // the verify failure (title "Error"); the status line says the same.

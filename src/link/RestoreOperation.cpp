@@ -1,5 +1,6 @@
 #include "link/RestoreOperation.h"
 
+#include "link/Progress.h"
 #include "link/WriteSequence.h"
 #include "modules/RackChanges.h"
 
@@ -73,12 +74,10 @@ RestoreResult RestoreEeprom(SharedState& state, Console& console, Operator& op, 
     }
     return RackVerdict::Accept();
   };
-  steps.Write = [&backup](Console& c, Operator& o) -> ImageWriteResult {
-    const EepromCheck check = RestoreEepromBackup(c, o, backup);
-    if (check.Ok()) return {};
-    if (check.Result == EepromCheck::Status::Timeout) return {ImageWriteResult::Status::Timeout};
-    return {ImageWriteResult::Status::Mismatch, check};
-  };
+  steps.Phase = PhaseRestore;
+  steps.UnverifiedText =
+      "Timeout after the whole backup was written back; the restore is not verified. Connect to check it.";
+  steps.AlreadyHeldText = "The controller already holds this backup: nothing was written";
   WriteSequenceResult written =
       RunWriteSequence(state, console, op, steps,
                        {request.PortNumber, request.Now, request.SaveBackup, request.DescribeChanges, request.Reads});

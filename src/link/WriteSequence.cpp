@@ -8,6 +8,7 @@
 #include "link/OperationLog.h"
 #include "link/OperationState.h"
 #include "link/Progress.h"
+#include "link/WordWriter.h"
 
 namespace fieldset {
 
@@ -208,11 +209,8 @@ WriteSteps ImageWriteSteps(const SharedState& built, Application application) {
   WriteSteps steps;
   steps.App = application;
   steps.Incoming = ImageRuns(built.Eeprom.Block0Image, words0, built.Eeprom.Block1Image, words1, block2, words2);
-  steps.Write = [block0 = built.Eeprom.Block0Image, block1 = built.Eeprom.Block1Image, block2, words0, words1, words2](
-                    Console& console, Operator& op) -> ImageWriteResult {
-    if (!console.SendAndExpect("use eeprom", kEeprom)) return {ImageWriteResult::Status::Timeout};
-    return WriteAndVerifyImages(console, op, block0, words0, block1, words1, block2, words2);
-  };
+  // Words 3 and 4 of the block-0 image: the date and time it was built.
+  steps.Incidental = {EepromRun{0, Block0ImageAddress + 12, {0, 0}}};
   return steps;
 }
 
@@ -323,20 +321,35 @@ WriteSequenceResult RunWriteSequence(SharedState& state, Console& console, Opera
   // Cancel leaves them untouched.
   if (steps.Announce) op.OperationStarted();
   if (!steps.WritingStatus.empty()) op.SetStatus(steps.WritingStatus);
-  const ImageWriteResult written = steps.Write(console, op);
+  WordWriteOptions options;
+  options.Phase = steps.Phase;
+  options.Incidental = steps.Incidental;
+  const std::size_t repairsBefore = console.Repairs().size();
+  const ImageWriteResult written = WriteWords(console, op, steps.Incoming, result.Reads.Words, options);
+  result.Repairs.assign(console.Repairs().begin() + static_cast<std::ptrdiff_t>(repairsBefore),
+                        console.Repairs().end());
   if (!written.Ok()) {
-    result.PartlyWritten = true;
-    const std::string text = written.Message();
-    std::string detail = PartWrittenDetail(result.Backup);
+    using Status = ImageWriteResult::Status;
+    const bool mismatch = written.Result == Status::Mismatch;
+    result.PartlyWritten = written.Stored > 0 && written.Result != Status::Unverified;
+    result.Unverified = written.Result == Status::Unverified;
+    const std::string text = result.Unverified ? steps.UnverifiedText : written.Message();
+    std::string detail;
+    if (result.PartlyWritten)
+      detail = PartWrittenDetail(result.Backup);
+    else if (written.Stored == 0)
+      detail = "Nothing was written: the controller holds what it held before.";
     // What the line met, before what it left behind.
-    if (written.Result != ImageWriteResult::Status::Mismatch)
-      detail = ExchangeFailureDetail(console, context.PortNumber) + ".\n" + detail;
+    if (!mismatch) detail = ExchangeFailureDetail(console, context.PortNumber) + (detail.empty() ? "" : ".\n" + detail);
     LogNote(link, text + ": " + detail);
     op.SetStatus(text);
-    op.ShowMessageWithDetail(text, detail,
-                             written.Result == ImageWriteResult::Status::Mismatch ? "Error" : "",
-                             Operator::Icon::Error);
+    op.ShowMessageWithDetail(text, detail, mismatch ? "Error" : "", Operator::Icon::Error);
     return end(WriteOutcome::Failed);
+  }
+  if (written.Result == ImageWriteResult::Status::AlreadyHeld) {
+    result.AlreadyHeld = true;
+    LogNote(link, steps.AlreadyHeldText + ": nothing was stored");
+    op.SetStatus(steps.AlreadyHeldText);
   }
   result.Reads.Words.Apply(steps.Incoming);
   return end(WriteOutcome::Written);

@@ -47,9 +47,16 @@ struct WriteSteps {
   // The controller found (the fresh read's identity, on the operation's
   // scratch state): accept, refuse with a message, or declined by the person.
   std::function<RackVerdict(const ControllerIdentity&)> CheckRack;
-  // Stores `Incoming` and proves it, from the console's top level, leaving
-  // it there.
-  std::function<ImageWriteResult(Console&, Operator&)> Write;
+  // Places of `Incoming` whose difference alone is no reason to write (the
+  // date a finish stamps into its image).
+  std::vector<EepromRun> Incidental;
+  // The progress phase of the stores.
+  std::string Phase = "Write";
+  // What the person is told when every word went in but the line failed
+  // before the write was proven.
+  std::string UnverifiedText = UnverifiedWriteMessage;
+  // What the person is told when the controller held every word already.
+  std::string AlreadyHeldText = "The controller already holds this configuration";
   // Status line while the words go in ("Restoring EEPROM"); empty: unchanged.
   std::string WritingStatus;
   // Once the person has said "Write", the front end is told the controller is
@@ -89,9 +96,16 @@ struct WriteSequenceResult {
   ControllerReads Reads;
   // The backup saved before the first word was written, when one was.
   std::optional<std::filesystem::path> Backup;
-  // Written but a word was stored before the failure: the EEPROM may be
-  // partly written (Failed only).
+  // Failed after a word was stored, before the whole write was: the EEPROM
+  // may be partly written (Failed only).
   bool PartlyWritten = false;
+  // Failed after every word was stored, before they were proven (Failed only).
+  bool Unverified = false;
+  // Written with nothing stored: the controller held every word already.
+  bool AlreadyHeld = false;
+  // What the program put right on the controller after the line damaged
+  // it (Console::Repairs), told to the person with the outcome.
+  std::vector<std::string> Repairs;
 };
 
 // How the note on a controller changed since Connect starts; it heads the

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <cctype>
 
@@ -18,6 +20,7 @@
 #include "canopen/OutputErrors.h"
 #include "link/BuildEds.h"
 #include "link/Connect.h"
+#include "link/EepromBackup.h"
 #include "link/EepromTransfer.h"
 #include "modules/ChannelRanges.h"
 #include "support/EdsRules.h"
@@ -147,6 +150,10 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
     ASSERT_NE(state.Eeprom.Validity, ImageValidity::Usable);  // erased EEPROM
     ChooseSettings();
     link.writes.clear();
+    std::map<std::pair<int, int>, std::uint32_t> controllerBefore;
+    for (int block = 0; block < 3; ++block)
+      for (int address = 0; address < 256; address += 4)
+        controllerBefore[{block, address}] = link.emulator->ReadLong(block, address);
 
     ASSERT_EQ(Finish(c.input), FinishResult::Done) << person.LastStatus();
     EXPECT_EQ(person.LastStatus(), kOnlineOk);
@@ -177,20 +184,34 @@ TEST_F(CanopenFinish, OnlineFinishIsReadBackByTheNextConnect) {
       EXPECT_FALSE(!line->empty() && (std::isdigit(static_cast<unsigned char>(line->front())) || line->front() == '-'))
           << "typed before the write: " << *line;
     const std::vector<std::string> lines(write, all.end());
-    // A write run is "block N", "el A", a line per word and "."; its
-    // read-back is "block N", then "el A" and "." per word (nothing typed
-    // back, so the read stores nothing).
-    const std::size_t writes = (3 + state.Eeprom.Block0Size / 4) + (3 + state.Eeprom.Block1Size / 4) + (3 + 3);
-    const std::size_t reads =
-        (1 + 2 * (state.Eeprom.Block0Size / 4)) + (1 + 2 * (state.Eeprom.Block1Size / 4)) + (1 + 2 * 3);
-    const std::size_t expectedLines = 1 + writes + reads + 7;
-    EXPECT_EQ(lines.size(), expectedLines);
+    // Only the words the erased EEPROM does not hold already are typed, the
+    // marker (as 0 first) among them; every word of the three images is
+    // read back with "el A" and "." (nothing typed back, so the read stores
+    // nothing); the marker's value goes in last, in a run of its own, and is
+    // read back in turn.
+    const auto images = ImageRuns(state.Eeprom.Block0Image, state.Eeprom.Block0Size / 4, state.Eeprom.Block1Image,
+                                  state.Eeprom.Block1Size / 4, state.Eeprom.Block2Image, 3);
+    std::size_t differing = 0;
+    std::size_t imageWords = 0;
+    for (const EepromRun& run : images) {
+      for (std::size_t k = 0; k < run.Words.size(); ++k) {
+        const bool marker = run.Block == 0 && k == 0;
+        differing +=
+            controllerBefore.at({run.Block, run.Address + 4 * static_cast<int>(k)}) != (marker ? 0u : run.Words[k]);
+        ++imageWords;
+      }
+    }
+    std::size_t typed = 0;
+    std::size_t opened = 0;
+    for (const std::string& line : lines) {
+      typed += !line.empty() && (std::isdigit(static_cast<unsigned char>(line.front())) || line.front() == '-');
+      opened += line.rfind("el ", 0) == 0;
+    }
+    EXPECT_EQ(typed, differing + 1);
+    EXPECT_GE(opened, imageWords + 2);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()),
               (std::vector<std::string>{"block 0", "el 40", TrimSpaces(SignedLongText(state.Eeprom.Block0Image[0])),
                                         ".", "el 40", ".", "exit"}));
-    if (c.syncWindow == 4294967295.0) {
-      EXPECT_NE(std::find(lines.begin(), lines.end(), "-1"), lines.end());  // the window word, signed
-    }
 
     SharedState again;
     ConnectAndOpen(again);
@@ -256,9 +277,11 @@ TEST_F(CanopenFinish, SilenceDuringTheWriteGivesTimeoutAndNoFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
+    // Every case writes into the same erased EEPROM: the write stores only
+    // what differs, so its lines depend on what the controller holds.
     auto config = Controller();
     config.silentAfter = c.silentFrom;
-    link.Replace(config);
+    link.emulator = std::make_unique<sim::ControllerEmulator>(config);
     std::filesystem::remove(EdsFile());
     state.Operation.Busy = false;
     state.Eeprom.Validity = ImageValidity::NotUsed;

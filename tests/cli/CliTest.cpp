@@ -910,10 +910,12 @@ EepromPasses PassesOf(const std::string& sent) {
 
 }  // namespace
 
-// fieldset-cli write reads every word once: Connect's reads are the backup
-// and the change list, then one write pass, then one read-back of what it
-// wrote (the image marker twice: as 0, then with its value).
-TEST_F(CliFixture, AWriteReadsEveryWordOnce) {
+// fieldset-cli write reads every word it relies on twice before the write
+// (Connect's reads are the backup and the change list; two readings must
+// agree), then stores only what differs and reads back once what it wrote
+// (the image marker twice: as 0, then with its value). Writing the same rack
+// again stores nothing.
+TEST_F(CliFixture, AWriteReadsWhatItReliesOnTwiceAndWritesOnlyWhatDiffers) {
   struct Case {
     const char* name;
     int slots;
@@ -941,12 +943,17 @@ TEST_F(CliFixture, AWriteReadsEveryWordOnce) {
       ASSERT_EQ(Run({"write", RackFile("r.json", c.json), "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0)
           << err.str();
       const EepromPasses passes = PassesOf(controller->Sent());
-      ASSERT_FALSE(passes.written.empty());
       for (const auto& place : passes.before)
-        EXPECT_EQ(passes.before.count(place), 1u) << "read twice before the write: block " << place.first
-                                                   << ", address " << place.second;
+        EXPECT_EQ(passes.before.count(place), 2u)
+            << "not read twice before the write: block " << place.first << ", address " << place.second;
+      if (round == 1) {
+        EXPECT_TRUE(passes.written.empty());
+        EXPECT_TRUE(passes.after.empty());
+        continue;
+      }
+      ASSERT_FALSE(passes.written.empty());
       for (const auto& place : passes.written) {
-        EXPECT_EQ(passes.before.count(place), 1u)
+        EXPECT_EQ(passes.before.count(place), 2u)
             << "not read before the write: block " << place.first << ", address " << place.second;
         const std::size_t times = place == std::pair<int, int>(0, 40) ? 2u : 1u;
         EXPECT_EQ(passes.after.count(place), times)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <algorithm>
 
 #include <filesystem>
@@ -205,15 +207,23 @@ TEST_P(FinishAcrossBlocks, FailureAtAnyLineOfACrossingIsATimeoutAndClaimsNothing
   ASSERT_EQ(Finish(), FinishResult::Done) << person.LastStatus();
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  // The crossings: the store at address 252, "block N" and "el 0" (lines
+  // The crossings of the write: the store at address 252, the "." that
+  // closes an editor still open after it, "block N" and "el 0" (lines
   // counted from 1, as the controller counts them).
   const std::vector<std::string> lines = link.SentLines();
+  const auto typed = [](const std::string& line) {
+    return !line.empty() && (std::isdigit(static_cast<unsigned char>(line.front())) || line.front() == '-');
+  };
   std::vector<std::size_t> crossingLines;
-  for (std::size_t k = 1; k + 1 < lines.size(); ++k) {
-    if (lines[k].rfind("block  ", 0) != 0 || lines[k] == "block  2") continue;
-    for (std::size_t line : {k, k + 1, k + 2}) crossingLines.push_back(line);
+  std::size_t crossings = 0;
+  for (std::size_t k = 2; k + 1 < lines.size(); ++k) {
+    if (lines[k].rfind("block ", 0) != 0 || std::stoi(lines[k].substr(6)) < 3 || lines[k + 1] != "el 0") continue;
+    const bool closed = lines[k - 1] == "." && typed(lines[k - 2]);
+    if (!closed && !typed(lines[k - 1])) continue;
+    ++crossings;
+    for (std::size_t line = closed ? k - 1 : k; line <= k + 2; ++line) crossingLines.push_back(line);
   }
-  ASSERT_EQ(crossingLines.size(), 15u);  // blocks 3 to 7
+  ASSERT_EQ(crossings, 5u);  // blocks 3 to 7
 
   for (const testing::FaultKind kind : testing::kFaultKinds) {
     for (const std::size_t line : crossingLines) {

@@ -181,10 +181,16 @@ class FaultEndToEnd : public ::testing::Test {
   // Lines of a whole operation, counted on the in-process controller with
   // the state as the windows left it.
   template <typename Operation>
-  std::size_t LinesOf(const Rack& rack, Operation operation) {
+  // `eeprom`, when given, is what the twin's EEPROM holds (a write stores
+  // only what differs, so its lines depend on it); the file is not changed.
+  std::size_t LinesOf(const Rack& rack, Operation operation, const std::filesystem::path& eeprom = {}) {
     auto config = FastConfig(4, rack.items);
     config.application = rack.application;
     config.nodeId = rack.node;
+    if (!eeprom.empty()) {
+      config.eepromFile = (folder_ / "twin-eeprom.bin").string();
+      std::filesystem::copy_file(eeprom, config.eepromFile, std::filesystem::copy_options::overwrite_existing);
+    }
     EmulatorLink twin(config);
     SharedState copy = state_;
     ScriptedOperator nobody;
@@ -364,9 +370,10 @@ TEST_F(FaultEndToEnd, CanopenFinishCutOffIsReportedAndLeavesTheOldConfigurationO
     Control<QRadioButton>(*w, "ErrControl_0")->click();  // the new configuration: node guarding
     Control<QLineEdit>(*w, "GuardTime_T_0")->setText("300");
     Control<QLineEdit>(*w, "GuardTime_T_1")->setText("3");
-    const std::size_t lines = LinesOf(kCanopenRack, [&](SharedState& twin, Console& console, Operator& op) {
-      FinishPDO(twin, console, op, CountingRequest());
-    });
+    const std::size_t lines = LinesOf(
+        kCanopenRack,
+        [&](SharedState& twin, Console& console, Operator& op) { FinishPDO(twin, console, op, CountingRequest()); },
+        stored);
     const std::size_t line = 3 + static_cast<std::size_t>(s.where * (lines - 3));
     StartSim(kCanopenRack, {s.option, std::to_string(line)});
 

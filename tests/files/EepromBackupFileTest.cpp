@@ -6,6 +6,7 @@
 #include "files/EepromBackupFile.h"
 #include "link/Connect.h"
 #include "link/EepromBackup.h"
+#include "link/WordWriter.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestFolder.h"

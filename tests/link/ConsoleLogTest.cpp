@@ -138,7 +138,7 @@ TEST(ConsoleLogConnect, HoldsEveryCommandInOrderAndTheOutcome) {
     link.BeginOperation("Connect COM1");
     const OperationResult result = Connect(state, console, person, 1);
     link.EndOperation(result == OperationResult::Done ? "Done" : "Failed");
-    ASSERT_EQ(result, OperationResult::Done);
+    ASSERT_EQ(result, OperationResult::Done) << log.Text() << person.LastStatus();
 
     const auto lines = log.Lines();
     ASSERT_GE(lines.size(), 3u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include <map>
@@ -9,6 +10,7 @@
 #include "link/EepromBackup.h"
 #include "link/EepromTransfer.h"
 #include "link/Progress.h"
+#include "link/WordWriter.h"
 #include "modules/ChannelRanges.h"
 #include "support/EmulatorLink.h"
 #include "support/FaultSweep.h"
@@ -325,40 +327,67 @@ class AlteringLink : public EmulatorLink {
     if (bytes.ends_with('\r')) lines.push_back(bytes.substr(0, bytes.size() - 1));
     if (left_ > 0 && bytes == from_ && --left_ == 0) {
       EmulatorLink::Write(to_);
-      return;
+    } else {
+      EmulatorLink::Write(bytes);
     }
-    EmulatorLink::Write(bytes);
+    if (stuck_) emulator->WriteLong(stuck_->block, stuck_->address, stuck_->value);
   }
   // Counts the occurrences from now on.
   void AlterAt(int occurrence) { left_ = occurrence; }
+  // A cell of the EEPROM that keeps `value` whatever is stored there.
+  void Stick(int block, int address, std::uint32_t value) { stuck_ = {block, address, value}; }
   std::vector<std::string> lines;
 
  private:
+  struct Cell {
+    int block, address;
+    std::uint32_t value;
+  };
+  std::optional<Cell> stuck_;
   std::string from_, to_;
   int left_;
 };
 
-TEST(RestoreReadBack, AWordChangedOnTheLineIsReportedWithItsPlace) {
+// A word the line changes on its way in is found by the read-back and
+// stored again; a controller that keeps a wrong value fails the restore with
+// the word's place, and the marker stays 0.
+TEST(RestoreReadBack, AWordChangedOnTheLineIsStoredAgainOrReportedWithItsPlace) {
   struct Case {
     int block, address;
   };
   const Case cases[] = {{0, 40}, {0, 100}, {0, 252}, {1, 0}, {1, 252}, {2, 252}, {3, 0}, {3, 24}, {7, 252}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE("block " + std::to_string(c.block) + ", address " + std::to_string(c.address));
-    EepromBackup backup;
-    backup.SlotCount = 4;
-    backup.Blocks = {{0, 0, Pattern(64, 1)}, {1, 0, Pattern(64, 2)}, {2, 0, Pattern(6 * 64, 3)}};
-    const int flat = c.block >= 2 ? (c.block - 2) * 64 + c.address / 4 : c.address / 4;
-    backup.Blocks[std::min(c.block, 2)].Words[static_cast<std::size_t>(flat)] = 123456789;
-    AlteringLink link(FastConfig(4, {}), "123456789\r", "987654321\r");
-    SharedState state;
-    ScriptedOperator person;
-    Console console(state.Link, link);
-    link.Open(1);
-    const EepromCheck check = RestoreEepromBackup(console, person, backup);
-    EXPECT_EQ(check.Result, EepromCheck::Status::Mismatch);
-    EXPECT_EQ(check.Message(), "EEPROM verify failed at block " + std::to_string(c.block) + ", address " +
-                                   std::to_string(c.address) + ": wrote 123456789, read 987654321");
+  for (const bool stuck : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("block " + std::to_string(c.block) + ", address " + std::to_string(c.address) +
+                   (stuck ? ", a cell that keeps its value" : ", the line"));
+      EepromBackup backup;
+      backup.SlotCount = 4;
+      backup.Blocks = {{0, 0, Pattern(64, 1)}, {1, 0, Pattern(64, 2)}, {2, 0, Pattern(6 * 64, 3)}};
+      const int flat = c.block >= 2 ? (c.block - 2) * 64 + c.address / 4 : c.address / 4;
+      backup.Blocks[std::min(c.block, 2)].Words[static_cast<std::size_t>(flat)] = 123456789;
+      AlteringLink link(FastConfig(4, {}), "123456789\r", "987654321\r", stuck ? 0 : 1);
+      if (stuck) link.Stick(c.block, c.address, 987654321);
+      SharedState state;
+      ScriptedOperator person;
+      Console console(state.Link, link);
+      link.Open(1);
+      const EepromCheck check = RestoreEepromBackup(console, person, backup);
+      if (!stuck) {
+        EXPECT_TRUE(check.Ok()) << check.Message();
+        EXPECT_EQ(link.emulator->ReadLong(c.block, c.address), 123456789u);
+        EXPECT_EQ(link.emulator->ReadLong(0, 40), backup.Blocks[0].Words[10]);
+        continue;
+      }
+      // The marker is stored as 0 until every other word is proven.
+      const bool marker = c.block == 0 && c.address == 40;
+      EXPECT_EQ(check.Result, EepromCheck::Status::Mismatch);
+      EXPECT_EQ(check.Message(), "EEPROM verify failed at block " + std::to_string(c.block) + ", address " +
+                                     std::to_string(c.address) + ": wrote " + (marker ? "0" : "123456789") +
+                                     ", read 987654321");
+      if (c.block != 0 || c.address != 40) {
+        EXPECT_EQ(link.emulator->ReadLong(0, 40), 0u);
+      }
+    }
   }
 }
 
@@ -380,8 +409,18 @@ TEST(TransferCounting, EveryWordMovedIsCountedOnce) {
     std::size_t moved = 0;
     console.SetWordObserver([&] { ++moved; });
     const auto words = Pattern(c.count, 5);
-    ASSERT_TRUE(WriteEepromRun(console, c.block, c.address, words));
-    EXPECT_EQ(moved, c.count);
+    WordWriteOptions options;
+    options.InEeprom = true;
+    ScriptedOperator person;
+    ASSERT_TRUE(WriteWords(console, person, {EepromRun{c.block, c.address, words}}, {}, options).Ok());
+    // Each word stored once and read back once, each phase complete.
+    for (const char* phase : {PhaseWrite, PhaseReadBack}) {
+      std::size_t done = 0;
+      for (const auto& report : person.progress)
+        if (report.phase == phase) done = report.done;
+      EXPECT_EQ(done, c.count) << phase;
+    }
+    ASSERT_TRUE(EnterEepromConsole(console));
     EepromRun run{c.block, c.address, words};
     for (std::size_t k = 0; k < c.count; ++k) {
       const auto [block, address] = Place(run, k);
@@ -435,15 +474,17 @@ TEST_F(BackupFixture, ConnectAndResetReportEveryPhaseComplete) {
   EXPECT_EQ(person.progress.back().total, 14u);
 }
 
-// Reset EEPROM reads its zeros back: a word the EEPROM did not take fails
-// the reset with its place, and the marker is zeroed once more so the next
-// Connect still finds no configuration.
+// Reset EEPROM reads its zeros back: a word the line changed on its way in
+// is zeroed again; a word the EEPROM does not take fails the reset with its
+// place, and the marker is zeroed once more so the next Connect still finds
+// no configuration.
 TEST_F(BackupFixture, ResetReadsItsZerosBackUnderEveryEditorEnd) {
   struct Case {
     int occurrence;  // of the "0" lines that zero the image
     int address;
   };
-  const Case cases[] = {{1, 40}, {4, 52}, {14, 92}};
+  // Occurrence 0: the line is clean, and the cell at address 40 keeps 7.
+  const Case cases[] = {{1, 40}, {4, 52}, {14, 92}, {0, 40}};
   for (const sim::EditorEnd end : {sim::EditorEnd::Close, sim::EditorEnd::Next, sim::EditorEnd::Wrap}) {
     for (const Case& c : cases) {
       SCOPED_TRACE("address " + std::to_string(c.address) + ", editor end " + std::to_string(int(end)));
@@ -457,9 +498,15 @@ TEST_F(BackupFixture, ResetReadsItsZerosBackUnderEveryEditorEnd) {
       StoreConfiguration(2, 7, 70, 11, kOld);
       RunConnect();
       line.AlterAt(c.occurrence);
+      if (c.occurrence == 0) line.Stick(0, 40, 7);
       person = {};
       person.answers = {true};
       Console console(state.Link, *link);
+      if (c.occurrence != 0) {
+        ASSERT_EQ(ResetEeprom(state, console, person, 1), OperationResult::Done) << person.LastStatus();
+        for (int address = 40; address < 96; address += 4) EXPECT_EQ(link->emulator->ReadLong(0, address), 0u);
+        continue;
+      }
       ASSERT_EQ(ResetEeprom(state, console, person, 1), OperationResult::Failed);
       const std::string text =
           "EEPROM verify failed at block 0, address " + std::to_string(c.address) + ": wrote 0, read 7";
@@ -469,7 +516,6 @@ TEST_F(BackupFixture, ResetReadsItsZerosBackUnderEveryEditorEnd) {
       EXPECT_EQ(person.LastStatus(), text);
       EXPECT_FALSE(link->IsOpen());
       EXPECT_FALSE(state.Operation.Busy);
-      EXPECT_EQ(link->emulator->ReadLong(0, 40), 0u);
       RunConnect();
       EXPECT_NE(state.Eeprom.Validity, ImageValidity::Usable);
     }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <algorithm>
 #include <set>
 
@@ -343,7 +345,9 @@ class LineAlteringLink : public EmulatorLink {
   void Write(const std::string& bytes) override {
     if (!bytes.empty() && bytes.back() == '\r') {
       const std::string line = bytes.substr(0, bytes.size() - 1);
-      if (lines.size() == alterAt) {
+      const bool value =
+          !line.empty() && (std::isdigit(static_cast<unsigned char>(line.front())) || line.front() == '-');
+      if (lines.size() == alterAt || (value && valuesSeen++ == alterValue)) {
         const long long value = std::stoll(line);
         wrote = static_cast<std::uint32_t>(value < 0 ? value + 4294967296LL : value);
         read = wrote ^ 0x10u;
@@ -357,6 +361,9 @@ class LineAlteringLink : public EmulatorLink {
   }
   std::vector<std::string> lines;
   std::size_t alterAt = static_cast<std::size_t>(-1);
+  // Or the n-th value line typed (from 0), whatever line it is.
+  std::size_t alterValue = static_cast<std::size_t>(-1);
+  std::size_t valuesSeen = 0;
   std::uint32_t wrote = 0;
   std::uint32_t read = 0;
 };
@@ -439,20 +446,6 @@ struct FinishFaults : ::testing::Test {
                        << "\n new: " << fresh.Describe() << "\n none: " << none.Describe();
     App::ExpectQuietReadBack(after);
     return whole;
-  }
-  // The line (counted from 0) that stores word `word` of the write's run
-  // that opens with "block B" / "el A" for the first time (the reads before
-  // the write select blocks too, and type no value).
-  std::size_t LineOfWord(int block, std::size_t word) const {
-    // The chain names its later blocks as signed text ("block  3").
-    const std::string command = "block " + std::to_string(block);
-    const std::string chained = "block " + SignedText(block);
-    const std::vector<std::string> start{"block 0", "el 40", "0"};
-    const auto write = std::search(conversation.begin(), conversation.end(), start.begin(), start.end());
-    for (auto i = static_cast<std::size_t>(write - conversation.begin()); i < conversation.size(); ++i)
-      if (conversation[i] == command || conversation[i] == chained) return i + 2 + word;
-    ADD_FAILURE() << "no " << command;
-    return 0;
   }
 };
 
@@ -607,52 +600,47 @@ TYPED_TEST(FinishFaults, RepliesInPiecesWriteTheWholeConfiguration) {
 
 // A word changed on the line between the program and the EEPROM: the
 // read-back finds it, names its place, and the image is not taken as valid.
-TYPED_TEST(FinishFaults, AWordChangedOnTheLineFailsTheVerifyUnderEveryEditorEnd) {
-  struct Place {
-    const char* where;
-    int block;
-    std::size_t word;  // of the run that starts with "block B"
-    int address;
-  };
-  const Place places[] = {
-      {"block 0, word 3", 0, 3, 40 + 12},
-      {"block 1, word 2", 1, 2, 8},
-      {"the chain", TypeParam::kChainBlock, TypeParam::kChainWord % 64,
-       static_cast<int>(4 * (TypeParam::kChainWord % 64))},
-  };
+// A value the line changes on its way in is found by the read-back (two
+// readings alike) and stored again: the finish ends with the new
+// configuration, whichever word it was and whatever the editor does at a
+// block's end.
+TYPED_TEST(FinishFaults, AWordChangedOnTheLineIsStoredAgainUnderEveryEditorEnd) {
+  // The value lines of the write, in the order they are typed (the marker
+  // last, as 0 first); the reads before it type none.
+  std::vector<std::size_t> values;
+  const std::vector<std::string> start{"block 0", "el 40", "0"};
+  const auto write = std::search(this->conversation.begin(), this->conversation.end(), start.begin(), start.end());
+  ASSERT_NE(write, this->conversation.end());
+  for (auto i = static_cast<std::size_t>(write - this->conversation.begin()) + 2; i < this->conversation.size(); ++i) {
+    const std::string& line = this->conversation[i];
+    if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line.front())) || line.front() == '-'))
+      values.push_back(i);
+  }
+  ASSERT_GE(values.size(), 4u);
+  const std::size_t picks[] = {1, values.size() / 2, values.size() - 2, values.size() - 1};
   const sim::EditorEnd ends[] = {sim::EditorEnd::Close, sim::EditorEnd::Next, sim::EditorEnd::Wrap};
   for (const sim::EditorEnd end : ends) {
-    for (const Place& place : places) {
-      SCOPED_TRACE(std::string(place.where) + ", editor end " + std::to_string(static_cast<int>(end)));
+    for (const std::size_t at : picks) {
+      SCOPED_TRACE("value line " + std::to_string(at) + " \"" + this->conversation[values[at]] + "\", editor end " +
+                   std::to_string(static_cast<int>(end)));
       auto config = TypeParam::Controller();
       config.editorEnd = end;
       LineAlteringLink line(config);
       line.emulator = WithEepromOf(*this->oldEeprom, config);
-      // The conversation up to the write is the same under every editor end.
-      line.alterAt = this->LineOfWord(place.block, place.word);
+      line.alterValue = at;
       SharedState state = this->prepared;
       ScriptedOperator p;
       Console console(state.Link, line);
 
       ASSERT_EQ(TypeParam::Finish(state, console, p, TypeParam::Request(this->folder, TypeParam::kSecond)),
-                FinishResult::Failed);
+                FinishResult::Done)
+          << p.LastStatus();
       ASSERT_NE(line.wrote, line.read);
-      const std::string text = "EEPROM verify failed at block " + std::to_string(place.block) + ", address " +
-                               std::to_string(place.address) + ": wrote " + std::to_string(line.wrote) +
-                               ", read " + std::to_string(line.read);
-      ASSERT_EQ(p.messages.size(), 1u);
-      EXPECT_EQ(p.messages[0].text, text);
-      EXPECT_EQ(p.messages[0].title, "Error");
-      EXPECT_EQ(p.LastStatus(), text);
-      EXPECT_EQ(this->FilesIn(this->folder), 0u);
-      EXPECT_FALSE(state.Operation.Busy);
+      EXPECT_TRUE(p.messages.empty());
       EXPECT_FALSE(line.IsOpen());
-      EXPECT_EQ(state.Eeprom.Validity, this->prepared.Eeprom.Validity);
-      // The next Connect finds no stored configuration.
-      EXPECT_EQ(line.emulator->ReadLong(0, 40), 0u);
       const auto after = TypeParam::ReadBack(*line.emulator);
-      EXPECT_EQ(after.valid, 0);
-      EXPECT_TRUE(after.SameSettings(this->none)) << after.Describe();
+      EXPECT_EQ(after.valid, 1);
+      EXPECT_TRUE(after.SameSettings(this->fresh)) << after.Describe();
     }
   }
 }
