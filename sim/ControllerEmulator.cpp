@@ -83,8 +83,10 @@ void ControllerEmulator::ReceiveUs(std::string_view bytes, std::uint64_t nowUs) 
       line_.push_back(c);
       echo.push_back(c);
     }
+    if (!config_.echo) echo.clear();
     if (echoEach && echo.size() > before && !Quiet(commands_ + 1)) Emit(std::exchange(echo, {}), arrivalUs);
   }
+  if (!config_.echo) echo.clear();
   if (!Quiet(commands_ + 1)) Emit(std::move(echo), arrivalUs);
 }
 
@@ -109,8 +111,10 @@ void ControllerEmulator::EndLine(std::string& echo, std::uint64_t nowUs) {
     diagnostics_ += "EEPROM not saved: " + error + "\n";
   }
 
-  echo += "\r\n";
-  Emit(std::exchange(echo, {}), nowUs);
+  if (config_.echo) {
+    echo += "\r\n";
+    Emit(std::exchange(echo, {}), nowUs);
+  }
 
   if (config_.garbleAfter != 0 && number >= config_.garbleAfter) Garble(reply);
   std::uint64_t readyUs = nowUs + config_.latencyMs * kUsPerMs;

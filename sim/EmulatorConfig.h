@@ -57,6 +57,9 @@ struct EmulatorConfig {
 
   EditorEnd editorEnd = EditorEnd::Next;
   EditorOther editorOther = EditorOther::Error;
+  // Whether the console shows each typed line back (then CR LF) before its
+  // reply, as a terminal expects, or prints only its reply.
+  bool echo = true;
 
   // EEPROM file; empty keeps the EEPROM in memory only.
   std::string eepromFile;

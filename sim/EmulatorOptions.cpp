@@ -168,8 +168,8 @@ EmulatorOptions ParseEmulatorOptions(const std::vector<std::string>& rawArgs) {
                        name == "--app" || name == "--firmware" || name == "--eeprom" || name == "--pace" ||
                        name == "--latency" || name == "--silent-after" || name == "--hangup-after" ||
                        name == "--garble-after" || name == "--slow-after" || name == "--chunk-gap" ||
-                       name == "--seed" || name == "--link" || name == "--editor-end" ||
-                       name == "--editor-other";
+                       name == "--seed" || name == "--link" || name == "--editor-end" || name == "--editor-other" ||
+                       name == "--echo";
     if (!known) return fail("unknown option " + name);
     if (!value(v)) return fail(name + " needs a value");
 
@@ -222,6 +222,9 @@ EmulatorOptions ParseEmulatorOptions(const std::vector<std::string>& rawArgs) {
       } else {
         return fail("--editor-other takes error, close or step");
       }
+    } else if (name == "--echo") {
+      if (v != "on" && v != "off") return fail("--echo takes on or off");
+      config.echo = v == "on";
     } else if (name == "--eeprom") {
       if (v.empty()) return fail("--eeprom needs a file name");
       config.eepromFile = std::string(v);
@@ -298,6 +301,7 @@ EEPROM
   --editor-other error|close|step  a line at the editor that is no number:
                          "Error: bad value" and the same long again, close
                          the editor, or step on; nothing stored (default error)
+  --echo on|off          show each typed line back before the reply (default on)
 Line
   --pace BAUD            pace of an 8N1 line, received and sent (default 115200,
                          0: none)

@@ -142,12 +142,30 @@ class ConnectRun {
     return console_.SendAndExpect(command, marker);
   }
 
-  std::optional<Failure> PortRead(const std::string& command, std::string& data) {
+  std::optional<Failure> PortReadOnce(const std::string& command, std::string& data) {
     if (!Expect(command, kTop)) return kTimeoutFailure;
     auto found = PortReadData(console_);
     if (!found) return kIllegalFailure;
     data = *found;
     return std::nullopt;
+  }
+
+  // The switches and the slots' ID codes decide what is written and where:
+  // a port read counts when two readings of its two characters agree, and a
+  // third decides between two that differ.
+  std::optional<Failure> PortRead(const std::string& command, std::string& data) {
+    std::array<std::string, 3> read;
+    for (std::size_t n = 0; n < read.size(); ++n) {
+      if (auto f = PortReadOnce(command, read[n])) return f;
+      for (std::size_t m = 0; m < n; ++m) {
+        if (read[m].substr(0, 2) != read[n].substr(0, 2)) continue;
+        data = read[n];
+        return std::nullopt;
+      }
+    }
+    console_.FailWith("the line is unreliable: \xE2\x80\x9C" + command + "\xE2\x80\x9D read as " +
+                      read[0].substr(0, 2) + ", " + read[1].substr(0, 2) + " and " + read[2].substr(0, 2));
+    return kTimeoutFailure;
   }
 
   std::optional<Failure> ResetConsole() {
@@ -217,11 +235,9 @@ class ConnectRun {
       if (!emptyParallel_[slot]) continue;
       bool named = false;
       if (auto f = AskName(slot, keys_[slot], named)) return f;
-      // A name the catalogue does not know may be one damaged on the line:
-      // it is taken only when a second reading agrees.
-      if (named && !KnownSerialName(keys_[slot])) {
-        if (auto f = ConfirmName(slot)) return f;
-      }
+      // A name damaged on the line may still be a name the catalogue knows
+      // (SX105 read as SX106): it is taken only when a second reading agrees.
+      if (auto f = ConfirmName(slot)) return f;
     }
     return std::nullopt;
   }
@@ -246,19 +262,20 @@ class ConnectRun {
   }
 
   // Asks the module of `slot` for its name once more (the pass-through is
-  // routed already): the two readings must agree.
+  // routed already): the two readings must agree, or a third agree with one.
   std::optional<Failure> ConfirmName(int slot) {
     std::string again = parallelKeys_[slot];
     bool named = false;
     if (auto f = AskName(slot, again, named)) return f;
-    if (again != keys_[slot]) return kIllegalFailure;
-    confirmed_[slot] = true;
+    if (again != keys_[slot]) {
+      std::string third = parallelKeys_[slot];
+      if (auto f = AskName(slot, third, named)) return f;
+      if (third != again && third != keys_[slot]) return kIllegalFailure;
+      keys_[slot] = third;
+    }
+    // A slot that reported no name holds no module to name.
+    confirmed_[slot] = named;
     return std::nullopt;
-  }
-
-  static bool KnownSerialName(const std::string& name) {
-    const auto rows = SerialCatalogue();
-    return std::any_of(rows.begin(), rows.end(), [&](const CatalogueEntry& row) { return row.Key == name; });
   }
 
   // A serial slot whose module differs from the one the stored image names
@@ -360,7 +377,7 @@ class ConnectRun {
   std::array<std::string, MaxSlots> keys_{};
   std::optional<ProgressPhase> phase_;
   std::array<std::string, MaxSlots> parallelKeys_{};
-  std::array<bool, MaxSlots> confirmed_{};  // names read twice alike
+  std::array<bool, MaxSlots> confirmed_{};  // names reported and read twice alike
   ControllerReads ownReads_;
   ControllerReads* reads_;
   bool inEeprom_ = false;

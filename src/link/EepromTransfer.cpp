@@ -14,7 +14,6 @@ namespace fieldset {
 namespace {
 constexpr std::string_view kEepromPrompt = "[EEPROM:]";
 constexpr std::string_view kEditorPrompt = "-->";
-constexpr std::size_t kLongsPerBlock = 64;
 
 std::string Label(int address) {
   return "Long(" + std::to_string(address) + ")=";
@@ -145,20 +144,30 @@ std::optional<EditorPosition> EditorShows(std::string_view reply) {
   return EditorPosition{static_cast<int>(LeadingNumber(digits)), ToUnsigned32(shown)};
 }
 
-bool ReadLong(Console& console, int address, std::uint32_t& value) {
+namespace {
+bool ReadLongOnce(Console& console, int address, std::uint32_t& value) {
   return ShowLong(console, "el " + std::to_string(address), address, &value) && CloseEditor(console, address, value);
+}
+}  // namespace
+
+bool ReadLong(Console& console, int address, std::uint32_t& value) {
+  // Without an echo, a "." the line turns into a digit after the last long
+  // of a block is stored unseen by an editor that closes there: only a
+  // second reading shows it.
+  if (address == kLastLong) return ReadLongAgreed(console, -1, address, value);
+  return ReadLongOnce(console, address, value);
 }
 
 bool ReadLongAgreed(Console& console, int block, int address, std::uint32_t& value) {
   std::uint32_t first = 0;
   std::uint32_t second = 0;
-  if (!ReadLong(console, address, first) || !ReadLong(console, address, second)) return false;
+  if (!ReadLongOnce(console, address, first) || !ReadLongOnce(console, address, second)) return false;
   if (first == second) {
     value = first;
     return true;
   }
   std::uint32_t third = 0;
-  if (!ReadLong(console, address, third)) return false;
+  if (!ReadLongOnce(console, address, third)) return false;
   if (third == first || third == second) {
     // Without an echo, a "." the line turned into a digit after the last
     // long of a block is stored by an editor that closes there, unseen: the
@@ -171,37 +180,10 @@ bool ReadLongAgreed(Console& console, int block, int address, std::uint32_t& val
     value = third;
     return true;
   }
-  console.FailWith("the line is unreliable: block " + std::to_string(block) + ", address " + std::to_string(address) +
-                   " read as " + std::to_string(first) + ", " + std::to_string(second) + " and " +
-                   std::to_string(third));
+  console.FailWith("the line is unreliable: " + (block >= 0 ? "block " + std::to_string(block) + ", " : "") +
+                   "address " + std::to_string(address) + " read as " + std::to_string(first) + ", " +
+                   std::to_string(second) + " and " + std::to_string(third));
   return false;
-}
-
-bool TransferEditorRun(Console& console, int startAddress, std::size_t count,
-                       std::vector<std::uint32_t>& words, TransferDirection direction) {
-  if (direction == TransferDirection::Read) {
-    words.assign(count, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!ReadLong(console, startAddress + 4 * static_cast<int>(i), words[i])) return false;
-      console.WordMoved();
-    }
-    return true;
-  }
-  if (words.size() < count) words.resize(count, 0);
-  if (!ShowLong(console, "el " + std::to_string(startAddress), startAddress, nullptr)) return false;
-  // Each word typed is stored, and the editor shows the next long.
-  for (std::size_t i = 1; i <= count; ++i) {
-    if (!ShowLong(console, WordText(words[i - 1]), startAddress + 4 * static_cast<int>(i), nullptr))
-      return false;
-    console.WordMoved();
-  }
-  return console.SendAndExpect(".", kEepromPrompt);
-}
-
-bool TransferWords(Console& console, int block, int startAddress, std::size_t count,
-                   std::vector<std::uint32_t>& words, TransferDirection direction) {
-  return console.SendAndExpect("block " + std::to_string(block), kEepromPrompt) &&
-         TransferEditorRun(console, startAddress, count, words, direction);
 }
 
 bool StoreLastLongOfBlock(Console& console, std::uint32_t word, bool& editorOpen) {
@@ -214,43 +196,6 @@ bool StoreLastLongOfBlock(Console& console, std::uint32_t word, bool& editorOpen
   if (editorOpen && console.Reply().find(Label(252)) != std::string::npos) return false;
   console.WordMoved();
   return true;
-}
-
-bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::uint32_t>& words,
-                        TransferDirection direction) {
-  int block = 2;
-  if (direction == TransferDirection::Read) {
-    words.clear();
-    words.reserve(count);
-    for (std::size_t done = 0; done < count; done += kLongsPerBlock) {
-      const std::size_t take = std::min(count - done, kLongsPerBlock);
-      std::vector<std::uint32_t> part;
-      if (!TransferWords(console, block, 0, take, part, direction)) return false;
-      words.insert(words.end(), part.begin(), part.end());
-      if (done + take < count) ++block;
-    }
-    return true;
-  }
-  if (words.size() < count) words.resize(count, 0);
-  if (!console.SendAndExpect("block 2", kEepromPrompt)) return false;
-  if (!ShowLong(console, "el 0", 0, nullptr)) return false;
-  for (std::size_t i = 1; i <= count; ++i) {
-    if (i % kLongsPerBlock == 0) {
-      // Word i - 1 belongs at address 252, the last long of the block. The
-      // block command typed at whatever prompt follows the store leaves the
-      // editor.
-      bool editorOpen = false;
-      if (!StoreLastLongOfBlock(console, words[i - 1], editorOpen)) return false;
-      ++block;
-      if (!console.SendAndExpect("block " + SignedText(block), kEepromPrompt)) return false;
-      if (!ShowLong(console, "el 0", 0, nullptr)) return false;
-      continue;
-    }
-    const int address = 4 * static_cast<int>(i) - 256 * (block - 2);
-    if (!ShowLong(console, WordText(words[i - 1]), address, nullptr)) return false;
-    console.WordMoved();
-  }
-  return console.SendAndExpect(".", kEepromPrompt);
 }
 
 namespace {

@@ -18,8 +18,6 @@
 
 namespace fieldset {
 
-enum class TransferDirection { Read, Write };
-
 // "exit", ".", "exit", "use eeprom": from wherever the console was, into the
 // EEPROM sub-console. The answers to the first two are ignored (they only
 // leave a level the console may be at); the last two must succeed.
@@ -57,30 +55,12 @@ std::optional<EditorPosition> EditorShows(std::string_view reply);
 // that text.
 bool ReadLongAgreed(Console& console, int block, int address, std::uint32_t& value);
 
-// Writing: opens the editor at `startAddress` of the selected block, answers
-// it with `count` words, then closes it with ".". Reading: `count` longs of
-// the selected block from `startAddress` on, each with ReadLong, into
-// `words` (replaced). WordMoved for every word stored or read.
-bool TransferEditorRun(Console& console, int startAddress, std::size_t count,
-                       std::vector<std::uint32_t>& words, TransferDirection direction);
-
-// "block N", then TransferEditorRun.
-bool TransferWords(Console& console, int block, int startAddress, std::size_t count,
-                   std::vector<std::uint32_t>& words, TransferDirection direction);
-
 // Answers the editor's prompt at address 252, the last long of a block, with
 // `word`. Controllers differ in what follows: the editor closes with
 // "[EEPROM:]", or it shows another long and its prompt (the next block's
 // first address, or address 0 of the same block). `editorOpen` tells which;
 // at an open prompt the next command must not be a value.
 bool StoreLastLongOfBlock(Console& console, std::uint32_t word, bool& editorOpen);
-
-// `count` words from block 2 (address 0) on, across as many blocks as they
-// need (64 longs each), block 2, 3 and on. Reading
-// selects each block with "block N" at "[EEPROM:]" and reads every long
-// with ReadLong.
-bool TransferBlockChain(Console& console, std::size_t count, std::vector<std::uint32_t>& words,
-                        TransferDirection direction);
 
 // The failure after every word of a configuration, the marker included, was
 // sent but before the controller could confirm the marker by a read-back.

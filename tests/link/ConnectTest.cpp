@@ -93,7 +93,10 @@ TEST(ConnectPortReads, SlotIdsAreReadInTheControllersWrittenForms) {
     std::vector<std::string> reads;
     for (const std::string& line : link.SentLines())
       if (line.rfind("inp ", 0) == 0) reads.push_back(line);
-    EXPECT_EQ(reads, c.reads);
+    // Each port read twice: two readings must agree.
+    std::vector<std::string> twice;
+    for (const std::string& read : c.reads) twice.insert(twice.end(), {read, read});
+    EXPECT_EQ(reads, twice);
     for (int s = 0; s < c.slots; ++s)
       EXPECT_EQ(state.Rack.SlotTable[s].ModelName, c.rack[static_cast<std::size_t>(s)] == "-" ? "" : c.rack[s])
           << "slot " << s;
@@ -350,8 +353,9 @@ TEST(ConnectModuleNames, ADamagedNameNeverDropsTheStoredConfiguration) {
       {"plain reply", "SX105", 0, false, nullptr, 1, {}},
       {"replies in pieces", "SX105", 0, true, nullptr, 1, {}},
       {"blanks inside the name", "S X1 05", 1, false, nullptr, 1, {}},
-      {"unknown once", "SX1O5", 1, false, "Received data is illegal", 0, {}},
-      {"another module once", "SX101", 1, false, "Received data is illegal", 0, {}},
+      // Every name is read twice; a third reading decides between two that differ.
+      {"unknown once", "SX1O5", 1, false, nullptr, 1, {}},
+      {"another module once", "SX101", 1, false, nullptr, 1, {}},
       {"unknown twice: a module the catalogue lacks", "SX1O5", 2, false, nullptr, 0, {kChanged}},
       {"another module twice: the module was changed", "SX101", 2, false, nullptr, 0, {kChanged}},
   };

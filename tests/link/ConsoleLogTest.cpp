@@ -165,8 +165,9 @@ TEST(ConsoleLogConnect, HoldsEveryCommandInOrderAndTheOutcome) {
     EXPECT_EQ(sent, expected);
     ASSERT_GE(sent.size(), 7u);
     const std::vector<std::string> opening(sent.begin(), sent.begin() + 7);
-    EXPECT_EQ(opening, (std::vector<std::string>{"/q\\r", "exit\\r", ".\\r", "exit\\r", "inp 0x3a0\\r",
-                                                 "inp 0x3c0\\r", "inp 0x1c0\\r"}));
+    // The switches are read twice each: two readings must agree.
+    EXPECT_EQ(opening, (std::vector<std::string>{"/q\\r", "exit\\r", ".\\r", "exit\\r", "inp 0x3a0\\r", "inp 0x3a0\\r",
+                                                 "inp 0x3c0\\r"}));
     // One line per reply, however many pieces it came in; no exchange ran
     // out its time-out, so no note beyond the port's.
     EXPECT_LE(received, sent.size());

@@ -432,28 +432,6 @@ TEST(TransferCounting, EveryWordMovedIsCountedOnce) {
     EXPECT_EQ(moved, c.count);
     EXPECT_EQ(read, words);
   }
-  // The transfers the finishes and Connect use.
-  for (std::size_t n : {1u, 2u, 53u, 63u, 64u, 65u, 128u, 327u}) {
-    SCOPED_TRACE(n);
-    SharedState state;
-    EmulatorLink link(FastConfig(8, {}));
-    Console console(state.Link, link);
-    link.Open(1);
-    ASSERT_TRUE(EnterEepromConsole(console));
-    std::size_t moved = 0;
-    console.SetWordObserver([&] { ++moved; });
-    for (const auto direction : {TransferDirection::Write, TransferDirection::Read}) {
-      moved = 0;
-      auto words = Pattern(n, 7);
-      ASSERT_TRUE(TransferBlockChain(console, n, words, direction));
-      EXPECT_EQ(moved, n) << "chain";
-      if (n <= 53) {
-        moved = 0;
-        ASSERT_TRUE(TransferWords(console, 0, 40, n, words, direction));
-        EXPECT_EQ(moved, n) << "block 0";
-      }
-    }
-  }
 }
 
 TEST_F(BackupFixture, ConnectAndResetReportEveryPhaseComplete) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "link/EepromBackup.h"
 #include "link/EepromTransfer.h"
+#include "link/WordWriter.h"
 #include "support/EmulatorLink.h"
 #include "support/ScriptedLink.h"
+#include "support/ScriptedOperator.h"
 
 namespace fieldset {
 namespace {
@@ -48,37 +51,47 @@ INSTANTIATE_TEST_SUITE_P(EditorEnds, ChainAcrossBlocks,
 TEST_P(ChainAcrossBlocks, ChainCarriesEveryWordAcrossBlocksBothWays) {
   // 63, 64 and 65 words sit on the first block edge; 327 is the longest image
   // (16 output and 16 input user-defined assemblies).
+  WordWriteOptions options;
+  options.InEeprom = true;
+  testing::ScriptedOperator person;
   for (std::size_t n : {1u, 63u, 64u, 65u, 128u, 327u}) {
-    auto written = Pattern(n);
-    auto toWrite = written;
-    std::size_t before = link.emulator->CommandsReceived();
-    ASSERT_TRUE(TransferBlockChain(console, n, toWrite, TransferDirection::Write)) << n;
-    // "block 2", "el 0", every word once, "block N" and "el 0" at each
-    // crossing, ".": nothing is typed at the prompt shown after address 252.
-    EXPECT_EQ(link.emulator->CommandsReceived() - before, 3 + n + 2 * (n / 64)) << n;
+    const auto written = Pattern(n);
+    ASSERT_TRUE(WriteWords(console, person, {EepromRun{2, 0, written}}, {}, options).Ok()) << n;
     for (std::size_t i = 0; i < n; ++i)
       ASSERT_EQ(link.emulator->ReadLong(2 + static_cast<int>(i / 64), static_cast<int>(4 * (i % 64))),
                 written[i])
           << "word " << i << " of " << n;
+    ASSERT_TRUE(EnterEepromConsole(console));
     std::vector<std::uint32_t> read;
-    before = link.emulator->CommandsReceived();
-    ASSERT_TRUE(TransferBlockChain(console, n, read, TransferDirection::Read)) << n;
-    // "block N" for every block touched, "el A" and "." for every word.
-    EXPECT_EQ(link.emulator->CommandsReceived() - before, 2 * n + (n + 63) / 64) << n;
+    const std::size_t before = link.SentLines().size();
+    ASSERT_TRUE(ReadEepromRun(console, 2, 0, n, read)) << n;
     EXPECT_EQ(read, written) << n;
-    // Reading types no value: nothing changed.
-    for (std::size_t i = 0; i < n; ++i)
-      ASSERT_EQ(link.emulator->ReadLong(2 + static_cast<int>(i / 64), static_cast<int>(4 * (i % 64))),
-                written[i]);
+    // Reading types no value: "block N", "el A" and "." only.
+    const auto lines = link.SentLines();
+    for (std::size_t k = before; k < lines.size(); ++k)
+      EXPECT_TRUE(lines[k] == "." || lines[k].rfind("el ", 0) == 0 || lines[k].rfind("block ", 0) == 0) << lines[k];
+    ASSERT_TRUE(EnterEepromConsole(console));
   }
 }
 
-TEST_P(ChainAcrossBlocks, SilenceOrHangUpAtAnyLineOfACrossingEndsTheTransfer) {
-  // Lines of a 130-word write: 1 "block 2", 2 "el 0", 3..65 words 0..62,
-  // 66 word 63 (address 252), 67 "block 3", 68 "el 0", then on to the
-  // second crossing at 131..133.
+TEST_P(ChainAcrossBlocks, SilenceOrHangUpAtAnyLineOfACrossingEndsTheWrite) {
+  // The lines of a clean 130-word write that cross from block 2 into block 3
+  // and from block 3 into block 4: the store at address 252, the "." that
+  // closes an editor still open after it, "block N" and "el 0".
+  std::vector<std::size_t> crossing;
+  {
+    WordWriteOptions options;
+    options.InEeprom = true;
+    testing::ScriptedOperator person;
+    ASSERT_TRUE(WriteWords(console, person, {EepromRun{2, 0, Pattern(130)}}, {}, options).Ok());
+    const auto lines = link.SentLines();
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k)
+      if ((lines[k] == "block 3" || lines[k] == "block 4") && lines[k + 1] == "el 0" && crossing.size() < 8)
+        for (std::size_t c = k - (lines[k - 1] == "." ? 2 : 1); c <= k + 1; ++c) crossing.push_back(c - 3);
+  }
+  ASSERT_GE(crossing.size(), 6u);
   for (const bool hangUp : {false, true}) {
-    for (const std::size_t line : {66u, 67u, 68u, 131u, 132u, 133u}) {
+    for (const std::size_t line : crossing) {
       SCOPED_TRACE((hangUp ? "hang-up at line " : "silent from line ") + std::to_string(line));
       auto config = FastConfig(8, {});
       config.editorEnd = GetParam();
@@ -86,74 +99,53 @@ TEST_P(ChainAcrossBlocks, SilenceOrHangUpAtAnyLineOfACrossingEndsTheTransfer) {
       (hangUp ? config.hangupAfter : config.silentAfter) = 4 + line;
       link.emulator = std::make_unique<sim::ControllerEmulator>(config);
       ASSERT_TRUE(EnterEepromConsole(console));
-      auto words = Pattern(130);
-      EXPECT_FALSE(TransferBlockChain(console, 130, words, TransferDirection::Write));
+      WordWriteOptions options;
+      options.InEeprom = true;
+      testing::ScriptedOperator person;
+      EXPECT_FALSE(WriteWords(console, person, {EepromRun{2, 0, Pattern(130)}}, {}, options).Ok());
       EXPECT_EQ(link.emulator->CommandsReceived(), 4 + line);  // the first unanswered line ends it
     }
   }
 }
 
 TEST(ChainCrossing, WhatFollowsTheStoreAtTheLastAddressDecides) {
-  // The reply to the 64th word of block 2, stored at address 252.
+  // The reply to the word stored at address 252.
   struct Case {
     const char* reply;
-    bool crossed;
+    bool stored;
+    bool editorOpen;
   };
   const Case cases[] = {
-      {"[EEPROM:]", true},
-      {"Long(256)=-1\r\n-->", true},
-      {"Long(0)=436\r\n-->", true},
-      {"Error: bad value\r\nLong(252)=-1\r\n-->", false},  // refused: not stored
-      {"Error: unknown command\r\n", false},
+      {"[EEPROM:]", true, false},
+      {"Long(256)=-1\r\n-->", true, true},
+      {"Long(0)=436\r\n-->", true, true},
+      {"Error: bad value\r\nLong(252)=-1\r\n-->", false, true},  // refused: not stored
+      {"Error: unknown command\r\n", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
     SharedState state;
     state.Link.ConsoleTimeoutMs = 50;
-    int sent = 0;
-    testing::ScriptedLink link([&](const std::string& line) {
-      ++sent;
-      if (line == "block 2" || line == "block  3" || line == ".")
-        return std::vector<testing::Chunk>{{1, "[EEPROM:]"}};
-      if (line == "el 0") return std::vector<testing::Chunk>{{1, "Long(0)=0\r\n-->"}};
-      // Lines 3..66 are words 0..63 (answered by addresses 4..252, then the
-      // crossing); line 69 is word 64, at address 0 of block 3.
-      const int next = sent <= 66 ? sent - 2 : sent - 68;
-      if (sent == 66) return std::vector<testing::Chunk>{{1, c.reply}};
-      return std::vector<testing::Chunk>{{1, "Long(" + std::to_string(4 * next) + ")=0\r\n-->"}};
-    });
+    testing::ScriptedLink link([&](const std::string&) { return std::vector<testing::Chunk>{{1, c.reply}}; });
     Console console(state.Link, link);
-    auto words = Pattern(65);
-    EXPECT_EQ(TransferBlockChain(console, 65, words, TransferDirection::Write), c.crossed);
-    if (c.crossed) {
-      ASSERT_GE(link.written.size(), 68u);
-      EXPECT_EQ(link.written[66], "block  3");
-      EXPECT_EQ(link.written[67], "el 0");
-    } else {
-      EXPECT_EQ(link.written.size(), 66u);
+    bool editorOpen = false;
+    EXPECT_EQ(StoreLastLongOfBlock(console, 7, editorOpen), c.stored);
+    if (c.stored) {
+      EXPECT_EQ(editorOpen, c.editorOpen);
     }
   }
 }
 
 TEST_F(TransferFixture, WordsOfOneBlockReadExactlyWithoutTheLongAfterThem) {
-  auto words = Pattern(53);
-  ASSERT_TRUE(TransferWords(console, 0, 40, 53, words, TransferDirection::Write));
+  WordWriteOptions options;
+  options.InEeprom = true;
+  testing::ScriptedOperator person;
+  ASSERT_TRUE(WriteWords(console, person, {EepromRun{0, 40, Pattern(53)}}, {}, options).Ok());
   link.emulator->WriteLong(0, 40 + 4 * 53, 1234);
-  std::vector<std::uint32_t> read;
-  ASSERT_TRUE(TransferWords(console, 0, 40, 53, read, TransferDirection::Read));
-  EXPECT_EQ(read, Pattern(53));
-}
-
-TEST_F(TransferFixture, SilenceEndsTheTransfer) {
-  link.emulator = std::make_unique<sim::ControllerEmulator>([] {
-    auto config = FastConfig(8, {});
-    config.silentAfter = 70;
-    return config;
-  }());
   ASSERT_TRUE(EnterEepromConsole(console));
-  auto words = Pattern(100);
-  EXPECT_FALSE(TransferBlockChain(console, 100, words, TransferDirection::Write));
-  EXPECT_EQ(link.emulator->CommandsReceived(), 70u);  // the first unanswered line ends it
+  std::vector<std::uint32_t> read;
+  ASSERT_TRUE(ReadEepromRun(console, 0, 40, 53, read));
+  EXPECT_EQ(read, Pattern(53));
 }
 
 TEST(EditorValues, OnlyALongAsTheEditorPrintsItIsRead) {
@@ -184,11 +176,11 @@ TEST(EditorValues, OnlyALongAsTheEditorPrintsItIsRead) {
       return std::vector<testing::Chunk>{{1, "Long(44)=0\r\n-->"}};
     });
     Console console(state.Link, link);
-    std::vector<std::uint32_t> words;
-    EXPECT_EQ(TransferEditorRun(console, 40, 1, words, TransferDirection::Read), c.read);
+    std::uint32_t value = 0;
+    EXPECT_EQ(ReadLong(console, 40, value), c.read);
     if (c.read) {
       EXPECT_EQ(link.written, (std::vector<std::string>{"el 40", "."}));
-      EXPECT_EQ(words[0], c.value);
+      EXPECT_EQ(value, c.value);
     } else {
       EXPECT_EQ(link.written, std::vector<std::string>{"el 40"});
     }

@@ -90,11 +90,12 @@ TEST(EmulatorOptions, AcceptedCommandLines) {
       {{"--editor-other=close"},
        "P2E,SSX105,P05,SSX113,P61,SSX132,P2C,-,",
        [](auto& c) { return c.editorOther == EditorOther::Close && !c.split; }},
+      {{"--echo", "off"}, "P2E,SSX105,P05,SSX113,P61,SSX132,P2C,-,", [](auto& c) { return !c.echo; }},
       {{"--editor-end", "wrap", "--editor-end", "next"},
        "P2E,SSX105,P05,SSX113,P61,SSX132,P2C,-,",
        [](auto& c) { return c.editorEnd == EditorEnd::Next; }},
-      {{"--silent-after", "3", "--hangup-after", "4", "--garble-after", "5", "--slow-after", "6", "250",
-        "--chunks", "--chunk-gap", "7", "--seed", "8", "--verbose", "--until-stdout-closed"},
+      {{"--silent-after", "3", "--hangup-after", "4", "--garble-after", "5", "--slow-after", "6", "250", "--chunks",
+        "--chunk-gap", "7", "--seed", "8", "--verbose", "--until-stdout-closed"},
        "P2E,SSX105,P05,SSX113,P61,SSX132,P2C,-,",
        [](auto& c) {
          return c.silentAfter == 3 && c.hangupAfter == 4 && c.garbleAfter == 5 && c.slowAfter == 6 &&
@@ -149,6 +150,7 @@ TEST(EmulatorOptions, RefusedCommandLines) {
       {{"--editor-end", "open"}, "--editor-end"},
       {{"--editor-end", "Next"}, "--editor-end"},
       {{"--editor-other", "ignore"}, "--editor-other"},
+      {{"--echo", "yes"}, "--echo"},
       {{"--silent-after", "0"}, "--silent-after"},
       {{"--slow-after", "3"}, "--slow-after"},
       {{"--latency"}, "needs a value"},
