@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 
 #include "SimProcess.h"
 #include "canopen/ui/CanopenWindow.h"
+#include "link/Progress.h"
 #include "link/qt/QtSerialLink.h"
 #include "shell/ui/MainWindow.h"
 #include "support/CliProcess.h"
@@ -143,6 +145,39 @@ TEST_F(SafetyEndToEnd, RestoreEepromBringsBackTheRangesOfABackupMadeBefore) {
   EXPECT_EQ(RangeRows(2), first);
   const auto lines = window_->consoleLog().Lines();
   EXPECT_EQ(lines.back().Text, "Restore EEPROM: done");
+}
+
+// Closing the main window, by its title bar or by File > Exit, while a write
+// or Reset EEPROM stores words is refused: the operation completes.
+TEST_F(SafetyEndToEnd, ClosingDuringAWriteOrAResetIsRefusedAndTheOperationCompletes) {
+  PressConnect();
+  int closes = 0;
+  person_.atProgress = [&](const ScriptedOperator::Progress& p) {
+    if ((p.phase != PhaseWrite && p.phase != PhaseResetEeprom) || p.done != 1) return;
+    ++closes;
+    window_->close();
+    Control<QAction>(*window_, "ExitProgram")->trigger();
+  };
+  StoreRanges({0, 1, 0, 1});
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(window_->isVisible());
+  PressConnect();
+  ASSERT_EQ(RangeRows(2), (std::vector<int>{0, 1, 0, 1}));
+
+  person_.messages.clear();
+  person_.answers = {true};
+  person_.changeAnswers = {testing::kWrite};
+  Control<QAction>(*window_, "ResetEEPROMButton")->trigger();
+  testing::Settle();
+  EXPECT_EQ(closes, 2);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_TRUE(person_.messages.empty()) << FirstMessage();
+  EXPECT_FALSE(state_.Operation.Busy);
+  EXPECT_NE(state_.Eeprom.Validity, ImageValidity::Usable);
+  for (const auto& question : person_.questions)
+    EXPECT_NE(question.text, "Are you sure to exit this program?") << "asked while the controller was busy";
+  // Idle again, Exit asks as it always does.
+  EXPECT_TRUE(Control<QAction>(*window_, "ExitProgram")->isEnabled());
 }
 
 // The backup a finish saves on its own before it writes holds what the

@@ -609,6 +609,7 @@ void MainWindow::RestoreIdleState() {
   setRangesButton_->setEnabled(true);
   buildEdsButton_->setEnabled(true);
   exitButton_->setEnabled(true);
+  exitAction_->setEnabled(true);
   OperationEnds(state_);
   connectAction_->setEnabled(true);
   resetEepromAction_->setEnabled(true);
@@ -628,6 +629,7 @@ void MainWindow::DisableForOperation() {
   portList_->setEnabled(false);
   buildEdsButton_->setEnabled(false);
   exitButton_->setEnabled(false);
+  exitAction_->setEnabled(false);
 }
 
 bool MainWindow::ConfirmExit() {
@@ -668,6 +670,13 @@ void MainWindow::ShowAgain() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // An operation is talking to the controller: leaving now would cut a write
+  // between two words. The title bar's close is refused as Exit is.
+  if (state_.Operation.Busy) {
+    event->ignore();
+    statusBox_->setText("The controller is busy: Exit when the operation has ended");
+    return;
+  }
   if (!exitConfirmed_ && !ConfirmExit()) {
     event->ignore();
     return;
@@ -843,6 +852,7 @@ void MainWindow::ShowConnected() {
   channelCountBox_->clear();
   buildEdsButton_->setEnabled(true);
   exitButton_->setEnabled(true);
+  exitAction_->setEnabled(true);
   UpdateRackActions();
 }
 
