@@ -117,8 +117,14 @@ std::int32_t Block1DataBytes(const SharedState& state) {
 std::int32_t Block1SizeAfterConnect(const SharedState& state, StoredConfigOutcome outcome) {
   const std::int32_t a = Block1DataBytes(state);
   switch (outcome) {
-    case StoredConfigOutcome::Kept:
+    case StoredConfigOutcome::Kept: {
+      // The firmware takes the block-1 size from the stored header: a size
+      // that already holds the data stays, so writing the same rack again
+      // (after an erase the size is the data plus 12) changes no word.
+      const auto stored = static_cast<std::int32_t>(Word(state, 1) >> 16);
+      if (stored >= a && stored >= 28 && stored <= 256 && stored % 4 == 0) return stored;
       return std::max(a, 28);
+    }
     case StoredConfigOutcome::Discarded:
       if (state.Eeprom.StoredApplication == 1) return 28;
       [[fallthrough]];

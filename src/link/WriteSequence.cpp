@@ -350,6 +350,7 @@ WriteSequenceResult RunWriteSequence(SharedState& state, Console& console, Opera
     result.AlreadyHeld = true;
     LogNote(link, steps.AlreadyHeldText + ": nothing was stored");
     op.SetStatus(steps.AlreadyHeldText);
+    op.ShowMessage(steps.AlreadyHeldText, {}, Operator::Icon::Information);
   }
   result.Reads.Words.Apply(steps.Incoming);
   return end(WriteOutcome::Written);

@@ -189,9 +189,9 @@ const WriteCase kWrites[] = {
      [](ChangeQuestionRig& r, const DescribeChangesFunction& d) { return int(r.CanopenFinish("1000", d)); },
      [](ChangeQuestionRig&) { return FinishChangeList(Application::CANopen); },
      // The first write to an erased controller sized block 1 as a + 12; a
-     // write over a kept configuration sizes it as the larger of a and 28:
-     // a word no setting explains, listed as such.
-     {"Heartbeat: 0 \u2192 1000 ms", "Block 0, address 44: 0x0020000C \u2192 0x001C000C"},
+     // write over a kept configuration keeps that size, so no word changes
+     // that no setting explains.
+     {"Heartbeat: 0 \u2192 1000 ms"},
      int(FinishResult::Cancelled)},
     {"DeviceNet finish",
      sim::Application::DeviceNet,
@@ -221,7 +221,7 @@ const WriteCase kWrites[] = {
        return int(RestoreEeprom(r.state, console, r.person, r.backup, request).Result);
      },
      [](ChangeQuestionRig& r) { return RestoreChangeList(r.backup); },
-     {"Heartbeat: 1000 \u2192 0 ms", "Block 0, address 44: 0x001C000C \u2192 0x0020000C"},
+     {"Heartbeat: 1000 \u2192 0 ms"},
      int(OperationResult::Cancelled)},
     {"Reset EEPROM",
      sim::Application::Canopen,

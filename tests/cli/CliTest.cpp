@@ -963,4 +963,24 @@ TEST_F(CliFixture, AWriteReadsWhatItReliesOnTwiceAndWritesOnlyWhatDiffers) {
   }
 }
 
+// After an erase, writing a rack and writing it again: the second write
+// stores no word and says so, and diff finds nothing to change. Analog
+// output modules make block 1 longer than its smallest size.
+TEST_F(CliFixture, WritingTheSameRackTwiceAfterAnEraseStoresNothingTheSecondTime) {
+  Controller(4, {"PX02", "PX02", "PX02", "PX05"}, sim::Application::Canopen, 5);
+  const std::string rack = RackFile("outputs.json", R"({"application": "CANopen", "slotCount": 4, "nodeId": 5,
+      "baudCode": 3, "slots": ["PX02", "PX02", "PX02", "PX05"]})");
+  ASSERT_EQ(Run({"reset", "--port", "/dev/x"}), 0) << err.str();
+  ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0) << err.str();
+  const std::vector<std::uint32_t> written = Eeprom(*controller);
+  controller->writes.clear();
+  ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string()}), 0) << err.str();
+  for (const std::string& line : controller->SentLines())
+    EXPECT_FALSE(IsValue(line)) << "stored on the second write: " << line;
+  EXPECT_NE(err.str().find("The controller already holds this configuration"), std::string::npos)
+      << out.str() << err.str();
+  EXPECT_EQ(Eeprom(*controller), written);
+  EXPECT_EQ(Run({"diff", rack, "--port", "/dev/x"}), 0) << out.str() << err.str();
+}
+
 }  // namespace fieldset

@@ -118,9 +118,9 @@ TEST_F(ChangesEndToEnd, TheFinishWritesOnlyAfterWriteInTheDialog) {
   const std::size_t logBefore = window_->consoleLog().Size();
   PressFinish(w);
   ASSERT_EQ(hand.shown.size(), 2u);
-  // The first write to the erased controller sized block 1 as a + 12, this
-  // one as the larger of a and 28: a word no setting names.
-  EXPECT_EQ(hand.shown[1], "Heartbeat: 1000 \u2192 2000 ms\nBlock 0, address 44: 0x0020000C \u2192 0x001C000C");
+  // The first write to the erased controller sized block 1 as a + 12; this
+  // one keeps that size: only the setting changes.
+  EXPECT_EQ(hand.shown[1], "Heartbeat: 1000 \u2192 2000 ms");
   EXPECT_EQ(testing::FileText(Eeprom()), stored);
   EXPECT_EQ(Status(), WriteCancelledStatus);
   ASSERT_EQ(CanopenWindow::Find(window_->openWindows()), w);
