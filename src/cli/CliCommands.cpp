@@ -490,6 +490,7 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
                     StreamOperator& op, CliContext& context, const std::filesystem::path& folder,
                     const std::optional<EepromBackup>& restoring, const RecordOutput& record) {
   Console console(state.Link, link);
+  if (context.stopSignal) console.SetStopCheck([&context] { return context.stopSignal() != 0; });
   std::ostream& err = context.err;
   const std::filesystem::path backupFolder = BackupFolderOf(o, context);
   // The backups write and reset take before they overwrite anything.
@@ -800,9 +801,13 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
                    state, context);
     // diff's status 1 says the controller differs: its work is done.
     const bool differs = command == "diff" && code == kFailed && op.ChangesListed() && op.ChangeCount() > 0;
-    logged.Outcome(code == kDone ? "done"
-                   : differs     ? "done: " + std::to_string(op.ChangeCount()) + " changes"
-                                 : "failed");
+    // A signal that came after the work was done stopped nothing.
+    const int stoppedBy = context.stopSignal && code != kDone ? context.stopSignal() : 0;
+    logged.Outcome(stoppedBy != 0  ? "stopped by signal " + std::to_string(stoppedBy)
+                   : code == kDone ? "done"
+                   : differs       ? "done: " + std::to_string(op.ChangeCount()) + " changes"
+                                   : "failed");
+    if (stoppedBy != 0) code = 128 + stoppedBy;
   }
   op.EndProgressLine();
   if (o.log) {

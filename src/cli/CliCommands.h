@@ -38,10 +38,15 @@ struct CliContext {
   // read, kept for the rest of the run.
   std::istream* in = nullptr;
   std::optional<std::string> standardInput = std::nullopt;
+  // The signal that asked the run to stop (SIGINT, SIGTERM, SIGHUP), 0 while
+  // none has; null: none can. A write stops between two words, and the run
+  // ends with 128 + the signal's number.
+  std::function<int()> stopSignal = nullptr;
 };
 
 // Exit status: 0 done, 1 the operation failed, 2 a usage error, a bad rack
-// file or a bad backup file.
+// file or a bad backup file; 128 + N when signal N stopped it (130 for
+// Ctrl-C, 143 for SIGTERM).
 int RunCli(const std::vector<std::string>& args, CliContext& context);
 
 std::string CliUsage();

@@ -12,6 +12,8 @@
 #define fileno _fileno
 #else
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include "base/EchoText.h"
@@ -36,6 +38,27 @@ std::optional<LocalDateTime> EdsTime() {
   if (ok && seconds >= 0) return FromQt(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC));
   return std::nullopt;
 }
+
+#ifndef _WIN32
+volatile std::sig_atomic_t stopSignal = 0;
+
+// The first Ctrl-C, SIGTERM or SIGHUP asks the run to stop between two words
+// and end in order; the handlers go back to the default, so a second one
+// ends the program at once.
+extern "C" void OnStopSignal(int number) {
+  stopSignal = number;
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &plain, nullptr);
+}
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+}
+#endif
 
 }  // namespace
 
@@ -70,6 +93,10 @@ int main(int argc, char** argv) {
     context.in = &std::cin;
     // A progress line only where a person watches it.
     context.progressToTerminal = isatty(fileno(stderr)) == 1;
+#ifndef _WIN32
+    CatchStopSignals();
+    context.stopSignal = [] { return static_cast<int>(stopSignal); };
+#endif
     return RunCli(args, context);
   } catch (const std::bad_alloc&) {
     std::cerr << "fieldset-cli: out of memory\n";

@@ -386,14 +386,15 @@ class ConnectRun {
 
 OperationResult Fail(SharedState& state, Console& console, Operator& op, const Failure& failure,
                      std::uint8_t portNumber) {
+  // Stopped by the person between two reads: no fault of the line.
+  const std::string message = console.StopRequested() ? InterruptedMessage : failure.message;
   // The status line tells the same story while the message box is open.
-  op.SetStatus(failure.status);
+  op.SetStatus(console.StopRequested() ? InterruptedMessage : failure.status);
   // A failed exchange says what it met; switches out of range are no fault of the line.
   if (failure.message == kNodeFailure.message)
-    op.ShowMessage(failure.message, {}, Operator::Icon::Warning);
+    op.ShowMessage(message, {}, Operator::Icon::Warning);
   else
-    op.ShowMessageWithDetail(failure.message, ExchangeFailureDetail(console, portNumber), {},
-                             Operator::Icon::Error);
+    op.ShowMessageWithDetail(message, ExchangeFailureDetail(console, portNumber), {}, Operator::Icon::Error);
   if (console.link().IsOpen()) console.link().Close();
   OperationEnds(state);
   return OperationResult::Failed;

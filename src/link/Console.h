@@ -58,6 +58,12 @@ class Console {
   // “[EEPROM:]”". Empty while none has failed.
   const std::string& FailureDetail() const { return failure_; }
 
+  // Asked between words by the transfers: true when the person wants the
+  // operation stopped (Ctrl-C at fieldset-cli). The transfers then leave the
+  // editor and the EEPROM sub-console as a finished transfer would.
+  void SetStopCheck(std::function<bool()> check) { stopCheck_ = std::move(check); }
+  bool StopRequested() const { return stopCheck_ && stopCheck_(); }
+
   // An exchange that went through but whose answer cannot be trusted (two
   // readings that disagree): what FailureDetail says from now on.
   void FailWith(const std::string& detail) {
@@ -127,6 +133,7 @@ class Console {
   std::string failure_;
   std::string reply_;
   std::function<void()> wordObserver_;
+  std::function<bool()> stopCheck_;
   bool echoes_ = false;
   std::string damagedEcho_;
   std::vector<std::string> repairs_;

@@ -93,6 +93,10 @@ bool ReadEepromRun(Console& console, int block, int address, std::size_t count,
     const std::size_t take = std::min(count, room);
     if (!console.SendAndExpect("block " + std::to_string(block), kEepromPrompt)) return false;
     for (std::size_t k = 0; k < take; ++k) {
+      if (console.StopRequested()) {
+        console.FailWith("stopped by the person before the write: nothing was written");
+        return false;
+      }
       std::uint32_t word = 0;
       if (!ReadLongAgreed(console, block, address + 4 * static_cast<int>(k), word)) return false;
       words.push_back(word);

@@ -211,6 +211,8 @@ std::string ImageWriteResult::Message() const {
       return "Timeout";
     case Status::Unverified:
       return UnverifiedWriteMessage;
+    case Status::Stopped:
+      return InterruptedMessage;
     case Status::Mismatch:
       return Check.Message();
   }

@@ -67,6 +67,9 @@ bool StoreLastLongOfBlock(Console& console, std::uint32_t word, bool& editorOpen
 inline constexpr const char* UnverifiedWriteMessage =
     "Timeout after the whole configuration was written; it is not verified. Connect to check it.";
 
+// A write the person stopped between two words (Ctrl-C at fieldset-cli).
+inline constexpr const char* InterruptedMessage = "Interrupted";
+
 // How a write of words into the EEPROM ended.
 struct ImageWriteResult {
   enum class Status {
@@ -82,6 +85,9 @@ struct ImageWriteResult {
     // Every word was sent, the marker last, but the line failed before the
     // write could be read back: the controller may hold all of it.
     Unverified,
+    // The person stopped the write between two words (Stored tells whether
+    // any went in); the editor and the EEPROM sub-console were left.
+    Stopped,
     // A word read back (twice alike) differs from the word written, also
     // after it was stored again (Check says where); the marker was set back
     // to 0 so the image is not taken as valid.

@@ -73,14 +73,23 @@ class Storer {
 
   // Values sent to the editor so far.
   std::size_t Sent() const { return sent_; }
+  // The person asked to stop, and the storer did.
+  bool Stopped() const { return stopped_; }
+  bool StopNow() {
+    stopped_ = stopped_ || console_.StopRequested();
+    return stopped_;
+  }
 
  private:
   // Opens the editor at `address` of the selected block; a reply the line
   // damaged is looked at, the editor closed, and the opening tried once more.
-  bool Open(int address) {
+  bool Open(int address, std::uint32_t& current) {
     double shown = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
-      if (console_.SendAndReadValue("el " + std::to_string(address), Label(address), shown)) return true;
+      if (console_.SendAndReadValue("el " + std::to_string(address), Label(address), shown)) {
+        current = ToUnsigned32(shown);
+        return true;
+      }
       if (!Recover()) return false;
     }
     return false;
@@ -89,11 +98,17 @@ class Storer {
   bool StoreStretch(const std::vector<PlacedWord>& words, std::size_t from, std::size_t to) {
     std::size_t k = from;
     while (k < to) {
-      if (!Select(words[k].Block) || !Open(words[k].Address)) return false;
-      bool reopen = false;
+      if (StopNow()) return false;
       std::uint32_t next = 0;
+      if (!Select(words[k].Block) || !Open(words[k].Address, next)) return false;
+      bool reopen = false;
       for (; k < to && !reopen; ++k) {
         const int address = words[k].Address;
+        // Stopped between two words: the editor is closed where it stands.
+        if (StopNow()) {
+          CloseEditor(console_, address, next);
+          return false;
+        }
         ++sent_;
         if (address == kLastLong) {
           // What the editor does after the last long of a block is the
@@ -142,6 +157,7 @@ class Storer {
   int selected_ = -1;
   std::size_t sent_ = 0;
   int recoveries_ = 0;
+  bool stopped_ = false;
 };
 
 // Reads `words` back; the places whose value two readings agree differs from
@@ -152,7 +168,7 @@ bool ReadBack(Console& console, Operator& op, Storer& storer, const std::vector<
   wrong.clear();
   found.clear();
   for (const PlacedWord& w : words) {
-    if (!storer.Select(w.Block)) return false;
+    if (storer.StopNow() || !storer.Select(w.Block)) return false;
     // A word that reads back as written is proven: the line does not make
     // the one right value out of a wrong one. One that differs is read again
     // before it counts, so a reply damaged on its way fails nothing.
@@ -172,6 +188,13 @@ ImageWriteResult Result(ImageWriteResult::Status status, std::size_t stored, Eep
   ImageWriteResult result(status, check);
   result.Stored = stored;
   return result;
+}
+
+// Stopped by the person: the editor is closed already; the console goes
+// back to its top level.
+ImageWriteResult Stop(Console& console, const Storer& storer) {
+  console.SendIgnoringResult("exit");
+  return Result(ImageWriteResult::Status::Stopped, storer.Sent());
 }
 
 }  // namespace
@@ -210,7 +233,8 @@ ImageWriteResult WriteWords(Console& console, Operator& op, const std::vector<Ee
   Storer storer(console);
   {
     ProgressPhase phase(console, op, options.Phase, toStore.size());
-    if (!storer.Store(toStore)) return Result(Status::Timeout, storer.Sent());
+    if (!storer.Store(toStore))
+      return storer.Stopped() ? Stop(console, storer) : Result(Status::Timeout, storer.Sent());
   }
   // Proven while the header still reads as erased. A read-back cut short
   // after every word went in, with no marker still to come, leaves the
@@ -220,7 +244,7 @@ ImageWriteResult WriteWords(Console& console, Operator& op, const std::vector<Ee
   for (int round = 0;; ++round) {
     std::vector<PlacedWord> wrong;
     std::vector<std::uint32_t> found;
-    if (!ReadBack(console, op, storer, check, wrong, found)) return cut();
+    if (!ReadBack(console, op, storer, check, wrong, found)) return storer.Stopped() ? Stop(console, storer) : cut();
     if (wrong.empty()) break;
     if (round + 1 >= kStoreRounds) {
       // The controller keeps a value other than the one stored: the
@@ -230,7 +254,7 @@ ImageWriteResult WriteWords(Console& console, Operator& op, const std::vector<Ee
       return Result(Status::Mismatch, storer.Sent(),
                     {EepromCheck::Status::Mismatch, wrong[0].Block, wrong[0].Address, wrong[0].Value, found[0]});
     }
-    if (!storer.Store(wrong)) return Result(Status::Timeout, storer.Sent());
+    if (!storer.Store(wrong)) return storer.Stopped() ? Stop(console, storer) : Result(Status::Timeout, storer.Sent());
     check = wrong;
   }
   if (marker) {
@@ -239,7 +263,7 @@ ImageWriteResult WriteWords(Console& console, Operator& op, const std::vector<Ee
       // From the marker's line on the controller may hold the whole image.
       const bool stored = storer.Store({*marker});
       const Status cut = storer.Sent() > before ? Status::Unverified : Status::Timeout;
-      if (!stored) return Result(cut, storer.Sent());
+      if (!stored) return storer.Stopped() ? Stop(console, storer) : Result(cut, storer.Sent());
       double shown = 0;
       if (!storer.Select(kMarkerBlock) ||
           !console.SendAndReadValue("el " + std::to_string(kMarkerAddress), Label(kMarkerAddress), shown))
@@ -290,6 +314,7 @@ EepromCheck RestoreEepromBackup(Console& console, Operator& op, const EepromBack
       return written.Check;
     case ImageWriteResult::Status::Timeout:
     case ImageWriteResult::Status::Unverified:
+    case ImageWriteResult::Status::Stopped:
       break;
   }
   return {EepromCheck::Status::Timeout};

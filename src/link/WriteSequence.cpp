@@ -253,9 +253,10 @@ WriteSequenceResult RunWriteSequence(SharedState& state, Console& console, Opera
     return result;
   };
   const auto timeout = [&] {
-    op.SetStatus("Timeout");
-    op.ShowMessageWithDetail("Timeout", ExchangeFailureDetail(console, context.PortNumber), {},
-                             Operator::Icon::Error);
+    // Stopped by the person while reading: nothing was written either way.
+    const std::string text = console.StopRequested() ? InterruptedMessage : "Timeout";
+    op.SetStatus(text);
+    op.ShowMessageWithDetail(text, ExchangeFailureDetail(console, context.PortNumber), {}, Operator::Icon::Error);
     return end(WriteOutcome::Failed);
   };
 
@@ -340,7 +341,10 @@ WriteSequenceResult RunWriteSequence(SharedState& state, Console& console, Opera
     else if (written.Stored == 0)
       detail = "Nothing was written: the controller holds what it held before.";
     // What the line met, before what it left behind.
-    if (!mismatch) detail = ExchangeFailureDetail(console, context.PortNumber) + (detail.empty() ? "" : ".\n" + detail);
+    if (written.Result == Status::Stopped)
+      detail = "The write was stopped between two words. " + detail;
+    else if (!mismatch)
+      detail = ExchangeFailureDetail(console, context.PortNumber) + (detail.empty() ? "" : ".\n" + detail);
     LogNote(link, text + ": " + detail);
     op.SetStatus(text);
     op.ShowMessageWithDetail(text, detail, mismatch ? "Error" : "", Operator::Icon::Error);

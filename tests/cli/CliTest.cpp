@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+
 #include <cctype>
 #include <set>
 #include <sys/stat.h>
@@ -39,6 +42,8 @@ struct CliFixture : ::testing::Test {
   std::optional<LocalDateTime> edsTime;
   // Standard error is a terminal.
   bool terminal = false;
+  // The signal that stops the run (0: none yet); null: none can.
+  std::function<int()> stopSignal;
 
   void SetUp() override {
     dir = testing::FreshTestFolder("fieldset-cli");
@@ -63,6 +68,7 @@ struct CliFixture : ::testing::Test {
     context.edsTime = edsTime;
     context.progressToTerminal = terminal;
     context.backupFolder = dir / "backups";
+    context.stopSignal = stopSignal;
     return RunCli(args, context);
   }
 
@@ -981,6 +987,68 @@ TEST_F(CliFixture, WritingTheSameRackTwiceAfterAnEraseStoresNothingTheSecondTime
       << out.str() << err.str();
   EXPECT_EQ(Eeprom(*controller), written);
   EXPECT_EQ(Run({"diff", rack, "--port", "/dev/x"}), 0) << out.str() << err.str();
+}
+
+// Ctrl-C during a write stops it between two words: the run says what the
+// controller was left with (nothing written, or the write cut part-way with
+// the backup to put back), keeps its history line and ends with 130; the
+// console is left where the next run finds it.
+TEST_F(CliFixture, CtrlCStopsAWriteBetweenWordsAndEndsInOrder) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  ASSERT_EQ(Run({"write", RackFile("a.json", RackWithRange(1)), "--port", "/dev/x", "--out", dir.string()}), 0)
+      << err.str();
+  const std::vector<std::uint32_t> before = Eeprom(*controller);
+  const fs::path history = dir / "history.jsonl";
+  const auto lines = [&] {
+    std::ifstream in(history);
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+  };
+  // How many times a whole write asks whether to stop.
+  std::size_t total = 0;
+  stopSignal = [&] {
+    ++total;
+    return 0;
+  };
+  ASSERT_EQ(Run({"write", RackFile("b.json", RackWithRange(3)), "--port", "/dev/x", "--out", dir.string()}), 0);
+  ASSERT_EQ(Run({"write", RackFile("a.json", RackWithRange(1)), "--port", "/dev/x", "--out", dir.string()}), 0);
+  ASSERT_GT(total, 40u);
+  total /= 2;
+  int beforeTheWrite = 0;
+  int partWay = 0;
+  for (const std::size_t after : {std::size_t{3}, total / 3, total * 2 / 3, total - 3, total - 1}) {
+    SCOPED_TRACE("stopped at the check " + std::to_string(after));
+    const std::size_t recorded = lines();
+    std::size_t checks = 0;
+    stopSignal = [&] { return ++checks > after ? SIGINT : 0; };
+    const int code = Run({"write", RackFile("b.json", RackWithRange(3)), "--port", "/dev/x", "--out", dir.string()});
+    stopSignal = nullptr;
+    const bool untouched = Eeprom(*controller) == before;
+    if (code == 0) {
+      // Asked after the last word: the write stands.
+      EXPECT_FALSE(untouched);
+      EXPECT_EQ(err.str().find("Interrupted"), std::string::npos) << err.str();
+    } else {
+      EXPECT_EQ(code, 130) << err.str();
+      EXPECT_NE(err.str().find("Interrupted"), std::string::npos) << err.str();
+    }
+    if (code != 0 && untouched) {
+      ++beforeTheWrite;
+      EXPECT_NE(err.str().find("othing was written"), std::string::npos) << err.str();
+    } else if (code != 0) {
+      ++partWay;
+      EXPECT_NE(err.str().find("The write stopped part-way"), std::string::npos) << err.str();
+      EXPECT_NE(err.str().find("fieldset-cli restore "), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(lines(), recorded + 1);
+    EXPECT_EQ(Run({"scan", "--port", "/dev/x", "--app", "canopen"}), 0) << err.str();
+    // Back to the first configuration for the next round.
+    ASSERT_EQ(Run({"write", RackFile("a.json", RackWithRange(1)), "--port", "/dev/x", "--out", dir.string()}), 0)
+        << err.str();
+  }
+  EXPECT_GE(beforeTheWrite, 1);
+  EXPECT_GE(partWay, 1);
 }
 
 }  // namespace fieldset
