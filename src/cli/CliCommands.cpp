@@ -176,7 +176,7 @@ struct CliOptions {
                                "The folder write, reset and restore save their EEPROM backups in (default: the "
                                "user's data folder, backups).",
                                "DIR"};
-  QCommandLineOption force{"force", "restore writes the backup even into a different rack."};
+  QCommandLineOption force{"force", "restore writes the backup even into a different rack, node or application."};
   QCommandLineOption dryRun{"dry-run",
                             "write and restore print what they would change in the controller and "
                             "write nothing (no EDS file either)."};
@@ -578,8 +578,8 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
     // --dry-run: the list is printed, nothing more is sent.
     if (restored.Result == OperationResult::Cancelled && op.ListOnly()) return kDone;
     if (restored.Result != OperationResult::Done) {
-      if (reads.Identity && FirstRackDifference(*restoring, *reads.Identity) && !o.force)
-        err << "restore writes into a different rack only with --force\n";
+      if (!BackupDifferences(*restoring, reads).empty() && !o.force)
+        err << "restore writes into a different rack, node or application only with --force\n";
       return kFailed;
     }
     // Written and verified: that stands, whatever the Connect after it met.

@@ -1,6 +1,7 @@
 #include "files/EepromBackupFile.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -167,6 +168,20 @@ EepromBackup Decode(const QJsonDocument& document) {
   return backup;
 }
 
+// The words' fingerprint: each run as "block,address:" and its words in
+// decimal, the runs in order. A word changed by hand or on the disk no
+// longer matches it.
+QString WordsSha256(const EepromBackup& backup) {
+  std::string text;
+  for (const EepromRun& run : backup.Blocks) {
+    text += std::to_string(run.Block) + "," + std::to_string(run.Address) + ":";
+    for (const std::uint32_t word : run.Words) text += std::to_string(word) + ",";
+    text += ";";
+  }
+  return QString::fromLatin1(
+      QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex());
+}
+
 }  // namespace
 
 std::string EepromBackupJson(const EepromBackup& backup) {
@@ -193,6 +208,7 @@ std::string EepromBackupJson(const EepromBackup& backup) {
     blocks.append(entry);
   }
   root.insert("blocks", blocks);
+  root.insert("sha256", WordsSha256(backup));
   // Keys in the documented order would need a hand-made writer; QJsonObject
   // sorts them, which every JSON reader takes the same.
   return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
@@ -216,7 +232,14 @@ EepromBackupFileResult ParseEepromBackup(std::string_view bytes) {
     return result;
   }
   try {
-    result.backup = Decode(document);
+    EepromBackup backup = Decode(document);
+    // Backups made before the fingerprint have none.
+    const QJsonValue sha = document.object().value(QLatin1String("sha256"));
+    if (!sha.isUndefined() && (!sha.isString() || sha.toString() != WordsSha256(backup)))
+      throw Bad{"$.sha256",
+                "does not match the words: the backup is damaged, a word was changed since it was "
+                "saved; nothing is restored from it"};
+    result.backup = std::move(backup);
   } catch (const Bad& bad) {
     result.error = bad.path + ": " + bad.what;
   }

@@ -46,25 +46,74 @@ std::optional<RackDifference> FirstRackDifference(const EepromBackup& backup, co
   return FirstRackDifference(backup, rack);
 }
 
+std::vector<std::string> BackupDifferences(const EepromBackup& backup, const ControllerReads& found) {
+  std::vector<std::string> differences;
+  if (!found.Identity) return differences;
+  if (const auto rack = FirstRackDifference(backup, *found.Identity)) differences.push_back(rack->Message());
+  // The node switches read alike only under one application: the backup's.
+  if (found.Identity->App == backup.App && found.Identity->NodeId != backup.NodeId)
+    differences.push_back("the backup is of node " + std::to_string(backup.NodeId) + ", the controller is node " +
+                          std::to_string(found.Identity->NodeId));
+  // A stored image names its application; an erased one names none.
+  const auto header = found.Words.At(0, Block0ImageAddress);
+  const auto kind = found.Words.At(0, Block0ImageAddress + 8);
+  if (header && kind && *header >> 16 == 436) {
+    const unsigned stored = (*kind >> 8) & 0xFF;
+    const Application holds = stored == 0 ? Application::CANopen : Application::DeviceNet;
+    if (holds != backup.App)
+      differences.push_back(std::string("the backup is a ") +
+                            (backup.App == Application::CANopen ? "CANopen" : "DeviceNet") +
+                            " configuration, the controller holds a " +
+                            (holds == Application::CANopen ? "CANopen" : "DeviceNet") + " one");
+  }
+  return differences;
+}
+
+std::string WholeImageProblem(const EepromBackup& backup) {
+  EepromWords words;
+  words.Apply(backup.Blocks);
+  if (!words.Has(0, Block0ImageAddress) || !words.Has(0, Block0ImageAddress + 4))
+    return "The backup holds no whole image (block 0, addresses 40 and 44, the image's header, are missing); "
+           "nothing is written";
+  const ImageWordCounts stored =
+      StoredImageWords(*words.At(0, Block0ImageAddress), *words.At(0, Block0ImageAddress + 4));
+  // A header that vouches for an image: every word it names must be there.
+  if (*words.At(0, Block0ImageAddress) >> 16 == 436 &&
+      (!words.Stretch(0, Block0ImageAddress, stored.Block0) || !words.Stretch(1, 0, stored.Block1) ||
+       !words.Stretch(2, 0, stored.Block2)))
+    return "The backup holds only part of the image its header names; nothing is written";
+  return {};
+}
+
 RestoreResult RestoreEeprom(SharedState& state, Console& console, Operator& op, const EepromBackup& backup,
                             const RestoreRequest& request) {
   RestoreResult result;
   if (state.Operation.Busy) return result;
+  if (const std::string problem = WholeImageProblem(backup); !problem.empty()) {
+    op.SetStatus("EEPROM is not restored");
+    op.ShowMessage(problem, {}, Operator::Icon::Warning);
+    result.Result = OperationResult::Failed;
+    return result;
+  }
 
   WriteSteps steps;
   steps.App = backup.App;
   steps.Incoming = RestorableRuns(backup);
   steps.WritingStatus = "Restoring EEPROM";
   steps.Announce = true;
-  // The words of a backup mean something only in its own rack.
-  steps.CheckRack = [&](const ControllerIdentity& found) -> RackVerdict {
-    const auto difference = FirstRackDifference(backup, found);
-    if (!difference) return RackVerdict::Accept();
+  // The words of a backup mean something only in its own rack, on its own
+  // node, under its own application: a difference is refused, asked about,
+  // or written all the same, as the request says.
+  steps.CheckStored = [&](const ControllerReads& found) -> RackVerdict {
+    const std::vector<std::string> differences = BackupDifferences(backup, found);
+    if (differences.empty()) return RackVerdict::Accept();
+    std::string text = "The backup does not match the controller: ";
+    for (std::size_t i = 0; i < differences.size(); ++i) text += (i == 0 ? "" : "; ") + differences[i];
     switch (request.Mismatch) {
       case RackMismatch::Refuse:
-        return {RackVerdict::Kind::Refuse, difference->Message()};
+        return {RackVerdict::Kind::Refuse, text};
       case RackMismatch::Ask:
-        if (!op.AskYesNo(difference->Message() + ". Restore the backup all the same?", "Restore EEPROM")) {
+        if (!op.AskYesNo(text + ". Restore the backup all the same?", "Restore EEPROM")) {
           op.SetStatus("EEPROM is not restored");
           return {RackVerdict::Kind::Declined, {}};
         }

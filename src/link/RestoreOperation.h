@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/DateTime.h"
 #include "link/ChangeQuestion.h"
@@ -53,6 +54,15 @@ struct RestoreResult {
 
 RestoreResult RestoreEeprom(SharedState& state, Console& console, Operator& op, const EepromBackup& backup,
                             const RestoreRequest& request);
+
+// What makes the backup another controller's: the first slot that differs,
+// the node, and the application the stored configuration was made under.
+// Empty when none.
+std::vector<std::string> BackupDifferences(const EepromBackup& backup, const ControllerReads& found);
+
+// Why the backup cannot be restored as a whole image (no header, or fewer
+// words than its header names), or "".
+std::string WholeImageProblem(const EepromBackup& backup);
 
 // The first slot where the rack found differs from the backup's.
 std::optional<RackDifference> FirstRackDifference(const EepromBackup& backup, const ControllerIdentity& found);

@@ -277,17 +277,22 @@ WriteSequenceResult RunWriteSequence(SharedState& state, Console& console, Opera
       return end(WriteOutcome::Failed);
     }
   }
-  if (steps.CheckRack) {
-    const RackVerdict verdict = steps.CheckRack(*result.Reads.Identity);
-    if (verdict.Result == RackVerdict::Kind::Declined) return end(WriteOutcome::Declined);
+  // A refused or declined rack ends the operation before anything is written.
+  const auto judged = [&](const RackVerdict& verdict) -> std::optional<WriteOutcome> {
+    if (verdict.Result == RackVerdict::Kind::Declined) return WriteOutcome::Declined;
     if (verdict.Result == RackVerdict::Kind::Refuse) {
       op.SetStatus("Nothing written: the rack differs");
       op.ShowMessage(verdict.Message, {}, Operator::Icon::Warning);
-      return end(WriteOutcome::Failed);
+      return WriteOutcome::Failed;
     }
-  }
+    return std::nullopt;
+  };
+  if (steps.CheckRack)
+    if (const auto outcome = judged(steps.CheckRack(*result.Reads.Identity))) return end(*outcome);
 
   if (!ReadWhatIsReplaced(console, op, steps, result.Reads)) return timeout();
+  if (steps.CheckStored)
+    if (const auto outcome = judged(steps.CheckStored(result.Reads))) return end(*outcome);
 
   if (context.DescribeChanges) {
     std::vector<std::string> lines = context.DescribeChanges(state, result.Reads);

@@ -47,6 +47,10 @@ struct WriteSteps {
   // The controller found (the fresh read's identity, on the operation's
   // scratch state): accept, refuse with a message, or declined by the person.
   std::function<RackVerdict(const ControllerIdentity&)> CheckRack;
+  // The same once what the write replaces has been read, for a check that
+  // needs the stored configuration too (Restore: the application a backup
+  // was made under against the one the controller holds).
+  std::function<RackVerdict(const ControllerReads&)> CheckStored;
   // Places of `Incoming` whose difference alone is no reason to write (the
   // date a finish stamps into its image).
   std::vector<EepromRun> Incidental;

@@ -1051,4 +1051,65 @@ TEST_F(CliFixture, CtrlCStopsAWriteBetweenWordsAndEndsInOrder) {
   EXPECT_GE(partWay, 1);
 }
 
+// restore questions a backup that is another controller's: another
+// application, another node, an image cut to its header or a word changed
+// since it was saved. Each is refused with what differs and nothing is
+// written; --force writes another controller's backup all the same, never a
+// damaged or partial one.
+TEST_F(CliFixture, RestoreRefusesABackupOfAnotherControllerOrOneThatIsNotWhole) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  ASSERT_EQ(Run({"write", RackFile("a.json", RackWithRange(1)), "--port", "/dev/x", "--out", dir.string()}), 0)
+      << err.str();
+  const std::string file = (dir / "node5.json").string();
+  ASSERT_EQ(Run({"backup", "--port", "/dev/x", "--app", "canopen", "--out", file}), 0) << err.str();
+  const EepromBackup good = *ReadEepromBackupFile(file).backup;
+  const auto saved = [&](const std::string& name, EepromBackup backup) {
+    const fs::path path = dir / name;
+    EXPECT_TRUE(WriteEepromBackupFile(path, backup).Ok);
+    return path.string();
+  };
+  EepromBackup devicenet = good;
+  devicenet.App = Application::DeviceNet;
+  EepromBackup node1 = good;
+  node1.NodeId = 1;
+  EepromBackup markerOnly = good;
+  markerOnly.Blocks = {EepromRun{0, 40, {good.Blocks[0].Words[10]}}};
+  const std::string edited = saved("edited.json", good);
+  {
+    std::string text = Read(edited);
+    const std::string word = std::to_string(good.Blocks[0].Words[13]);  // nine digits: found once
+    text.replace(text.find(word), word.size(), std::to_string(good.Blocks[0].Words[13] ^ 1u));
+    std::ofstream(edited, std::ios::binary | std::ios::trunc) << text;
+  }
+  struct Case {
+    std::string file;
+    int status;
+    const char* says;
+    bool forceWrites;
+  };
+  const Case cases[] = {
+      {saved("devicenet.json", devicenet), 1, "the backup is a DeviceNet configuration, the controller holds a CANopen",
+       true},
+      {saved("node1.json", node1), 1, "the backup is of node 1, the controller is node 5", true},
+      {saved("marker.json", markerOnly), 1, "The backup holds no whole image", false},
+      {edited, 2, "edited.json: $.sha256: does not match the words", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    // The controller holds another configuration than any of the backups.
+    ASSERT_EQ(Run({"write", RackFile("b.json", RackWithRange(3)), "--port", "/dev/x", "--out", dir.string()}), 0);
+    const std::vector<std::uint32_t> before = Eeprom(*controller);
+    EXPECT_EQ(Run({"restore", c.file, "--port", "/dev/x"}), c.status);
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    EXPECT_EQ(Eeprom(*controller), before);
+    const int forced = Run({"restore", c.file, "--port", "/dev/x", "--force"});
+    EXPECT_EQ(forced == 0, c.forceWrites) << err.str();
+    if (!c.forceWrites) {
+      EXPECT_EQ(Eeprom(*controller), before);
+    }
+  }
+  // The backup as saved restores.
+  EXPECT_EQ(Run({"restore", file, "--port", "/dev/x"}), 0) << err.str();
+}
+
 }  // namespace fieldset
