@@ -69,6 +69,7 @@ class StreamOperator : public Operator {
     changeLines = lines;
     if (listMode_ == ChangeList::Silent) return true;
     EndProgressLine();
+    if (!heading.empty()) *listOut_ << heading << "\n";
     for (const std::string& line : lines) *listOut_ << line << "\n";
     *listOut_ << std::flush;
     return listMode_ != ChangeList::Only;
@@ -107,6 +108,9 @@ class StreamOperator : public Operator {
     lineOpen_ = false;
   }
   std::string status;
+  // A line the change list starts with that is no change itself (the rack
+  // file's node differs from the switches').
+  std::string heading;
   // The change list the write showed and the backup it saved, for the
   // history of writes and the report.
   std::vector<std::string> changeLines;
@@ -593,6 +597,14 @@ int RunOnController(const std::string& command, const Options& o, SerialLink& li
   if (!rack) return kUsage;
   SelectApplication(state, rack->application);
   if (Connect(state, console, op, kPort, &reads) != OperationResult::Done) return kFailed;
+  // The switches name the node and the bit rate: a rack file made for
+  // another node is written for the switches' (a rack cloned to another
+  // controller), and the change list says so first.
+  if (rack->nodeId != state.Rack.NodeId || rack->baudCode != state.Rack.BaudCode)
+    op.heading = "The rack file is for node " + std::to_string(rack->nodeId) + ", baud code " +
+                 std::to_string(rack->baudCode) + "; the controller's switches are set to node " +
+                 std::to_string(state.Rack.NodeId) + ", baud code " + std::to_string(state.Rack.BaudCode) +
+                 ": the configuration is written for node " + std::to_string(state.Rack.NodeId);
   if (auto f = ApplyRack(state, *rack, o.positional[0], RackTarget::Controller, op)) return Finish(f, err);
   const EdsFormat format = o.edsFormat ? *EdsFormatFromKey(*o.edsFormat) : EdsFormat::ControllerTools;
   const int code = Finish(RunFinish(state, console, op, true, folder, context.now, context.edsTime, format,

@@ -1112,4 +1112,29 @@ TEST_F(CliFixture, RestoreRefusesABackupOfAnotherControllerOrOneThatIsNotWhole) 
   EXPECT_EQ(Run({"restore", file, "--port", "/dev/x"}), 0) << err.str();
 }
 
+// A rack file made for another node is written for the node the switches
+// set (a rack cloned to a second controller); the change list says so in its
+// first line, which is no change itself.
+TEST_F(CliFixture, ARackFileForAnotherNodeIsSaidFirstInTheChangeList) {
+  Controller(4, {"PX05", "SX101", "-", "-"}, sim::Application::Canopen, 5);
+  std::string json = RackWithRange(1);
+  json.replace(json.find("\"nodeId\": 5"), 11, "\"nodeId\": 12");
+  const std::string rack = RackFile("node12.json", json);
+  for (const char* command : {"write", "diff"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args{command, rack, "--port", "/dev/x"};
+    if (std::string(command) == "write") args.insert(args.end(), {"--dry-run", "--out", dir.string()});
+    Run(args);
+    const std::string listed = out.str() + err.str();
+    const std::string first =
+        "The rack file is for node 12, baud code 3; the controller's switches are set to node 5, baud code 3: "
+        "the configuration is written for node 5\n";
+    EXPECT_NE(listed.find(first), std::string::npos) << listed;
+  }
+  // Written, it is node 5's configuration, and diff then finds nothing to change.
+  ASSERT_EQ(Run({"write", rack, "--port", "/dev/x", "--out", dir.string(), "--quiet"}), 0) << err.str();
+  EXPECT_TRUE(fs::exists(dir / "COPn5.eds"));
+  EXPECT_EQ(Run({"diff", rack, "--port", "/dev/x"}), 0) << out.str() << err.str();
+}
+
 }  // namespace fieldset
