@@ -29,15 +29,6 @@ sim::EmulatorConfig Controller() {
   return config;
 }
 
-using Eeprom = std::array<std::array<std::uint32_t, 64>, 16>;
-
-Eeprom Contents(const sim::ControllerEmulator& controller) {
-  Eeprom e{};
-  for (int block = 0; block < 16; ++block)
-    for (int word = 0; word < 64; ++word) e[block][word] = controller.ReadLong(block, 4 * word);
-  return e;
-}
-
 // What one Connect found.
 struct Found {
   OperationResult result = OperationResult::NotStarted;

@@ -17,6 +17,7 @@
 #include "link/EepromBackup.h"
 #include "link/RestoreOperation.h"
 #include "support/EmulatorLink.h"
+#include "support/FaultSweep.h"
 #include "support/ScriptedOperator.h"
 
 namespace fieldset {
@@ -25,15 +26,6 @@ namespace {
 using namespace fieldset::testing;
 
 const LocalDateTime kNow{2026, 12, 13, 9, 30, 0};
-
-using Eeprom = std::array<std::array<std::uint32_t, 64>, 16>;
-
-Eeprom Contents(const sim::ControllerEmulator& controller) {
-  Eeprom e{};
-  for (int block = 0; block < 16; ++block)
-    for (int word = 0; word < 64; ++word) e[block][word] = controller.ReadLong(block, 4 * word);
-  return e;
-}
 
 void Load(sim::ControllerEmulator& controller, const Eeprom& e) {
   for (int block = 0; block < 16; ++block)

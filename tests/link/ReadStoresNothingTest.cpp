@@ -15,6 +15,7 @@
 #include "link/EepromBackup.h"
 #include "modules/ChannelRanges.h"
 #include "support/EmulatorLink.h"
+#include "support/FaultSweep.h"
 #include "support/ScriptedOperator.h"
 
 namespace fieldset {
@@ -60,15 +61,6 @@ class NoisyLink : public EmulatorLink {
   std::size_t at_;
   std::size_t seen_ = 0;
 };
-
-using Eeprom = std::array<std::array<std::uint32_t, 64>, 16>;
-
-Eeprom Contents(const sim::ControllerEmulator& controller) {
-  Eeprom e{};
-  for (int block = 0; block < 16; ++block)
-    for (int word = 0; word < 64; ++word) e[block][word] = controller.ReadLong(block, 4 * word);
-  return e;
-}
 
 struct Behaviour {
   sim::EditorEnd end;

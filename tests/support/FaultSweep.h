@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,16 @@ inline const char* FaultName(FaultKind kind) {
 }
 
 inline constexpr FaultKind kFaultKinds[] = {FaultKind::Silent, FaultKind::Hangup};
+
+// Every word of an emulated controller's EEPROM, to compare before and after.
+using Eeprom = std::array<std::array<std::uint32_t, 64>, 16>;
+
+inline Eeprom Contents(const sim::ControllerEmulator& controller) {
+  Eeprom e{};
+  for (int block = 0; block < 16; ++block)
+    for (int word = 0; word < 64; ++word) e[block][word] = controller.ReadLong(block, 4 * word);
+  return e;
+}
 
 // The controller of `config` going quiet from the `line`-th line it receives.
 inline sim::EmulatorConfig WithFault(sim::EmulatorConfig config, FaultKind kind, std::size_t line) {
