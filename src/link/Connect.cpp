@@ -480,7 +480,10 @@ OperationResult Connect(SharedState& state, Console& console, Operator& op, std:
   state.Eeprom.StoredImageDamage.clear();
 
   ConnectRun run(state, console, op, reads);
-  if (const auto failure = run.Run()) return Fail(state, console, op, *failure, portNumber);
+  const std::size_t repairsBefore = console.Repairs().size();
+  const auto failure = run.Run();
+  TellRepairs(op, console, repairsBefore);
+  if (failure) return Fail(state, console, op, *failure, portNumber);
   console.link().Close();
   MarkRackKnown(state, true);
   OperationEnds(state);

@@ -219,6 +219,15 @@ std::string ImageWriteResult::Message() const {
   return {};
 }
 
+void TellRepairs(Operator& op, const Console& console, std::size_t from) {
+  const std::vector<std::string>& repairs = console.Repairs();
+  if (repairs.size() <= from) return;
+  std::string detail;
+  for (std::size_t i = from; i < repairs.size(); ++i) detail += (detail.empty() ? "" : "\n") + repairs[i];
+  op.ShowMessageWithDetail("The line damaged a command to the controller; what it changed was put back and read back.",
+                           detail, {}, Operator::Icon::Information);
+}
+
 void ReportImageWriteFailure(Operator& op, const ImageWriteResult& result) {
   const std::string text = result.Message();
   op.SetStatus(text);

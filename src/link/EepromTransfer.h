@@ -35,6 +35,11 @@ bool EnterEepromConsole(Console& console);
 // and the repair noted on the console (Console::Repairs).
 bool ReadLong(Console& console, int address, std::uint32_t& value);
 
+// Tells the person what the program put right on the controller since
+// the console's Repairs() held `from` entries (one message, each repair in
+// its detail); nothing when there was none.
+void TellRepairs(Operator& op, const Console& console, std::size_t from);
+
 // Closes the long editor, which stands at `address` showing `shown`, with
 // ".". Where the line turned the "." into a number the controller stored it
 // there: `shown` is typed back, read back, and the repair noted.

@@ -246,7 +246,11 @@ WriteSequenceResult RunWriteSequence(SharedState& state, Console& console, Opera
       return result;
   }
   OperationStarts(state);
+  const std::size_t repairsBefore = console.Repairs().size();
   const auto end = [&](WriteOutcome outcome) {
+    result.Repairs.assign(console.Repairs().begin() + static_cast<std::ptrdiff_t>(repairsBefore),
+                          console.Repairs().end());
+    TellRepairs(op, console, repairsBefore);
     if (link.IsOpen()) link.Close();
     OperationEnds(state);
     result.Outcome = outcome;
@@ -330,10 +334,7 @@ WriteSequenceResult RunWriteSequence(SharedState& state, Console& console, Opera
   WordWriteOptions options;
   options.Phase = steps.Phase;
   options.Incidental = steps.Incidental;
-  const std::size_t repairsBefore = console.Repairs().size();
   const ImageWriteResult written = WriteWords(console, op, steps.Incoming, result.Reads.Words, options);
-  result.Repairs.assign(console.Repairs().begin() + static_cast<std::ptrdiff_t>(repairsBefore),
-                        console.Repairs().end());
   if (!written.Ok()) {
     using Status = ImageWriteResult::Status;
     const bool mismatch = written.Result == Status::Mismatch;

@@ -245,6 +245,25 @@ TEST_P(DamagedLine, ReadsChangeNothingAndTakeOnlyWhatIsThere) {
       });
 }
 
+// A "." the line turned into a digit after a read is stored by the editor:
+// Connect puts the long back, reads it back and tells the person.
+TEST_P(DamagedLine, ADotTurnedIntoADigitIsPutBackAndSaid) {
+  DamagingLink link(Controller(), kDamages[0], 10);
+  Load(*link.emulator, stored);
+  SharedState state;
+  state.Session.SelectedApplication = Application::CANopen;
+  ScriptedOperator person;
+  Console console(state.Link, link);
+  ASSERT_EQ(Connect(state, console, person, 1), OperationResult::Done) << person.LastStatus();
+  EXPECT_GT(link.Seen(), 10u);
+  EXPECT_EQ(FirstDifference(Contents(*link.emulator), stored), "");
+  ASSERT_EQ(person.messages.size(), 1u);
+  EXPECT_EQ(person.messages[0].text,
+            "The line damaged a command to the controller; what it changed was put back and read back.");
+  EXPECT_NE(person.messages[0].detail.find("was typed back and read back"), std::string::npos)
+      << person.messages[0].detail;
+}
+
 // A restore and a reset that succeed leave what they leave on a clean line;
 // one that fails has told the person; the backup taken before either holds
 // what the controller held.
